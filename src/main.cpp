@@ -1,0 +1,10 @@
+#include "platform/shell/singleinstance.h"
+#include "startup/errorhandler.h"
+#include "startup/tandorial.h"
+
+int main(int argc, char** argv) {
+    tandoril::Application application(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    return tandoril::MAIN(arguments, tandoril::shell::SingleInstanceLock::defaultPath());
+}

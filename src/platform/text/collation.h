@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace tandoril::text {
+
+// The "ESWIN" collation: Spanish order of Windows-1252. Accented vowels sort beside their plain vowel,
+// Ü with U, Ñ right after N; upper-casing keeps the accent (á -> Á).
+// Every text comparison, upper-casing and local index order goes through these functions.
+
+// Sort weight of one Windows-1252 byte (256-entry table).
+unsigned short eswinWeight(unsigned char byte);
+// Upper case of one Windows-1252 byte (256-entry table).
+unsigned char eswinUpper(unsigned char byte);
+
+// <0, 0, >0 as a sorts before, equal to, after b. Shorter text that is a prefix of the longer sorts first.
+// Bytes of equal weight are told apart by their byte value, so that only identical texts compare equal.
+int compareCp1252(const char* a, qsizetype aLength, const char* b, qsizetype bLength);
+int compareCp1252(const QByteArray& a, const QByteArray& b);
+int compare(const QString& a, const QString& b);
+
+QByteArray upperCp1252(const QByteArray& bytes);
+QString upper(const QString& text);
+
+// The system's text equality: `value` equals `test` when it begins with it; an empty test text matches
+// everything. With `exact`, the two must be identical. Trailing blanks count in both forms.
+bool textEquals(const QString& value, const QString& test, bool exact = false);
+
+} // namespace tandoril::text

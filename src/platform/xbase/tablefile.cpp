@@ -1,0 +1,153 @@
+#include "platform/xbase/tablefile.h"
+
+#include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tandoril::xbase::detail {
+
+namespace {
+
+struct flock makeLock(short type, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    lock.l_pid = 0;
+    return lock;
+}
+
+} // namespace
+
+bool tryLock(int fd, short type, off_t start, off_t length) {
+    struct flock lock = makeLock(type, start, length);
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+void unlock(int fd, off_t start, off_t length) {
+    struct flock lock = makeLock(F_UNLCK, start, length);
+    fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+bool isLockedElsewhere(int fd, off_t start, off_t length) {
+    struct flock lock = makeLock(F_WRLCK, start, length);
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        return false;
+    return lock.l_type != F_UNLCK;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    reset(other.release());
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    reset();
+}
+
+int FileHandle::release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+}
+
+void FileHandle::reset(int fd) {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+QString systemError(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permiso denegado");
+    case ENOENT:
+        return QStringLiteral("no existe");
+    case ENOSPC:
+        return QStringLiteral("no queda espacio en el disco");
+    case EROFS:
+        return QStringLiteral("el disco es de solo lectura");
+    case EDQUOT:
+        return QStringLiteral("se agotó la cuota de disco");
+    case EIO:
+        return QStringLiteral("error de entrada o salida");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("hay demasiados archivos abiertos");
+    case EISDIR:
+        return QStringLiteral("es una carpeta");
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool writeAt(int fd, const char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+bool readAt(int fd, char* data, std::size_t size, off_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, offset);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += n;
+    }
+    return true;
+}
+
+FileHandle createTemporaryBeside(const QString& path, QString& temporaryPath) {
+    static std::atomic<unsigned> counter{0};
+    const QFileInfo info(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = QStringLiteral("%1/.%2.%3-%4.tmp")
+                            .arg(info.absolutePath(), info.fileName())
+                            .arg(::getpid())
+                            .arg(counter.fetch_add(1));
+        const int fd =
+            ::open(QFile::encodeName(temporaryPath).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return FileHandle(fd);
+    }
+    return FileHandle();
+}
+
+} // namespace tandoril::xbase::detail

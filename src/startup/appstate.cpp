@@ -1,0 +1,28 @@
+#include "startup/appstate.h"
+
+#include <QColor>
+
+namespace tandoril {
+
+void AppState::setStartDefaults(const QDate& today, const QString& firstArgument,
+                                const QString& secondArgument) {
+    W_MES = today.month();
+    W_MMES = QStringLiteral("%1").arg(today.month(), 2, 10, QLatin1Char('0'));
+    W_FECHA1 = today;
+    W_FECHA2 = today;
+    // A missing argument counts as one blank.
+    WZEP = firstArgument.isEmpty() ? QStringLiteral(" ") : firstArgument;
+    WKALVA = secondArgument.isEmpty() ? QStringLiteral(" ") : secondArgument;
+    WSQL2014 = WZEP.startsWith(QLatin1String("2014"));
+}
+
+AppState& appState() {
+    static AppState state;
+    return state;
+}
+
+QColor windowsColor(int colorNumber) {
+    return QColor(colorNumber & 0xFF, (colorNumber >> 8) & 0xFF, (colorNumber >> 16) & 0xFF);
+}
+
+} // namespace tandoril

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "platform/text/decimal.h"
+
+#include <QColor>
+#include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+namespace tandoril {
+
+using text::Decimal;
+
+// A font as the windows ask for it: family, height in the GUI kit's terms (negative = character height in
+// pixels) and weight.
+struct FontSpec {
+    QString family;
+    int height = 0;
+    bool bold = false;
+};
+
+// The one record of shared state, from start-up to the end of the process. Fields keep the system's names.
+// A text field without a value is a null QString (isNull()); a default of blanks is the blank string.
+// Groups follow the record's sections: connection, folders, company, user, period, rates, report hand-over,
+// windows, dashboard, services, options, pick-list results.
+struct AppState {
+    // Connection and record sets. The connection objects and record-set slots live in the data layer.
+    bool W_MYSQL = false;
+    bool W_ACCESS2 = true;
+    QString CRUTAP2 = " ";
+    bool NMTV = false;
+
+    // Folders
+    QString RUTA;
+    QString TMPRUTA;
+    QString RUTATXT;
+
+    // Company parameters (the zep_var row)
+    QString NOMCIA;
+    QString NOMCIA4;
+    QString NOMCIA30 = " ";
+    QString NOMCIA31, NOMCIA32, NOMCIA33;
+    QString CMONEDAS, CMONEDAD;
+    QString CCODTRIB, CCODIMP;
+    QString VARC24;
+    QString FLAGXMES;
+    QString FLAGMES = "N";
+    QString CTABOLC;
+    QString VALIH, VALIVAC, VALIVAV;
+    QString VARC1, VARC2, VARC3, VARC4, VARC5, VARC6, VARC7, VARC8, VARC9;
+    QString VAUDC, VAPDC;
+    QString WCTA18;
+    QString WORIGEN1 = "  ";
+    QString XRTRIB = "PRICO  ";
+    QString WBUENO = "S";
+    Decimal XPRENT = Decimal::fromString("2.0");
+    QString CDIGITO11, CDIGITO13;
+
+    // User, rights and display
+    QString W_USER = "DEMO ";
+    QString W_DATOS = QString(50, QLatin1Char('S'));
+    QString XORIGEN = QString(6, QLatin1Char(' '));
+    int WCOLOR1 = 8388608;
+    int WCOLOR2 = 12765820;
+    int WCOLOR3 = 0;
+    int WCOLOR4 = 16119025;
+    int WCOLOR5 = 8388608;
+    int WCOLOR6 = 16119025;
+    int WCOLOR7 = 16118984;
+    int CVARL01 = -16;
+    QString ZEP_MTV = " ";
+    QString WMTV = " ";
+    QString WWWMTV = " ";
+
+    // Period
+    int W_MES = 0;
+    QString W_MMES;
+    QString MES = " ";
+    QDate W_FECHA1, W_FECHA2;
+    QString T_A = " ";
+
+    // Exchange rates
+    Decimal WX_TC = 1;
+    Decimal MTC1 = 1, MTC2 = 1;
+    Decimal CTC = 1, CTV = 1;
+
+    // Report and chart hand-over
+    QString CTEXTO = " ";
+    QString CTEXTO2 = " ", CTEXTO3 = " ";
+    int NMONEDA = 1;
+    int NPERIODO = 1;
+    int NNIVEL = 1;
+    Decimal T_NETO1, T_NETO2, T_NETO3, T_NETO4, T_NETO5, T_NETO6, T_NETO7, T_NETO8, T_NETO9;
+    Decimal T_IVA1, T_IVA2, T_TOTAL;
+    QString T_TEXTO = QString(20, QLatin1Char(' '));
+    Decimal M_SALDO;
+    Decimal A_DEBE, A_HABER;
+    QString WNOM = "a";
+    bool W_CAMBIO = false;
+    QString CTO;
+
+    // Windows and fonts
+    QPointer<QWidget> OWND0;
+    QString WTIT = "";
+    int NSTYLE2 = 12582912 + 131072 + 65536;
+    FontSpec OFONTL{"Calibri", -16, false};
+    FontSpec OFONTT{"Calibri", -24, false};
+    FontSpec OFONTSMALL;
+
+    // Dashboard settings
+    QString XPGRAF = "SSNNN122111";
+    QString XTITLEY = "TITULO  ";
+
+    // Services and version
+    QString WWEB;
+    QString WWEB2;
+    QString WVERSION = "22.12.22.12";
+
+    // Options read by single windows
+    QString WZEP = " ";
+    QString WKALVA = " ";
+    bool WSQL2014 = false;
+    bool V1617 = false;
+    int XXLARGO = 2;
+    QString CRUTA = " ";
+
+    // Pick-list result slots
+    QString W_PLAN, P_TEXTO;
+    QString W_PLAN1, P_TEXTO1, W_PLAN2, P_TEXTO2;
+    QString W_SD;
+    bool PWCC = false, PWCC1 = false, PWCC2 = false, PWCC3 = false;
+    QString W_CTA = " ";
+    QString W_CC, W_CC1, W_CC2;
+    QString P_CC;
+    QString W_RUT, R_TEXTO;
+    QString W_DOC;
+    QString W_ICG, W_EPG;
+    QString W_PRE, W_FE, W_VEND, W_ZONA, W_TD;
+    QString CRTDOC = "  ", WRTDOC = "  ", WRTDOC4 = "  ";
+    QString P_FB, W_FB;
+    QString X_CODIGO;
+
+    // The start-up defaults that depend on the day and on the command line.
+    void setStartDefaults(const QDate& today, const QString& firstArgument, const QString& secondArgument);
+};
+
+// The application's single instance.
+AppState& appState();
+
+// A Windows colour number (red + 256 * green + 65536 * blue) as a colour.
+QColor windowsColor(int colorNumber);
+
+} // namespace tandoril

@@ -1,0 +1,134 @@
+#include "startup/creaemp.h"
+
+#include "platform/xbase/workspace.h"
+#include "startup/protection.h"
+
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <vector>
+
+namespace tandoril {
+namespace {
+
+using xbase::FieldSpec;
+using xbase::FieldType;
+
+const std::vector<FieldSpec>& listFields() {
+    static const std::vector<FieldSpec> fields = {
+        {QStringLiteral("primera"), FieldType::Character, 1, 0},
+        {QStringLiteral("des"), FieldType::Character, 30, 0},
+        {QStringLiteral("servidor"), FieldType::Character, 50, 0},
+        {QStringLiteral("datos"), FieldType::Character, 20, 0},
+        {QStringLiteral("usuario"), FieldType::Character, 30, 0},
+        {QStringLiteral("clave"), FieldType::Character, ClaveProtector::kProtectedWidth, 0},
+        {QStringLiteral("rutap2"), FieldType::Character, 50, 0},
+    };
+    return fields;
+}
+
+QString listPath(const QString& folder, const char* name) {
+    return QDir(folder).filePath(QLatin1String(name));
+}
+
+// The current layout has `rutap2` and a `clave` wide enough for the protected form.
+bool hasCurrentLayout(const QString& path) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString probe = QStringLiteral("emp_probe");
+    xbase::WorkArea& area = workspace.use(path, probe);
+    bool current = area.fieldPos("rutap2") > 0;
+    if (const int clave = area.fieldPos("clave"); clave > 0)
+        current = current && area.fields()[size_t(clave - 1)].width >= ClaveProtector::kProtectedWidth;
+    workspace.close(probe);
+    return current;
+}
+
+// Builds the new list under a temporary name and renames it over the old one, so that the list is never
+// left half-written; "empresa2.zep" keeps the old file byte for byte.
+void upgrade(const QString& folder, const InstallSettings& settings) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = listPath(folder, companylist::kFileName);
+    const QString oldCopy = listPath(folder, companylist::kOldCopyName);
+    const QString rebuilt = listPath(folder, "empresa.tmp");
+    workspace.copyFile(path, oldCopy);
+    workspace.createTable(rebuilt, listFields());
+    const QString alias = QStringLiteral("emp_new");
+    xbase::WorkArea& area = workspace.use(rebuilt, alias, xbase::OpenOptions(xbase::Share::Exclusive));
+    area.appendFrom(oldCopy);
+    // Plain passwords of the old list are protected on the way.
+    std::optional<ClaveProtector> protector;
+    for (area.goTop(); !area.eof(); area.skip()) {
+        const QString clave = area.text("clave").trimmed();
+        if (clave.isEmpty())
+            continue;
+        if (!protector)
+            protector = ClaveProtector::forBaseFolder(settings.baseFolderPath(folder));
+        if (protector->isProtected(clave))
+            continue;
+        if (const auto stored = protector->protect(clave))
+            area.setText("clave", *stored);
+    }
+    workspace.close(alias);
+    if (std::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(rebuilt);
+        throw xbase::Error(QStringLiteral("No se puede reemplazar el archivo %1.").arg(path));
+    }
+}
+
+void createWithDefaultRow(const QString& folder, const InstallSettings& settings) {
+    const QString server = abbreviateFolder(settings.baseFolderPath(folder), folder);
+    if (server.size() > 50)
+        throw xbase::Error(QStringLiteral("La carpeta base %1 no cabe en los 50 caracteres de la lista de "
+                                          "empresas; elija otra en tandoril.conf.")
+                               .arg(server));
+    CREAEMP(folder);
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString alias = QStringLiteral("emp_new");
+    xbase::WorkArea& area = workspace.use(listPath(folder, companylist::kFileName), alias,
+                                          xbase::OpenOptions(xbase::Share::Exclusive));
+    area.tryAppend();
+    area.setText("primera", QStringLiteral("*"));
+    area.setText("des", QLatin1String(companylist::kDefaultDescription));
+    area.setText("servidor", server);
+    area.setText("datos", QLatin1String(companylist::kDefaultDatabase));
+    workspace.closeAll();
+}
+
+} // namespace
+
+void CREAEMP(const QString& installationFolder) {
+    xbase::Workspace::instance().createTable(listPath(installationFolder, companylist::kFileName),
+                                             listFields());
+}
+
+CompanyListResult prepareCompanyList(const QString& installationFolder, const InstallSettings& settings) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = listPath(installationFolder, companylist::kFileName);
+    try {
+        if (workspace.tableExists(path)) {
+            bool current = false;
+            try {
+                current = hasCurrentLayout(path);
+            } catch (const xbase::Error& e) {
+                return {false,
+                        QStringLiteral("La lista de empresas %1 no se puede leer: %2\nEl archivo no se "
+                                       "ha modificado; sin la lista no se puede abrir ninguna empresa.")
+                            .arg(path, e.message())};
+            }
+            if (!current)
+                upgrade(installationFolder, settings);
+        }
+        if (!workspace.tableExists(path))
+            createWithDefaultRow(installationFolder, settings);
+        workspace.use(path, QLatin1String(companylist::kAlias),
+                      xbase::OpenOptions(xbase::Share::Shared, xbase::WritePolicy::OnChange));
+    } catch (const std::exception& e) {
+        workspace.close(QStringLiteral("emp_new"));
+        QFile::remove(listPath(installationFolder, "empresa.tmp"));
+        return {false, QStringLiteral("No se puede preparar la lista de empresas %1: %2")
+                           .arg(path, QString::fromUtf8(e.what()))};
+    }
+    return {true, {}};
+}
+
+} // namespace tandoril

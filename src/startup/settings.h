@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+namespace tandoril {
+
+// The installation settings, read once at start from "tandoril.conf" (INI) in the installation folder.
+// A missing file or key means the default.
+struct InstallSettings {
+    QString servicesHost; // WWEB: rate, update and news services; empty: no request is sent
+    QString downloadHost; // WWEB2: download site of the installer
+    QString webSite;      // the site of the bar button and the status bar
+    int requestTimeoutSeconds = 15;
+    QString trustedCertificate; // an extra CA certificate file trusted for https (tests)
+    QString adminPasswordHash;  // libsodium password hash; empty: no administrator password
+    QString baseFolder = QStringLiteral(
+        "~/veramix"); // as written: "~" is the home folder, relative to the installation folder
+    QString calculator = QStringLiteral("gnome-calculator");
+
+    static constexpr const char* kFileName = "tandoril.conf";
+    static InstallSettings load(const QString& installationFolder);
+
+    // The base folder as an absolute path.
+    QString baseFolderPath(const QString& installationFolder) const;
+};
+
+// The settings of this run, read once by the start-up.
+InstallSettings& installSettings();
+
+// A path as the company list writes it: "~/..." inside the home folder, relative inside the installation
+// folder, else absolute; and back.
+QString expandFolder(const QString& written, const QString& installationFolder);
+QString abbreviateFolder(const QString& absolute, const QString& installationFolder);
+
+} // namespace tandoril

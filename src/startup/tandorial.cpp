@@ -1,0 +1,62 @@
+#include "startup/tandorial.h"
+
+#include "platform/gui/msgbox.h"
+#include "platform/shell/clock.h"
+#include "platform/shell/singleinstance.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+#include "startup/creaemp.h"
+#include "startup/settings.h"
+
+#include <QDir>
+#include <sys/resource.h>
+
+namespace tandoril {
+
+void fixRuntimeSettings() {
+    // The system asks for 150 file handles; never lower a higher limit.
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 150 && limit.rlim_max >= 150) {
+        limit.rlim_cur = 150;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    // Dates "dd/mm/yyyy" from 1970, hidden deleted rows and the ESWIN collation are fixed in the text and
+    // table layers; only the soft-seek switch can change during the run.
+    xbase::Workspace::instance().setSoftSeek(false);
+}
+
+int MAIN(const QStringList& arguments, const QString& instanceLock) {
+    fixRuntimeSettings();
+
+    const shell::SingleInstanceLock instance(instanceLock);
+    if (!instance.acquired()) {
+        gui::MsgAlert(QStringLiteral("Ejecutable ya cargado"), QStringLiteral("Tandoril"));
+        return 0;
+    }
+
+    const QString installationFolder = QDir::currentPath();
+    installSettings() = InstallSettings::load(installationFolder);
+
+    AppState& state = appState();
+    state.setStartDefaults(shell::today(), arguments.value(0), arguments.value(1));
+    state.WWEB = installSettings().servicesHost;
+    state.WWEB2 = installSettings().downloadHost;
+
+    // The day's rate and the update check are not part of this version yet: WX_TC stays 1, as without
+    // network.
+
+    const CompanyListResult list = prepareCompanyList(installationFolder, installSettings());
+    if (!list.ok) {
+        gui::MsgStop(list.message, QStringLiteral("Tandoril"));
+        return 1;
+    }
+
+    gui::MsgInfo(QStringLiteral("La lista de empresas está lista, pero esta versión del programa aún no abre "
+                                "empresas, no consulta el tipo de cambio del día ni verifica la versión. "
+                                "El programa termina."),
+                 QStringLiteral("Tandoril"));
+    xbase::Workspace::instance().closeAll();
+    return 0;
+}
+
+} // namespace tandoril

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tandoril {
+
+// The program's run, from the run-time settings to the end of the main window. `arguments` are the
+// command-line arguments after the program name; `instanceLock` the file of the single-instance lock.
+// The current folder is the installation folder. Returns the process exit code.
+int MAIN(const QStringList& arguments, const QString& instanceLock);
+
+// The run-time settings that hold for the whole run (open-file limit, soft seek off).
+void fixRuntimeSettings();
+
+} // namespace tandoril

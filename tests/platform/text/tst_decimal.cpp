@@ -1,0 +1,96 @@
+// Exact decimals: every rounding is half away from zero, so hand-computed totals match to the cent.
+#include "platform/text/decimal.h"
+
+#include <gtest/gtest.h>
+
+using tandoril::text::Decimal;
+
+namespace {
+
+Decimal d(const char* text) {
+    return Decimal::parse(QString::fromLatin1(text)).value();
+}
+
+} // namespace
+
+TEST(Decimal, RoundsHalfAwayFromZero) {
+    struct Case {
+        const char* value;
+        int places;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"2.675", 2, "2.68"},   {"-2.675", 2, "-2.68"},         {"0.005", 2, "0.01"},
+        {"-0.005", 2, "-0.01"}, {"0.0049999", 2, "0.00"},       {"2.5", 0, "3"},
+        {"-2.5", 0, "-3"},      {"1.00000005", 7, "1.0000001"}, {"-0.004", 2, "0.00"},
+        {"123.4", 2, "123.40"}, {"99.995", 2, "100.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(d(c.value).rounded(c.places).toString(c.places), QString::fromLatin1(c.expected));
+        EXPECT_EQ(d(c.value).toString(c.places), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST(Decimal, FromDoubleUsesTheShortestDecimalText) {
+    EXPECT_EQ(Decimal::fromDouble(2.675, 2), d("2.68"));
+    EXPECT_EQ(Decimal::fromDouble(-2.675, 2), d("-2.68"));
+    EXPECT_EQ(Decimal::fromDouble(0.1 + 0.2), d("0.3"));
+    EXPECT_EQ(Decimal::fromDouble(1234.56789012), d("1234.5678901"));
+    EXPECT_EQ(Decimal::fromDouble(1.0 / 0.0), Decimal());
+}
+
+TEST(Decimal, ProductsAndQuotients) {
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* product;
+        const char* quotient;
+    };
+    const Case cases[] = {
+        // amount x rate, then rounded to the cent
+        {"1250.55", "3.7215000", "4653.9218250", "336.0338573156"},
+        {"-100.00", "3.3335", "-333.35", "-29.9985000750"},
+        {"0.01", "0.5", "0.005", "0.02"},
+        {"1", "3", "3", "0.3333333333"},
+        {"2", "3", "6", "0.6666666667"},
+        {"-2", "3", "-6", "-0.6666666667"},
+        {"0.00000000005", "1", "0.0000000001", "0.0000000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " " + c.b);
+        EXPECT_EQ(d(c.a) * d(c.b), d(c.product));
+        EXPECT_EQ(d(c.a) / d(c.b), d(c.quotient));
+    }
+    EXPECT_EQ((d("1250.55") * d("3.7215")).amount(), d("4653.92"));
+    EXPECT_EQ((d("10.05") * d("0.5")).amount(), d("5.03"));
+    EXPECT_EQ(d("5") / Decimal(), Decimal());
+    EXPECT_EQ((d("999999999999.99") * d("999999.9999999")).amount(), d("999999999999890000.00"));
+}
+
+TEST(Decimal, ParseAndFormat) {
+    EXPECT_EQ(Decimal::parse(QStringLiteral(" 12 ")), Decimal(12));
+    EXPECT_EQ(Decimal::parse(QStringLiteral("-0.5")), d("-0.50"));
+    EXPECT_EQ(Decimal::parse(QStringLiteral("+.5")), d("0.5"));
+    for (const char* bad : {"", " ", "-", ".", "1,234.50", "1e5", "12a", "1.2.3", "- 5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Decimal::parse(QString::fromLatin1(bad)).has_value());
+    }
+    EXPECT_EQ(Decimal::fromString(QStringLiteral("x")), Decimal());
+    EXPECT_EQ(d("12.50").toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(d("-12").toString(), QStringLiteral("-12"));
+    EXPECT_EQ(d("-0.001").toString(2), QStringLiteral("0.00"));
+    EXPECT_EQ(d("1234567.891").toString(2), QStringLiteral("1234567.89"));
+    EXPECT_EQ(d("-7.9").toLongLong(), -7);
+    EXPECT_DOUBLE_EQ(d("2.675").toDouble(), 2.675);
+}
+
+TEST(Decimal, FitsWidth) {
+    EXPECT_TRUE(d("99.99").fitsWidth(5, 2));
+    EXPECT_FALSE(d("99.995").fitsWidth(5, 2)); // rounds to 100.00
+    EXPECT_FALSE(d("-99.99").fitsWidth(5, 2));
+    EXPECT_TRUE(d("-9.99").fitsWidth(5, 2));
+    EXPECT_TRUE(d("99999").fitsWidth(5, 0));
+    EXPECT_FALSE(d("100000").fitsWidth(5, 0));
+    EXPECT_TRUE(d("-0.001").fitsWidth(4, 2)); // rounds to 0.00
+}

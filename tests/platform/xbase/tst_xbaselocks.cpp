@@ -1,0 +1,159 @@
+// Shared and exclusive opens, row and table locks, and the append lock: between handles of this process and
+// against a second process. An attempt never waits, and says who holds the lock.
+#include "xbasetest.h"
+
+#include <QProcess>
+
+using namespace tandoril::xbase;
+using namespace tandoril::xbase::testing;
+
+namespace {
+
+// The lock probe: a second process with a table of its own open.
+class Probe {
+public:
+    Probe() {
+        m_process.start(QStringLiteral(XBASE_LOCKPROBE), {});
+        m_process.waitForStarted();
+    }
+    ~Probe() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    QString ask(const QString& command) {
+        m_process.write((command + u'\n').toUtf8());
+        while (!m_process.canReadLine()) {
+            if (!m_process.waitForReadyRead(10000))
+                return QStringLiteral("no answer");
+        }
+        return QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class XbaseLocks : public XbaseTest {
+protected:
+    void SetUp() override {
+        createAccounts();
+        WorkArea& area = ws.use(path("cuentas"), QStringLiteral("init"), Share::Exclusive);
+        addRows(area, {{"1", "uno", "1"}, {"2", "dos", "2"}});
+        ws.close("init");
+    }
+    QString table() const { return path("cuentas"); }
+};
+
+TEST_F(XbaseLocks, SharedAndExclusiveOpensInOneProcess) {
+    ws.use(table(), QStringLiteral("a"));
+    ws.use(table(), QStringLiteral("b"));
+    EXPECT_THROW(ws.use(table(), QStringLiteral("x"), Share::Exclusive), Error);
+    ws.closeAll();
+    ws.use(table(), QStringLiteral("x"), Share::Exclusive);
+    EXPECT_THROW(ws.use(table(), QStringLiteral("a")), Error);
+    EXPECT_THROW(ws.use(table(), QStringLiteral("y"), Share::Exclusive), Error);
+    EXPECT_EQ(ws.find("a"), nullptr);
+}
+
+TEST_F(XbaseLocks, RowAndTableLocksBetweenHandlesOfThisProcess) {
+    WorkArea& a = ws.use(table(), QStringLiteral("a"));
+    WorkArea& b = ws.use(table(), QStringLiteral("b"));
+    a.goTo(1);
+    b.goTo(1);
+    ASSERT_TRUE(a.tryLockRow());
+    EXPECT_TRUE(a.isRowLocked());
+    EXPECT_FALSE(b.tryLockRow());
+    EXPECT_EQ(b.lastLockHolder(), LockHolder::ThisProcess);
+    EXPECT_FALSE(b.tryLockTable());
+    EXPECT_EQ(b.lastLockHolder(), LockHolder::ThisProcess);
+
+    // Locking another row releases the handle's first one.
+    a.goTo(2);
+    ASSERT_TRUE(a.tryLockRow());
+    EXPECT_TRUE(b.tryLockRow());
+    EXPECT_EQ(b.lastLockHolder(), LockHolder::None);
+    b.unlockRow();
+    a.unlockAll();
+
+    ASSERT_TRUE(a.tryLockTable());
+    EXPECT_FALSE(b.tryLockRow());
+    EXPECT_EQ(b.lastLockHolder(), LockHolder::ThisProcess);
+    EXPECT_FALSE(b.tryAppend());
+    EXPECT_TRUE(b.netErr());
+    EXPECT_TRUE(b.eof());
+    a.unlockAll();
+    EXPECT_TRUE(b.tryAppend());
+    EXPECT_FALSE(b.netErr());
+    EXPECT_TRUE(b.isRowLocked()); // an appended row is locked for its handle
+}
+
+TEST_F(XbaseLocks, WritesAfterAFailedAppendChangeNoRow) {
+    WorkArea& a = ws.use(table(), QStringLiteral("a"));
+    WorkArea& b = ws.use(table(), QStringLiteral("b"));
+    ASSERT_TRUE(a.tryLockTable());
+    ASSERT_FALSE(b.tryAppend());
+    ASSERT_TRUE(a.tryAppend()); // the row that would lie where b stood past the end
+    a.setText("codigo", QStringLiteral("3"));
+    a.setText("nombre", QStringLiteral("tres"));
+    a.unlockAll();
+
+    EXPECT_TRUE(b.eof());
+    EXPECT_EQ(b.recNo(), 4u);
+    b.setText("codigo", QStringLiteral("X"));
+    b.setText("nombre", QStringLiteral("pisado"));
+    b.deleteRow();
+    EXPECT_EQ(b.text("nombre").trimmed(), QString());
+    EXPECT_EQ(codes(a), (QStringList{"1", "2", "3"}));
+    a.goBottom();
+    EXPECT_EQ(a.text("nombre").trimmed(), QStringLiteral("tres"));
+}
+
+TEST_F(XbaseLocks, AnotherProcessHoldingLocks) {
+    Probe probe;
+    ASSERT_EQ(probe.ask(QStringLiteral("open ") + table() + QStringLiteral(" shared")), QStringLiteral("ok"));
+    ASSERT_EQ(probe.ask(QStringLiteral("lockrow 1")), QStringLiteral("ok"));
+
+    EXPECT_THROW(ws.use(table(), QStringLiteral("x"), Share::Exclusive), Error);
+    WorkArea& a = ws.use(table(), QStringLiteral("a"));
+    a.goTo(1);
+    EXPECT_FALSE(a.tryLockRow());
+    EXPECT_EQ(a.lastLockHolder(), LockHolder::OtherProcess);
+    a.goTo(2);
+    EXPECT_TRUE(a.tryLockRow());
+    EXPECT_FALSE(a.tryLockTable());
+    EXPECT_EQ(a.lastLockHolder(), LockHolder::OtherProcess);
+    EXPECT_EQ(probe.ask(QStringLiteral("locktable")), QStringLiteral("busy"));
+    EXPECT_EQ(probe.ask(QStringLiteral("lockrow 2")), QStringLiteral("busy"));
+
+    a.unlockAll();
+    EXPECT_EQ(probe.ask(QStringLiteral("locktable")), QStringLiteral("ok"));
+    EXPECT_FALSE(a.tryAppend());
+    EXPECT_TRUE(a.netErr());
+    EXPECT_EQ(a.lastLockHolder(), LockHolder::OtherProcess);
+    EXPECT_TRUE(a.eof());
+
+    EXPECT_EQ(probe.ask(QStringLiteral("close")), QStringLiteral("ok"));
+    EXPECT_TRUE(a.tryAppend());
+    ws.closeAll();
+    ws.use(table(), QStringLiteral("x"), Share::Exclusive);
+    EXPECT_TRUE(
+        probe.ask(QStringLiteral("open ") + table() + QStringLiteral(" shared")).startsWith(u"error"));
+}
+
+TEST_F(XbaseLocks, AnExclusiveOpenInAnotherProcessAndItsDeath) {
+    Probe probe;
+    ASSERT_EQ(probe.ask(QStringLiteral("open ") + table() + QStringLiteral(" exclusive")),
+              QStringLiteral("ok"));
+    EXPECT_THROW(ws.use(table(), QStringLiteral("a")), Error);
+    EXPECT_THROW(createAccounts(), Error);
+    probe.kill(); // the kernel releases the locks of a process that dies
+    WorkArea& a = ws.use(table(), QStringLiteral("a"), Share::Exclusive);
+    EXPECT_EQ(a.recCount(), 2u);
+}

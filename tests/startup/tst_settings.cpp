@@ -1,0 +1,48 @@
+// The installation settings: defaults without a file, values from tandoril.conf, and the folder forms the
+// company list writes ("~", relative to the installation folder, absolute).
+#include "startup/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tandoril::InstallSettings;
+
+TEST(InstallSettings, DefaultsWithoutFileAndValuesFromFile) {
+    QTemporaryDir dir;
+    const InstallSettings defaults = InstallSettings::load(dir.path());
+    EXPECT_TRUE(defaults.servicesHost.isEmpty());
+    EXPECT_EQ(defaults.requestTimeoutSeconds, 15);
+    EXPECT_EQ(defaults.baseFolderPath(dir.path()), QDir::homePath() + QStringLiteral("/veramix"));
+
+    QFile conf(dir.filePath(QStringLiteral("tandoril.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[folders]\nbase=veramix\n[services]\nhost=127.0.0.1:8080\ntimeout=3\n"
+               "[security]\nadmin_password_hash=$argon2id$x\n");
+    conf.close();
+    const InstallSettings s = InstallSettings::load(dir.path());
+    EXPECT_EQ(s.servicesHost, QStringLiteral("127.0.0.1:8080"));
+    EXPECT_EQ(s.requestTimeoutSeconds, 3);
+    EXPECT_EQ(s.adminPasswordHash, QStringLiteral("$argon2id$x"));
+    EXPECT_EQ(s.baseFolderPath(dir.path()), dir.path() + QStringLiteral("/veramix"));
+}
+
+TEST(InstallSettings, FolderFormsRoundTrip) {
+    const QString install = QStringLiteral("/opt/tandoril");
+    const QString home = QDir::homePath();
+    struct Case {
+        QString absolute;
+        QString written;
+    };
+    const Case cases[] = {
+        {install + QStringLiteral("/veramix"), QStringLiteral("veramix")},
+        {home + QStringLiteral("/veramix"), QStringLiteral("~/veramix")},
+        {QStringLiteral("/srv/datos"), QStringLiteral("/srv/datos")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written.toStdString());
+        EXPECT_EQ(tandoril::abbreviateFolder(c.absolute, install), c.written);
+        EXPECT_EQ(tandoril::expandFolder(c.written, install), c.absolute);
+    }
+}

@@ -1,0 +1,78 @@
+// Program start: a second copy is refused before it touches any file; a first start prepares the company
+// list and then says plainly that the company opening is not available yet.
+#include "startup/tandorial.h"
+
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+#include "support/recordingpresenter.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using tandoril::testing::RecordingPresenter;
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+    }
+    void TearDown() override {
+        tandoril::xbase::Workspace::instance().closeAll();
+        QDir::setCurrent(previous);
+    }
+    QTemporaryDir dir;
+    QTemporaryDir lockDir;
+    QString previous;
+    RecordingPresenter boxes;
+    tandoril::gui::ScopedPresenter scoped{boxes};
+};
+
+TEST_F(ProgramStart, SecondCopyIsRefusedBeforeTouchingAnything) {
+    const QString lock = lockDir.filePath("tandoril.lock");
+    QProcess first;
+    first.start(QStringLiteral(SINGLEINSTANCE_PROBE), {lock});
+    ASSERT_TRUE(first.waitForReadyRead(10000));
+
+    EXPECT_EQ(tandoril::MAIN({}, lock), 0);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Ejecutable ya cargado");
+    EXPECT_EQ(boxes.shown[0].title, "Tandoril");
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST_F(ProgramStart, FirstStartPreparesTheListAndEndsHonestly) {
+    QFile conf(dir.filePath("tandoril.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[folders]\nbase=veramix\n");
+    conf.close();
+
+    EXPECT_EQ(tandoril::MAIN({"2014x", "b"}, lockDir.filePath("tandoril.lock")), 0);
+    EXPECT_TRUE(QFile::exists(dir.filePath("empresa.zep")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains("aún no abre empresas"));
+    const tandoril::AppState& state = tandoril::appState();
+    EXPECT_TRUE(state.WSQL2014);
+    EXPECT_EQ(state.WKALVA, "b");
+    EXPECT_EQ(state.W_MMES.size(), 2);
+    EXPECT_EQ(state.WX_TC, tandoril::text::Decimal(1));
+}
+
+TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
+    QFile list(dir.filePath("empresa.zep"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("no es una tabla");
+    list.close();
+    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
+    EXPECT_TRUE(boxes.shown[0].text.contains("empresa.zep"));
+}
+
+} // namespace
