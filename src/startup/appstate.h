@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QDate>
 #include <QPointer>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace tandoril {
@@ -99,6 +101,9 @@ struct AppState {
     QString WNOM = "a";
     bool W_CAMBIO = false;
     QString CTO;
+    QStringList VTIPY;          // chart point labels
+    QList<QList<double>> WDATS; // chart values, one list per series
+    QPointer<QWidget> OGRAPH;   // the chart of the current report window
 
     // Windows and fonts
     QPointer<QWidget> OWND0;

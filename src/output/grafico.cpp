@@ -1,0 +1,213 @@
+#include "output/grafico.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace tandoril::output {
+namespace {
+
+// The placement a chart was made for, so that a new chart replaces the one at the same place.
+constexpr char kKindProperty[] = "tandorilChartKind";
+
+constexpr int kTeal = 8421376;   // RGB(0,128,128)
+constexpr int kNavy = 8388608;   // RGB(0,0,128)
+constexpr int kMaroon = 128;     // RGB(128,0,0)
+constexpr int kSteel = 10248766; // RGB(62,98,156)
+constexpr int kPale = 15921906;  // RGB(242,242,242)
+constexpr int kYellow = 65535;
+constexpr int kRed = 255;
+
+int pixels(double value) {
+    return static_cast<int>(std::floor(value + 1e-6));
+}
+
+int rgb(int red, int green, int blue) {
+    return red + 256 * green + 65536 * blue;
+}
+
+QSize screenSize(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+}
+
+} // namespace
+
+ChartPlacement chartPlacement(const QString& kind, const QSize& screen) {
+    const double W = screen.width();
+    const double H = screen.height();
+    if (kind.startsWith(QLatin1String("pie1")))
+        return {ChartKind::Pie1, 0, pixels(W * 0.67), pixels(W * 0.33), pixels(H * 0.45), kNavy};
+    if (kind.startsWith(QLatin1String("pie2")))
+        return {ChartKind::Pie2,  pixels(H * 0.45), pixels(W * 0.67),
+                pixels(W * 0.33), pixels(H * 0.45), kMaroon};
+    if (kind.startsWith(QLatin1String("barra")))
+        return {ChartKind::Barra, pixels(H * 0.45), 0, pixels(W * 0.5), pixels(H * 0.45), std::nullopt};
+    if (kind.startsWith(QLatin1String("tlargo")))
+        return {ChartKind::TLargo, pixels(H * 0.6), 0, pixels(W), pixels(H * 0.4), std::nullopt};
+    return {ChartKind::Standard, pixels(H * 0.6), pixels(W * 0.17),
+            pixels(W * 0.85),    pixels(H * 0.4), std::nullopt};
+}
+
+QStringList chartPointLabels(int points, const QStringList& labels) {
+    if (points == 12)
+        return {QStringLiteral("Ene"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Abr"),
+                QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Ago"),
+                QStringLiteral("Set"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dic")};
+    if (points == 31) {
+        QStringList days;
+        for (int day = 1; day <= 31; ++day)
+            days << QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0'));
+        return days;
+    }
+    if (points == 0)
+        return labels;
+    return {};
+}
+
+QList<TGraphSeries> chartSeries(int count, const QStringList& names) {
+    const auto name = [&names](int i) { return names.value(i); };
+    switch (count) {
+    case 1:
+        return {{name(0), kTeal, std::nullopt, std::nullopt}};
+    case 2:
+        return {{name(0), kTeal, std::nullopt, false}, {name(1), kNavy, std::nullopt, false}};
+    case 3:
+        return {{name(0), kTeal, std::nullopt, true},
+                {name(1), kSteel, std::nullopt, true},
+                {name(2), kPale, std::nullopt, false}};
+    case 4:
+        return {{name(0), kTeal, std::nullopt, std::nullopt},
+                {name(1), kYellow, std::nullopt, false},
+                {name(2), kNavy, std::nullopt, false},
+                {name(3), kRed, std::nullopt, false}};
+    default:
+        return {{QStringLiteral("serie"), kTeal, std::nullopt, std::nullopt}};
+    }
+}
+
+TGraph* GRAFICO01(QWidget* window, int type, int points, const QStringList& labels, int series,
+                  const QStringList& seriesNames, const QList<QList<double>>& data, const QString& kind,
+                  const QString& title, bool legends, bool values) {
+    if (window == nullptr)
+        return nullptr;
+    const ChartPlacement place = chartPlacement(kind, screenSize(window));
+    for (TGraph* previous : window->findChildren<TGraph*>(QString(), Qt::FindDirectChildrenOnly))
+        if (previous->property(kKindProperty).toInt() == static_cast<int>(place.kind))
+            delete previous;
+
+    TGraphOptions options;
+    options.top = place.top;
+    options.left = place.left;
+    options.width = place.width;
+    options.height = place.height;
+    options.l3D = false;
+    options.lxGrid = false;
+    options.lyGrid = false;
+    options.lxVal = false;
+    options.lyVal = false;
+    options.lPopUp = true;
+    options.lLegends = false;
+    options.nType = TGraph::Bars;
+    auto* chart = new TGraph(window, options);
+    chart->setProperty(kKindProperty, static_cast<int>(place.kind));
+
+    chart->cTitle = title.isNull() ? QStringLiteral(" ") : title;
+    if (place.titleColor)
+        chart->nClrT = *place.titleColor;
+
+    // The system's look.
+    chart->lxVal = true;
+    chart->lyVal = true;
+    chart->l3D = true;
+    chart->lLegends = legends;
+    chart->lViewVal = values;
+    chart->lPopUp = false;
+    chart->lxGrid = true;
+    chart->lyGrid = true;
+    chart->lBorders = false;
+    chart->nType = type;
+    chart->nClrGrid = kNavy;
+    chart->nClrBack = rgb(243, 250, 255);
+    chart->nClrPane = rgb(241, 244, 245);
+    chart->nClrL = rgb(68, 68, 68);
+    chart->nClrV = rgb(68, 68, 68);
+    chart->cPicture = QStringLiteral("9,999,999");
+    chart->nPenWidth = 4;
+    chart->nClrX = 0;
+    chart->nClrY = 0;
+
+    chart->aSeries = chartSeries(series, seriesNames);
+    chart->aYVals = chartPointLabels(points, labels);
+    chart->aData = data;
+    chart->nPoint = 2;
+    chart->raise();
+    chart->show();
+    chart->update();
+    return chart;
+}
+
+TGraph* windowChart(const QWidget* window) {
+    if (window == nullptr)
+        return nullptr;
+    // Children keep the order they were made in; GRAFICO01 raises each new chart to the end.
+    const QList<TGraph*> charts = window->findChildren<TGraph*>(QString(), Qt::FindDirectChildrenOnly);
+    return charts.isEmpty() ? nullptr : charts.last();
+}
+
+void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) {
+    QPrintPreviewDialog dialog(&printer);
+    dialog.setWindowTitle(printer.docName());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paintPage](QPrinter* target) { paintPage(*target); });
+    dialog.exec();
+}
+
+void PRINTG(QWidget* window, const QString& title, const ChartPreview& preview) {
+    const QPointer<TGraph> chart = windowChart(window);
+    if (chart.isNull())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Impresión de gráficos"));
+    printer.setPageOrientation(QPageLayout::Landscape);
+    const ChartPreview& show = preview ? preview : ChartPreview(showChartPreview);
+    show(printer, [&chart, &title](QPrinter& target) {
+        // The window may close while its preview is open.
+        if (!chart.isNull())
+            printChartPage(*chart, title, target);
+    });
+}
+
+void printChartPage(TGraph& chart, const QString& title, QPaintDevice& page) {
+    QPainter painter;
+    if (!painter.begin(&page))
+        return;
+    {
+        gui::PainterCanvas canvas(painter);
+        const double dpiX = page.logicalDpiX();
+        const double dpiY = page.logicalDpiY();
+        // 66 rows and 132 columns to the page; the title centred on column 66 of row 7.
+        const double rowStep = page.height() / 66.0;
+        const double columnStep = page.width() / 132.0;
+        QFont font(QStringLiteral("BOLD ITALIC "));
+        font.setPixelSize(200);
+        canvas.text(QPointF(66 * columnStep, 7 * rowStep), title, font, Qt::black, gui::TextAlign::Center);
+        // The band in centimetres: the width goes by the vertical resolution and the height by the
+        // horizontal one, as the system has always converted them.
+        const double top = 7 * dpiY / 2.54;
+        const double left = 2.5 * dpiX / 2.54;
+        const double width = 27 * dpiY / 2.54;
+        const double height = 6 * dpiX / 2.54;
+        chart.Print(canvas, dpiX, dpiY, top, left, width, height);
+    }
+    painter.end();
+}
+
+} // namespace tandoril::output
