@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/sql/connection.h"
+#include "platform/sql/recordset.h"
 #include "platform/text/decimal.h"
 
 #include <QColor>
 #include <QDate>
-#include <QPointer>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -27,7 +29,13 @@ struct FontSpec {
 // Groups follow the record's sections: connection, folders, company, user, period, rates, report hand-over,
 // windows, dashboard, services, options, pick-list results.
 struct AppState {
-    // Connection and record sets. The connection objects and record-set slots live in the data layer.
+    // Connection and record sets. SQL Server and file companies open OCON, and OCOMANDO is the command bound
+    // to it (statements run on the connection itself, so both hold the same connection); a MySQL company
+    // opens OCONEXION. The previous-period company has OCON2/OCOMANDO2 or OCONEXION2 the same way. Each
+    // record-set slot holds the last record set of its users; a failed query leaves its slot empty.
+    std::shared_ptr<sql::Connection> OCON, OCOMANDO, OCONEXION;
+    std::shared_ptr<sql::Connection> OCON2, OCOMANDO2, OCONEXION2;
+    sql::RecordSet ODBF, ODBF2, ODBF3, ODBF4;
     bool W_MYSQL = false;
     bool W_ACCESS2 = true;
     QString CRUTAP2 = " ";

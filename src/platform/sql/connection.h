@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/sql/error.h"
+#include "platform/sql/recordset.h"
+
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+namespace tandoril::sql {
+
+// The three kinds of company database.
+enum class Kind {
+    SqlServer, // QODBC through the FreeTDS driver, no query time-out
+    MySql,     // QMYSQL on MariaDB's client library
+    File,      // a single-file SQLite database standing in for the Access file of a company
+};
+
+struct ConnectionOptions {
+    Kind kind = Kind::MySql;
+    // MySQL: a host name, "host:port", or the path of a Unix socket (beginning with "/").
+    // SQL Server: a host name, "host,port" or "host:port", or "host\instance".
+    // File: unused.
+    QString server;
+    // MySQL and SQL Server: the database name. File: the path of the database file.
+    QString database;
+    QString user;
+    QString password;
+};
+
+// The outcome of one statement. A statement that gives a result (a query) has `isQuery` set and its rows in
+// `rows`, on the first row; a command gives the number of rows it changed when the engine tells.
+struct Result {
+    bool ok = false;
+    Error error;
+    bool isQuery = false;
+    RecordSet rows;
+    qint64 rowsAffected = -1;
+};
+
+// An open connection to a company database. Statements take their values as bound parameters: each "?" of the
+// statement text takes the next value of `params` (QString, numbers, Decimal, QDate, a null QVariant for
+// NULL; an empty QDate is bound as 1 January 1970, the books' empty date). Nothing is ever spliced into the
+// text.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    virtual Kind kind() const = 0;
+
+    virtual Result execute(const QString& statement, const QVariantList& params = {}) = 0;
+
+    // Transactions. Each answers whether the engine accepted it; `error` receives the reason otherwise.
+    virtual bool begin(Error* error = nullptr) = 0;
+    virtual bool commit(Error* error = nullptr) = 0;
+    virtual bool rollback(Error* error = nullptr) = 0;
+};
+
+struct OpenResult {
+    std::shared_ptr<Connection> connection; // null when the opening failed
+    Error error;
+};
+
+// Opens a connection of the given kind. A file company's file must exist and be an SQLite database: a
+// Microsoft Access (Jet) file, or any other file, is refused with a message that says so.
+OpenResult open(const ConnectionOptions& options);
+
+} // namespace tandoril::sql

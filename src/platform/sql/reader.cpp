@@ -1,0 +1,214 @@
+#include "platform/sql/reader_p.h"
+
+#include <QSqlField>
+#include <QSqlRecord>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace tandoril::sql::detail {
+
+std::optional<Decimal> parseNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    __int128 units = 0;
+    int digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        units = units * 10 + (text[i++] - '0');
+        ++digits;
+    }
+    int places = 0;
+    bool roundUp = false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            if (places < Decimal::kScale) {
+                units = units * 10 + (text[i] - '0');
+                ++places;
+            } else if (places == Decimal::kScale) {
+                roundUp = text[i] >= '5';
+                ++places;
+            }
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        // Floating notation: only DOUBLE columns write it.
+        const std::string copy(text);
+        char* end = nullptr;
+        const double value = std::strtod(copy.c_str(), &end);
+        if (end == copy.c_str() || !std::isfinite(value))
+            return std::nullopt;
+        return Decimal::fromDouble(value);
+    }
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i != text.size())
+        return std::nullopt;
+    for (int p = std::min(places, Decimal::kScale); p < Decimal::kScale; ++p)
+        units *= 10;
+    if (roundUp)
+        ++units;
+    return Decimal::fromUnits(negative ? -units : units);
+}
+
+QDate parseIsoDate(std::string_view text) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return QDate();
+    auto number = [&](size_t from, size_t count) {
+        int value = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text.size() > 10 && text[10] != ' ' && text[10] != 'T')
+        return QDate();
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year <= 0 || month <= 0 || day <= 0)
+        return QDate();
+    return QDate(year, month, day);
+}
+
+namespace {
+
+void appendText(RecordSetBuilder& builder, const QString& text, const ColumnPlan& plan) {
+    if (plan.isDate) {
+        const QByteArray latin = text.toLatin1();
+        const QDate date =
+            parseIsoDate(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
+        if (date.isValid() && latin.size() == 10)
+            return builder.appendDate(date);
+    }
+    if (plan.isNumber) {
+        const QByteArray latin = text.toLatin1();
+        if (auto number = parseNumber(std::string_view(latin.constData(), static_cast<size_t>(latin.size()))))
+            return builder.appendNumber(*number);
+    }
+    if (plan.padWidth > text.size())
+        return builder.appendText(text + QString(plan.padWidth - text.size(), QLatin1Char(' ')));
+    builder.appendText(text);
+}
+
+void appendVariant(RecordSetBuilder& builder, const QVariant& value, const ColumnPlan& plan) {
+    if (value.isNull())
+        return builder.appendNull();
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return appendText(builder, value.toString(), plan);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return builder.appendNumber(Decimal::fromDouble(value.toDouble()));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return builder.appendNumber(Decimal(value.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const auto number = value.toULongLong();
+        return builder.appendNumber(Decimal::fromUnits(static_cast<__int128>(number) * Decimal(1).units()));
+    }
+    case QMetaType::QDate:
+        return builder.appendDate(value.toDate());
+    case QMetaType::QDateTime:
+        return builder.append(Value::dateTime(value.toDateTime()));
+    case QMetaType::QTime:
+        return builder.appendText(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case QMetaType::QByteArray:
+        return builder.append(Value::bytes(value.toByteArray()));
+    default:
+        return appendText(builder, value.toString(), plan);
+    }
+}
+
+} // namespace
+
+void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& result, const QString& source) {
+    const QSqlRecord record = query.record();
+    QStringList names;
+    std::vector<ColumnPlan> columns(static_cast<size_t>(record.count()));
+    for (int i = 0; i < record.count(); ++i) {
+        names << record.fieldName(i);
+        if (static_cast<size_t>(i) < plans.size())
+            columns[static_cast<size_t>(i)] = plans[static_cast<size_t>(i)];
+        // Exact decimals arrive as text under the high-precision policy.
+        const int type = record.field(i).metaType().id();
+        if (type == QMetaType::Double || type == QMetaType::Float)
+            columns[static_cast<size_t>(i)].isNumber = true;
+    }
+    RecordSetBuilder builder(names);
+    while (query.next()) {
+        for (int i = 0; i < record.count(); ++i)
+            appendVariant(builder, query.value(i), columns[static_cast<size_t>(i)]);
+        builder.endRow();
+    }
+    result.isQuery = true;
+    if (query.lastError().isValid()) {
+        result.ok = false;
+        result.error = errorFrom(query.lastError(), source);
+        return;
+    }
+    result.ok = true;
+    result.rows = builder.finish();
+}
+
+QVariant bindable(const QVariant& value, Kind kind) {
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        const Decimal number = value.value<Decimal>();
+        if (kind != Kind::File)
+            return number.toString();
+        // SQLite compares numbers with numbers only: bind a number, an integer when it is one.
+        if (number.rounded(0) == number)
+            return QVariant::fromValue(number.toLongLong());
+        return number.toDouble();
+    }
+    if (value.typeId() == QMetaType::QDate) {
+        QDate date = value.toDate();
+        if (!date.isValid())
+            date = QDate(1970, 1, 1);
+        return kind == Kind::File ? QVariant(date.toString(Qt::ISODate)) : QVariant(date);
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QString(QLatin1String("")); // a null QString is text, not NULL
+    return value;
+}
+
+bool bindAll(QSqlQuery& query, const QVariantList& params, Kind kind) {
+    for (const QVariant& param : params)
+        query.addBindValue(bindable(param, kind));
+    return true;
+}
+
+Error errorFrom(const QSqlError& error, const QString& source) {
+    Error result;
+    result.description = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    result.source = source;
+    result.nativeCode = error.nativeErrorCode();
+    return result;
+}
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("tandoril-sql-%1").arg(++counter);
+}
+
+} // namespace tandoril::sql::detail

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tandoril::sql {
+
+// SQLite reads LEFT and RIGHT as keywords: a `left` or `right` followed by "(" outside string literals and
+// quoted names becomes the quoted function name, so that `left(cuenta,2)` calls the registered function.
+QString rewriteLeftRight(const QString& statement);
+
+// A LIKE pattern that matches the texts beginning with `prefix` when used as `like ? escape '\'`: the
+// pattern characters "%", "_" and the escape "\" of the prefix match only themselves. (MariaDB sessions run
+// without backslash escapes, so the same text serves every kind.)
+QString likePrefix(const QString& prefix);
+
+// A month column name: the stem followed by a month code "00" to "13" ("debe" + "05" is "debe05"); empty for
+// any other code, so that no typed text can become part of a column name.
+QString monthColumn(const QString& stem, const QString& monthCode);
+
+// The ODBC connection text for SQL Server through FreeTDS. Every value is written between braces (a "}" in it
+// doubled), so that ";", "=" or "}" in a password neither breaks the text nor adds an option.
+QString odbcConnectionString(const ConnectionOptions& options);
+
+// What the first bytes of a company file say it is.
+enum class FileFormat { Empty, Sqlite, Jet, Other };
+FileFormat fileFormat(const QByteArray& header);
+
+// The kind of a company row of the company list and how to reach it: a `datos` ending ".mdb" (any case) is a
+// file company, whose file is `datos` in the folder `servidor` ("~" is the home folder, a relative folder is
+// taken from the current folder); a `des` beginning "MYSQL" (any case) is MySQL; any other row is SQL Server.
+// Values are trimmed.
+ConnectionOptions companyConnection(const QString& des, const QString& servidor, const QString& datos,
+                                    const QString& usuario, const QString& clave);
+QString companyFilePath(const QString& servidor, const QString& datos);
+
+} // namespace tandoril::sql

@@ -1,0 +1,288 @@
+// The three-kind connection on real engines: the fixture's MariaDB server and a file company, which must
+// give the same record sets for the same SQL text; fixed-width text, NULLs, quotes, errors and transactions.
+
+#include "fixtures/democompany.h"
+#include "platform/sql/connection.h"
+#include "platform/sql/sqltext.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::sql;
+using tandoril::text::Decimal;
+
+namespace {
+
+class Connections : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_file = new tandoril::testing::FileCompany();
+        OpenResult opened = open(tandoril::testing::fixtureOptions());
+        s_maria = opened.connection;
+        s_openError = opened.error.report();
+    }
+    static void TearDownTestSuite() {
+        delete s_file;
+        s_maria.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_maria) << qPrintable(s_openError);
+        ASSERT_TRUE(s_file->connection) << qPrintable(s_file->error.report());
+    }
+
+    static RecordSet rows(Connection& connection, const QString& statement, const QVariantList& params = {}) {
+        Result result = connection.execute(statement, params);
+        EXPECT_TRUE(result.ok) << qPrintable(statement) << "\n" << qPrintable(result.error.report());
+        EXPECT_TRUE(result.isQuery);
+        return std::move(result.rows);
+    }
+
+    static inline tandoril::testing::FileCompany* s_file = nullptr;
+    static inline std::shared_ptr<Connection> s_maria;
+    static inline QString s_openError;
+};
+
+// %1 and %2 are date literals of the connection's kind (1 and 29 February 2024).
+const char* const kSameRows[] = {
+    "SELECT cuenta, nombre, bd, cta, rnf, cru, debe01, haber01, debed01, haberd01, debe00 FROM zep_plan "
+    "ORDER BY cuenta",
+    "SELECT left(cuenta,2) as padre, sum(debe) as debe, sum(haber) as haber, count(*) as n FROM zep_vou "
+    "WHERE mesv='03' GROUP BY left(cuenta,2) ORDER BY left(cuenta,2)",
+    "SELECT v.mtv, v.cuenta, plan0.nombre, pc0.rs, td0.doc as nomdoc, v.debe, v.haber, v.tc, v.fecha, "
+    "v.moneda "
+    "FROM ((zep_vou as v LEFT JOIN zep_plan as plan0 ON v.cuenta=plan0.cuenta) LEFT JOIN zep_pc as pc0 "
+    "ON v.rut=pc0.rut) LEFT JOIN zep_td as td0 ON v.doc=td0.td WHERE v.fecha>=%1 and v.fecha<=%2 ORDER BY "
+    "v.mtv",
+    "SELECT max(right(mtv,6)) as wmtv FROM zep_vou WHERE mesv='05' and left(mtv,5)='DEMO '",
+    "SELECT rut, cuenta, doc, numero, max(mesv) as mesc, sum(debe-haber) as wtotal FROM zep_vou "
+    "WHERE cuenta='1212' and tc<>0 and moneda='S' GROUP BY rut, cuenta, doc, numero ORDER BY rut, numero",
+    "SELECT mtv, cc, glosa, mesc FROM zep_vou WHERE cc like '01%' and mesc='  ' ORDER BY mtv",
+    "SELECT codigo, nom FROM zep_cc WHERE codigo='0101' or codigo='02        ' ORDER BY codigo",
+    "SELECT acodigo, adescri, adep01, adep12 FROM zep_af ORDER BY acodigo",
+    "SELECT fecha, tc, tv FROM zep_tc WHERE fecha=%2",
+    "SELECT rut, rs, saldos, saldod FROM zep_pc WHERE saldos<>0 or saldod<>0 ORDER BY rut",
+    "SELECT count(*) as n, sum(tc) as tcs, min(fecha) as desde, max(fecha) as hasta FROM zep_vou WHERE tc>0",
+    "SELECT "
+    "var24,var26,var1,var30,var31,var32,var33,var5,toa,var25,var50,var29,var23,var13,var14,var15,var21,"
+    "var91,var92,var95,var22,var93,var94,var96,var71,var72,var73,var74,var75,var76,var77,var78,var79,var81,"
+    "var82,"
+    "var83,var28,vcompra,mes00,mes01,mes02,mes03,mes04,mes05,mes06,mes07,mes08,mes09,mes10,mes11,mes12,mes13,"
+    "monedad,monedas,origen1,origen5,origen2,codtrib,codimp,pimp4,cta18,cta15,cta13,cta14,cta11,cta12,fbackup"
+    "  FROM  zep_var ",
+};
+
+} // namespace
+
+TEST_F(Connections, SameSqlTextGivesTheSameRowsOnMariaDbAndFileCompany) {
+    for (const char* text : kSameRows) {
+        auto statement = [&](bool file) {
+            const QString form = file ? QStringLiteral("''yyyy-MM-dd''") : QStringLiteral("''yyyyMMdd''");
+            return QString::fromUtf8(text)
+                .replace(QLatin1String("%1"), QDate(2024, 2, 1).toString(form))
+                .replace(QLatin1String("%2"), QDate(2024, 2, 29).toString(form));
+        };
+        const RecordSet maria = rows(*s_maria, statement(false));
+        const RecordSet file = rows(*s_file->connection, statement(true));
+        EXPECT_GT(maria.rowCount(), 0) << text;
+        EXPECT_EQ(maria, file) << text << "\nMariaDB:\n"
+                               << qPrintable(describe(maria)) << "file company:\n"
+                               << qPrintable(describe(file));
+    }
+}
+
+TEST_F(Connections, BoundValuesMatchPaddedCodesWithoutCaseOnBothKinds) {
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        for (const QString& code :
+             {QStringLiteral("DEMO "), QStringLiteral("demo"), QStringLiteral("DEMO")}) {
+            const RecordSet found = rows(
+                *connection, QStringLiteral("SELECT codigo, clave FROM zep_acc1 WHERE codigo=?"), {code});
+            ASSERT_EQ(found.rowCount(), 1) << qPrintable(code);
+            EXPECT_EQ(found.Fields(u"codigo").toString(), QStringLiteral("DEMO "));
+            EXPECT_EQ(found.Fields(u"clave").toString().size(), 50);
+        }
+    }
+}
+
+TEST_F(Connections, FixedWidthTextComesBackPaddedAndNullStaysNull) {
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        const bool file = connection->kind() == Kind::File;
+        ASSERT_TRUE(connection
+                        ->execute(file
+                                      ? QStringLiteral("CREATE TEMP TABLE pad (c CHAR(6) COLLATE ESWIN_CI, "
+                                                       "v VARCHAR(6), n NUMERIC(17,2), d DATE)")
+                                      : QStringLiteral("CREATE TEMPORARY TABLE pad (c CHAR(6), v VARCHAR(6), "
+                                                       "n DECIMAL(17,2), d DATE)"),
+                                  {})
+                        .ok);
+        ASSERT_TRUE(connection
+                        ->execute(QStringLiteral("INSERT INTO pad VALUES ('ab','ab',0,NULL),('','',NULL,?),"
+                                                 "(NULL,NULL,12.5,NULL)"),
+                                  {QDate(2024, 3, 5)})
+                        .ok);
+        const RecordSet read =
+            rows(*connection, QStringLiteral("SELECT c, v, n, d, c as alias FROM pad ORDER BY n"));
+        ASSERT_EQ(read.rowCount(), 3);
+        const Value expected[3][5] = {
+            {Value::text("      "), Value::text(""), Value(), Value::date(QDate(2024, 3, 5)),
+             Value::text("      ")},
+            {Value::text("ab    "), Value::text("ab"), Value::number(0), Value(), Value::text("ab    ")},
+            {Value(), Value(), Value::number(Decimal::fromString("12.50")), Value(), Value()},
+        };
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 5; ++column)
+                EXPECT_EQ(read.value(row, column), expected[row][column])
+                    << (file ? "file " : "MariaDB ") << row << "," << column << " "
+                    << qPrintable(describe(read.value(row, column)));
+        }
+        connection->execute(QStringLiteral("DROP TABLE pad"), {});
+    }
+}
+
+TEST_F(Connections, QuotesAndBackslashesInBoundValuesAreStoredAsTyped) {
+    const QString tricky = QStringLiteral("O'Brien \\' ; -- \\\\n ñ");
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        const bool file = connection->kind() == Kind::File;
+        ASSERT_TRUE(connection
+                        ->execute(file ? QStringLiteral("CREATE TEMP TABLE q (t CHAR(40) COLLATE ESWIN_CI)")
+                                       : QStringLiteral("CREATE TEMPORARY TABLE q (t CHAR(40))"),
+                                  {})
+                        .ok);
+        ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO q (t) VALUES (?)"), {tricky}).ok);
+        // A literal with a backslash means the same on every kind.
+        ASSERT_TRUE(connection->execute(QStringLiteral("INSERT INTO q (t) VALUES ('a\\b')"), {}).ok);
+        const RecordSet read =
+            rows(*connection, QStringLiteral("SELECT t FROM q WHERE t=? OR t='a\\b' ORDER BY t"), {tricky});
+        ASSERT_EQ(read.rowCount(), 2);
+        EXPECT_EQ(read.value(0, 0).toString().trimmed(), QStringLiteral("a\\b"));
+        EXPECT_EQ(read.value(1, 0).toString().trimmed(), tricky);
+        connection->execute(QStringLiteral("DROP TABLE q"), {});
+    }
+}
+
+TEST_F(Connections, RefusedStatementsGiveTheDatabaseWords) {
+    Result maria = s_maria->execute(QStringLiteral("SELECT nocol FROM zep_cc"), {});
+    EXPECT_FALSE(maria.ok);
+    EXPECT_TRUE(maria.error.description.contains(QStringLiteral("nocol")))
+        << qPrintable(maria.error.report());
+    EXPECT_EQ(maria.error.nativeCode, QStringLiteral("1054"));
+    EXPECT_EQ(maria.error.state, QStringLiteral("42S22"));
+    EXPECT_EQ(maria.error.source, QStringLiteral("MariaDB"));
+    Result prepared =
+        s_maria->execute(QStringLiteral("SELECT nocol FROM zep_cc WHERE codigo=?"), {QStringLiteral("01")});
+    EXPECT_FALSE(prepared.ok);
+    EXPECT_EQ(prepared.error.nativeCode, QStringLiteral("1054"));
+    EXPECT_EQ(prepared.error.state, QStringLiteral("42S22"));
+
+    Result file = s_file->connection->execute(QStringLiteral("SELECT nocol FROM zep_cc"), {});
+    EXPECT_FALSE(file.ok);
+    EXPECT_TRUE(file.error.description.contains(QStringLiteral("nocol"))) << qPrintable(file.error.report());
+    Result syntax = s_file->connection->execute(QStringLiteral("SELEC 1"), {});
+    EXPECT_FALSE(syntax.ok);
+    EXPECT_FALSE(syntax.error.description.isEmpty());
+    // One statement per text on every kind.
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()})
+        EXPECT_FALSE(connection->execute(QStringLiteral("SELECT 1; DELETE FROM zep_cc"), {}).ok);
+    EXPECT_GT(rows(*s_maria, QStringLiteral("SELECT count(*) as n FROM zep_cc")).Fields(u"n").toLongLong(),
+              0);
+}
+
+TEST_F(Connections, EscapedLikePrefixMatchesItsCharactersLiterallyOnBothKinds) {
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        const RecordSet all =
+            rows(*connection, QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo like ? escape '\\'"),
+                 {likePrefix(QStringLiteral("01"))});
+        EXPECT_EQ(all.rowCount(), 3);
+        const RecordSet none =
+            rows(*connection, QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo like ? escape '\\'"),
+                 {likePrefix(QStringLiteral("0_"))});
+        EXPECT_EQ(none.rowCount(), 0);
+    }
+}
+
+TEST_F(Connections, TransactionsCommitAndRollBackOnBothKinds) {
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        const auto count = [&] {
+            return rows(*connection, QStringLiteral("SELECT count(*) as n FROM zep_cc"))
+                .Fields(u"n")
+                .toLongLong();
+        };
+        const long long before = count();
+        ASSERT_TRUE(connection->begin());
+        ASSERT_TRUE(connection
+                        ->execute(QStringLiteral("INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)"),
+                                  {QStringLiteral("99"), QStringLiteral("PRUEBA")})
+                        .ok);
+        EXPECT_EQ(count(), before + 1);
+        ASSERT_TRUE(connection->rollback());
+        EXPECT_EQ(count(), before);
+    }
+}
+
+TEST_F(Connections, PasswordWithSeparatorsConnectsAndChangesNothingElse) {
+    ConnectionOptions options = tandoril::testing::fixtureOptions();
+    options.user = tandoril::testing::kTrickyUser;
+    options.password = tandoril::testing::kTrickyPassword;
+    OpenResult opened = open(options);
+    ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+    const RecordSet where =
+        rows(*opened.connection, QStringLiteral("SELECT DATABASE() as db, CURRENT_USER() as u"));
+    EXPECT_EQ(where.Fields(u"db").toString(), tandoril::testing::kFixtureDatabase);
+    EXPECT_TRUE(where.Fields(u"u").toString().startsWith(QStringLiteral("tando@")));
+
+    options.password = QStringLiteral("pa");
+    OpenResult refused = open(options);
+    EXPECT_FALSE(refused.connection);
+    EXPECT_TRUE(refused.error.description.contains(QStringLiteral("Access denied")))
+        << qPrintable(refused.error.report());
+    EXPECT_EQ(refused.error.nativeCode, QStringLiteral("1045"));
+}
+
+TEST(FileCompanyOpening, RefusesJetFilesOtherFilesAndMissingFiles) {
+    QTemporaryDir dir;
+    const QString jet = dir.filePath(QStringLiteral("viejo.mdb"));
+    QFile file(jet);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray header(2048, '\0');
+    header.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+    file.write(header);
+    file.close();
+    OpenResult opened = open({Kind::File, {}, jet, {}, {}});
+    EXPECT_FALSE(opened.connection);
+    EXPECT_TRUE(opened.error.description.contains(QStringLiteral("Microsoft Access")))
+        << qPrintable(opened.error.description);
+
+    const QString text = dir.filePath(QStringLiteral("texto.mdb"));
+    QFile other(text);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("no es una base de datos");
+    other.close();
+    EXPECT_FALSE(open({Kind::File, {}, text, {}, {}}).connection);
+
+    OpenResult missing = open({Kind::File, {}, dir.filePath(QStringLiteral("no.mdb")), {}, {}});
+    EXPECT_FALSE(missing.connection);
+    EXPECT_TRUE(missing.error.description.contains(QStringLiteral("No existe")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no.mdb"))));
+}
+
+TEST(FileCompanyOpening, RegistersLeftRightCollationAndRoundsFloats) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.mdb"));
+    QFile(path).open(QIODevice::WriteOnly);
+    OpenResult opened = open({Kind::File, {}, path, {}, {}});
+    ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+    Result result = opened.connection->execute(
+        QStringLiteral("SELECT left('Ñandú',2) as l, right('Ñandú',3) as r, left(NULL,2) as n, "
+                       "'abc' = 'ABC   ' COLLATE ESWIN_CI as eq, 'abd' > 'ABC' COLLATE ESWIN_CI as gt, "
+                       "0.1 + 0.2 as f, 7 as i"),
+        {});
+    ASSERT_TRUE(result.ok) << qPrintable(result.error.report());
+    const RecordSet& r = result.rows;
+    EXPECT_EQ(r.Fields(u"l").toString(), QStringLiteral("Ña"));
+    EXPECT_EQ(r.Fields(u"r").toString(), QStringLiteral("ndú"));
+    EXPECT_TRUE(r.Fields(u"n").isNull());
+    EXPECT_EQ(r.Fields(u"eq").toLongLong(), 1);
+    EXPECT_EQ(r.Fields(u"gt").toLongLong(), 1);
+    EXPECT_EQ(r.Fields(u"f"), Value::number(Decimal::fromString(QStringLiteral("0.3"))));
+    EXPECT_EQ(r.Fields(u"i"), Value::number(7));
+}

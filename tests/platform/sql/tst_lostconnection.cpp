@@ -1,0 +1,52 @@
+// A MariaDB server that stops in the middle of a query: the statement fails with the client library's words,
+// later statements fail too, a new connection is refused, and nothing crashes. The test starts a private
+// server of its own, so the fixture's server keeps serving the other tests.
+
+#include "fixtures/privateserver.h"
+#include "platform/sql/connection.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace tandoril::sql;
+
+using tandoril::testing::PrivateServer;
+
+TEST(LostConnection, ServerStoppedDuringAQueryGivesErrorsNotACrash) {
+    PrivateServer server;
+    ASSERT_TRUE(server.start());
+    OpenResult opened = open(server.options());
+    ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+    Connection& connection = *opened.connection;
+    ASSERT_TRUE(connection.execute(QStringLiteral("SELECT 1"), {}).ok);
+
+    const pid_t pid = static_cast<pid_t>(server.pid());
+    std::thread killer([pid] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::kill(pid, SIGKILL);
+    });
+    Result during = connection.execute(QStringLiteral("SELECT SLEEP(20)"), {});
+    killer.join();
+    EXPECT_FALSE(during.ok);
+    EXPECT_FALSE(during.error.description.isEmpty());
+    EXPECT_EQ(during.error.nativeCode, QStringLiteral("2013")) << qPrintable(during.error.report());
+
+    Result after = connection.execute(QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo=?"),
+                                      {QStringLiteral("01")});
+    EXPECT_FALSE(after.ok);
+    EXPECT_FALSE(after.error.description.isEmpty());
+    Result direct = connection.execute(QStringLiteral("SELECT 1"), {});
+    EXPECT_FALSE(direct.ok);
+    EXPECT_FALSE(connection.begin());
+
+    OpenResult again = open(server.options());
+    EXPECT_FALSE(again.connection);
+    EXPECT_FALSE(again.error.description.isEmpty());
+}
