@@ -16,6 +16,9 @@ InstallSettings InstallSettings::load(const QString& installationFolder) {
     };
     s.servicesHost = text("services/host", s.servicesHost);
     s.downloadHost = text("services/download_host", s.downloadHost);
+    s.secondRateHost = text("services/second_rate_host", s.secondRateHost);
+    s.monthRateHost = text("services/month_rate_host", s.monthRateHost);
+    s.regulatorHost = text("services/regulator_host", s.regulatorHost);
     s.webSite = text("services/web_site", s.webSite);
     bool ok = false;
     const int timeout = ini.value(QStringLiteral("services/timeout"), s.requestTimeoutSeconds).toInt(&ok);

@@ -7,9 +7,12 @@ namespace tandoril {
 // The installation settings, read once at start from "tandoril.conf" (INI) in the installation folder.
 // A missing file or key means the default.
 struct InstallSettings {
-    QString servicesHost; // WWEB: rate, update and news services; empty: no request is sent
-    QString downloadHost; // WWEB2: download site of the installer
-    QString webSite;      // the site of the bar button and the status bar
+    QString servicesHost;   // WWEB: rate, update and news services; empty: no request is sent
+    QString downloadHost;   // WWEB2: download site of the installer
+    QString secondRateHost; // the second exchange-rate service
+    QString monthRateHost;  // the month-rate text page
+    QString regulatorHost;  // the banking regulator's page of average rates
+    QString webSite;        // the site of the bar button and the status bar
     int requestTimeoutSeconds = 15;
     QString trustedCertificate; // an extra CA certificate file trusted for https (tests)
     QString adminPasswordHash;  // libsodium password hash; empty: no administrator password

@@ -6,7 +6,11 @@
 #include "platform/xbase/workspace.h"
 #include "startup/appstate.h"
 #include "startup/creaemp.h"
+#include "startup/period.h"
 #include "startup/settings.h"
+#include "startup/tcdia.h"
+
+#include <QDesktopServices>
 
 #include <QDir>
 #include <sys/resource.h>
@@ -42,8 +46,10 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     state.WWEB = installSettings().servicesHost;
     state.WWEB2 = installSettings().downloadHost;
 
-    // The day's rate and the update check are not part of this version yet: WX_TC stays 1, as without
-    // network.
+    state.WX_TC = TCDIA(shell::today());
+    if (NVERSION(state.WVERSION, [](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+        return 0;
+    NMES(state.W_MMES);
 
     const CompanyListResult list = prepareCompanyList(installationFolder, installSettings());
     if (!list.ok) {
@@ -52,8 +58,7 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     }
 
     gui::MsgInfo(QStringLiteral("La lista de empresas está lista, pero esta versión del programa aún no abre "
-                                "empresas, no consulta el tipo de cambio del día ni verifica la versión. "
-                                "El programa termina."),
+                                "empresas. El programa termina."),
                  QStringLiteral("Tandoril"));
     xbase::Workspace::instance().closeAll();
     return 0;

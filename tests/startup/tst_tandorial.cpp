@@ -55,8 +55,11 @@ TEST_F(ProgramStart, FirstStartPreparesTheListAndEndsHonestly) {
 
     EXPECT_EQ(tandoril::MAIN({"2014x", "b"}, lockDir.filePath("tandoril.lock")), 0);
     EXPECT_TRUE(QFile::exists(dir.filePath("empresa.zep")));
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_TRUE(boxes.shown[0].text.contains("aún no abre empresas"));
+    // No services host is set: the update check cannot be sent and start-up goes on.
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[0].text, "No hay conexión a Internet");
+    EXPECT_TRUE(boxes.shown[1].text.contains("aún no abre empresas"));
+    EXPECT_FALSE(tandoril::appState().MES.trimmed().isEmpty());
     const tandoril::AppState& state = tandoril::appState();
     EXPECT_TRUE(state.WSQL2014);
     EXPECT_EQ(state.WKALVA, "b");
@@ -70,9 +73,9 @@ TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
     list.write("no es una tabla");
     list.close();
     EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 1);
-    ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
-    EXPECT_TRUE(boxes.shown[0].text.contains("empresa.zep"));
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[1].kind, tandoril::gui::BoxKind::Stop);
+    EXPECT_TRUE(boxes.shown[1].text.contains("empresa.zep"));
 }
 
 } // namespace

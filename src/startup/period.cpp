@@ -1,0 +1,112 @@
+#include "startup/period.h"
+
+#include "data/csql.h"
+#include "platform/gui/msgbox.h"
+#include "startup/appstate.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <array>
+
+namespace tandoril {
+
+std::optional<QString> monthName(const QString& code) {
+    static const std::array<const char*, 14> names = {
+        "APERTURA ", "ENERO    ", "FEBRERO  ", "MARZO    ", "ABRIL    ", "MAYO     ", "JUNIO    ",
+        "JULIO    ", "AGOSTO   ", "SETIEMBRE", "OCTUBRE  ", "NOVIEMBRE", "DICIEMBRE", "DICIEMBRE"};
+    if (code.size() != 2 || !code[0].isDigit() || !code[1].isDigit())
+        return std::nullopt;
+    const int month = code.toInt();
+    if (month > 13)
+        return std::nullopt;
+    return QString::fromLatin1(names[size_t(month)]);
+}
+
+void NMES(const QString& code) {
+    if (const auto name = monthName(code))
+        appState().MES = *name;
+}
+
+std::optional<QString> nextVoucherKey(const QString& user, const QString& month, const QString& highest) {
+    constexpr int kFirst = 200000;
+    constexpr int kLast = 999999;
+    bool ok = false;
+    const int counter = highest.trimmed().toInt(&ok);
+    int next = kFirst;
+    if (ok && counter >= kFirst) {
+        if (counter >= kLast)
+            return std::nullopt;
+        next = counter + 1;
+    }
+    return user + month + QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
+}
+
+void loadNextVoucherKey() {
+    AppState& state = appState();
+    const QString sql =
+        state.NMTV ? QStringLiteral("SELECT max(cmtv) as wmtv FROM  zep_vou  WHERE  mesv= ? and umtv=?")
+                   : QStringLiteral("SELECT max(right(mtv,6)) as wmtv FROM  zep_vou  WHERE  mesv= ? and "
+                                    "left(mtv,5)=?");
+    QString highest;
+    if (data::CSQL(sql, {state.W_MMES, state.W_USER}) && !state.ODBF.Eof())
+        highest = state.ODBF.Fields(QStringLiteral("wmtv")).textOr(QString());
+    if (const auto key = nextVoucherKey(state.W_USER, state.W_MMES, highest)) {
+        state.ZEP_MTV = *key;
+        return;
+    }
+    state.ZEP_MTV = QStringLiteral(" ");
+    gui::MsgAlert(QStringLiteral("El usuario %1 ya usó todas las claves de voucher del mes %2.")
+                      .arg(state.W_USER.trimmed(), state.W_MMES));
+}
+
+void setWorkingMonth(int month) {
+    AppState& state = appState();
+    state.W_MMES = QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+    state.W_MES = month;
+    NMES(state.W_MMES);
+    if (month < state.FLAGXMES.size())
+        state.FLAGMES = state.FLAGXMES.mid(month, 1);
+    loadNextVoucherKey();
+}
+
+bool U_TRAB(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("CambioMes"));
+    dialog.setWindowTitle(QStringLiteral("Mes de Trabajo"));
+    const AppState& state = appState();
+    dialog.setStyleSheet(QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
+                             .arg(windowsColor(state.WCOLOR1).name(), windowsColor(state.WCOLOR2).name()));
+    auto* label = new QLabel(QStringLiteral("Mes de trabajo (00 apertura, 13 cierre):"), &dialog);
+    label->setObjectName(QStringLiteral("201"));
+    auto* month = new QSpinBox(&dialog);
+    month->setObjectName(QStringLiteral("173"));
+    month->setRange(0, 13);
+    month->setValue(state.W_MES);
+    month->setStyleSheet(QStringLiteral("color: black; background: %1;").arg(windowsColor(15790320).name()));
+    auto* ok = new QPushButton(QStringLiteral("&Aceptar"), &dialog);
+    ok->setObjectName(QStringLiteral("111"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("&Cancelar"), &dialog);
+    cancel->setObjectName(QStringLiteral("112"));
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(month);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setWorkingMonth(month->value());
+    return true;
+}
+
+} // namespace tandoril
