@@ -1,0 +1,153 @@
+#include "output/paexcel.h"
+
+#include "output/g_txt.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/waitmsg.h"
+#include "platform/sheet/xlsxsheet.h"
+#include "platform/shell/opener.h"
+#include "platform/text/date.h"
+#include "platform/text/picture.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+
+#include <QDir>
+
+namespace tandoril::output {
+
+namespace {
+
+QString heading(const gui::GridColumn& column) {
+    return column.heading2.isEmpty() ? column.heading : column.heading + QLatin1Char(' ') + column.heading2;
+}
+
+QString folderFile(const QString& folder, const QString& name) {
+    return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+sheet::Cell sheetCell(const xbase::FieldValue& value) {
+    return std::visit([](const auto& v) -> sheet::Cell { return v; }, value);
+}
+
+void openOrSay(const QString& path) {
+    if (!shell::opener().openDocument(path))
+        gui::MsgAlert(QStringLiteral("No hay un programa para abrir el archivo %1").arg(path),
+                      QStringLiteral("Atención"));
+}
+
+// Fills the line table with the CSV lines of the grid; false (reported) when it cannot be opened.
+bool fillLineTable(gui::GridView& grid, xbase::Workspace& workspace, const QString& tablePath) {
+    try {
+        workspace.close(u"txt");
+        xbase::WorkArea& txt =
+            workspace.use(tablePath, QStringLiteral("txt"), xbase::OpenOptions(xbase::Share::Exclusive));
+        txt.zap();
+        const auto append = [&txt](const QString& line) {
+            if (txt.tryAppend())
+                txt.setText("ltxt", line); // cut at the field's 510 characters
+        };
+        append(csvHeading(grid));
+        xbase::WorkArea* area = grid.area();
+        for (area->goTop(); !area->eof(); area->skip(1))
+            append(csvRow(grid));
+        return true;
+    } catch (const xbase::Error& error) {
+        gui::MsgStop(error.message(), QStringLiteral("Atención"));
+        return false;
+    }
+}
+
+} // namespace
+
+QString csvHeading(const gui::GridView& grid) {
+    QString line;
+    for (const gui::GridColumn& column : grid.model().columns())
+        line += heading(column) + QLatin1Char(';');
+    return line;
+}
+
+QString csvRow(const gui::GridView& grid) {
+    const gui::GridModel& model = grid.model();
+    const xbase::WorkArea* area = grid.area();
+    QString line;
+    for (int c = 0; area != nullptr && c < model.columnCount(); ++c) {
+        const xbase::FieldValue value = model.currentValue(*area, c);
+        if (const auto* number = std::get_if<text::Decimal>(&value)) {
+            const auto spec = model.fieldSpec(c);
+            line += spec ? text::numberText(*number, spec->width, spec->decimals)
+                         : number->toString().rightJustified(10, QLatin1Char(' '));
+        } else if (const auto* date = std::get_if<QDate>(&value)) {
+            line += text::dateToText(*date);
+        } else if (const auto* logical = std::get_if<bool>(&value)) {
+            line += *logical ? QStringLiteral("T") : QStringLiteral("F");
+        } else {
+            line += std::get<QString>(value);
+        }
+        line += QLatin1Char(';');
+    }
+    return line;
+}
+
+std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path) {
+    const gui::GridModel& model = grid.model();
+    xbase::WorkArea* area = grid.area();
+    if (area == nullptr)
+        return QStringLiteral("La tabla %1 no está abierta.").arg(grid.alias());
+    std::vector<sheet::SheetColumn> columns;
+    for (int c = 0; c < model.columnCount(); ++c) {
+        const auto spec = model.fieldSpec(c);
+        const gui::GridColumn& column = model.columns()[static_cast<std::size_t>(c)];
+        const int places = spec && spec->type == xbase::FieldType::Numeric ? spec->decimals : 2;
+        columns.push_back({heading(column), places, grid.table().columnWidth(c) / 7.0});
+    }
+    sheet::XlsxSheet book(path, std::move(columns));
+    std::vector<sheet::Cell> cells(static_cast<std::size_t>(model.columnCount()));
+    for (area->goTop(); !area->eof(); area->skip(1)) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            cells[static_cast<std::size_t>(c)] = sheetCell(model.currentValue(*area, c));
+        book.addRow(cells);
+    }
+    area->goTop();
+    return book.finish();
+}
+
+void PAEXCEL(gui::GridView& grid) {
+    AppState& state = appState();
+    xbase::Workspace& workspace = grid.model().workspace();
+    if (grid.area() == nullptr)
+        return;
+    const QString kept = grid.alias();
+    std::optional<QString> failed;
+    {
+        gui::WaitCursor wait;
+        workspace.select(kept);
+        grid.area()->goTop();
+        const QString book = folderFile(state.RUTA, QStringLiteral("reporte.xlsx"));
+        failed = writeGridXlsx(grid, book);
+        if (!failed) {
+            grid.goTop();
+            openOrSay(book);
+            return;
+        }
+    }
+    gui::MsgInfo(QStringLiteral("El Archivo Excel se generará con extención CSV"));
+    state.WNOM = QStringLiteral("reporte.csv");
+    bool written = false;
+    {
+        gui::WaitCursor wait;
+        if (fillLineTable(grid, workspace, folderFile(state.TMPRUTA, QStringLiteral("tmptxt")))) {
+            workspace.select(kept);
+            grid.goTop();
+            written = G_TXT2(QStringLiteral("reporte.csv"), workspace);
+        }
+        workspace.select(kept);
+        grid.goTop();
+    }
+    if (written)
+        openOrSay(folderFile(state.RUTA, QStringLiteral("reporte.csv")));
+}
+
+} // namespace tandoril::output

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace tandoril::output {
+
+// Prints a local table through the report template "reportes/<template>.fr3" of the current folder, with
+// the one-row header table `var` of the work folder as second data set. The user's right 24 chooses the
+// template designer instead of the preview. A table that cannot be opened prints nothing and says nothing.
+// `indexFile`: an index file to open with the table; with `order` > 0 it is a compound file and that tag
+// is selected.
+void REPORTE(const QString& templateName, const QString& tablePath, const QString& title1, const QString& title2,
+             const QString& title3, const QString& indexFile = QString(), int order = 0);
+
+} // namespace tandoril::output

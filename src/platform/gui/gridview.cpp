@@ -1,0 +1,450 @@
+#include "platform/gui/gridview.h"
+
+#include "platform/gui/gridmodel.h"
+#include "platform/text/picture.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tandoril::gui {
+
+namespace {
+
+// How often a grid looks whether its table changed under it (a refill by another window, a close).
+constexpr int kWatchMilliseconds = 250;
+
+// Draws the current cell's outline inside the highlighted row.
+class OutlineDelegate final : public QStyledItemDelegate {
+public:
+    OutlineDelegate(QAbstractItemView* view, QColor outline)
+        : QStyledItemDelegate(view), m_view(view), m_outline(outline) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+        const QItemSelectionModel* selection = m_view->selectionModel();
+        if (selection != nullptr && selection->currentIndex() == index) {
+            painter->save();
+            painter->setPen(QPen(m_outline, 1, Qt::SolidLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+private:
+    QAbstractItemView* m_view;
+    QColor m_outline;
+};
+
+void setUpView(QTableView& view, const GridStyle& style) {
+    view.setFont(style.font);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setShowGrid(true);
+    view.setGridStyle(Qt::SolidLine);
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setSelectionBehavior(style.wholeRow ? QAbstractItemView::SelectRows
+                                             : QAbstractItemView::SelectItems);
+    view.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                         QAbstractItemView::DoubleClicked);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setWordWrap(false);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(QFontMetrics(style.font).height() + 6);
+    view.horizontalHeader()->setHighlightSections(false);
+    view.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Base, colorFromNumber(style.background));
+    palette.setColor(QPalette::Text, colorFromNumber(style.rowText));
+    palette.setColor(QPalette::ButtonText, colorFromNumber(style.text));
+    palette.setColor(QPalette::WindowText, colorFromNumber(style.text));
+    view.setPalette(palette);
+    view.setItemDelegate(new OutlineDelegate(&view, palette.color(QPalette::HighlightedText)));
+}
+
+} // namespace
+
+// --- frozen columns ----------------------------------------------------------------------------------------
+
+GridTable::GridTable(QWidget* parent) : QTableView(parent), m_frozenView(new QTableView(this)) {
+    m_frozenView->setFocusPolicy(Qt::NoFocus);
+    m_frozenView->verticalHeader()->hide();
+    m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozenView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozenView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_frozenView->hide();
+    viewport()->stackUnder(m_frozenView);
+    connect(m_frozenView->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozenView->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (section < m_frozen) {
+            m_frozenView->setColumnWidth(section, size);
+            updateFrozenGeometry();
+        }
+    });
+}
+
+void GridTable::setFrozenColumns(int count) {
+    m_frozen = std::max(0, count);
+    syncFrozen();
+}
+
+void GridTable::syncFrozen() {
+    if (model() == nullptr || m_frozen == 0) {
+        m_frozenView->hide();
+        return;
+    }
+    if (m_frozenView->model() != model()) {
+        m_frozenView->setModel(model());
+        m_frozenView->setSelectionModel(selectionModel());
+        connect(model(), &QAbstractItemModel::modelReset, this, &GridTable::syncFrozen);
+    }
+    m_frozenView->setFont(font());
+    m_frozenView->setPalette(palette());
+    m_frozenView->setFrameShape(QFrame::NoFrame);
+    m_frozenView->setShowGrid(showGrid());
+    m_frozenView->setGridStyle(gridStyle());
+    m_frozenView->setSelectionBehavior(selectionBehavior());
+    m_frozenView->setWordWrap(false);
+    m_frozenView->setItemDelegate(itemDelegate());
+    m_frozenView->setEditTriggers(editTriggers());
+    m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    m_frozenView->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+    m_frozenView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        m_frozenView->setColumnHidden(c, c >= m_frozen);
+        if (c < m_frozen)
+            m_frozenView->setColumnWidth(c, columnWidth(c));
+    }
+    m_frozenView->show();
+    updateFrozenGeometry();
+}
+
+int GridTable::frozenWidth() const {
+    int width = 0;
+    for (int c = 0; model() != nullptr && c < std::min(m_frozen, model()->columnCount()); ++c)
+        width += columnWidth(c);
+    return width;
+}
+
+void GridTable::updateFrozenGeometry() {
+    if (m_frozen == 0)
+        return;
+    m_frozenView->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
+    m_frozenView->setGeometry(frameWidth(), frameWidth(), frozenWidth(),
+                              viewport()->height() + horizontalHeader()->height());
+}
+
+void GridTable::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    updateFrozenGeometry();
+}
+
+void GridTable::updateGeometries() {
+    QTableView::updateGeometries();
+    updateFrozenGeometry();
+}
+
+QModelIndex GridTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
+    // Moving left behind the frozen columns scrolls the others into sight.
+    if (cursorAction == MoveLeft && current.column() >= m_frozen &&
+        visualRect(current).topLeft().x() < frozenWidth()) {
+        const int newValue =
+            horizontalScrollBar()->value() + visualRect(current).topLeft().x() - frozenWidth();
+        horizontalScrollBar()->setValue(newValue);
+    }
+    return current;
+}
+
+void GridTable::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (index.column() >= m_frozen) {
+        QTableView::scrollTo(index, hint);
+    } else if (index.isValid()) {
+        // Frozen cells are always in sight horizontally: keep the other columns where they are.
+        const int keep = horizontalScrollBar()->value();
+        QTableView::scrollTo(index, hint);
+        horizontalScrollBar()->setValue(keep);
+    }
+}
+
+void GridTable::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid() && (model()->flags(current) & Qt::ItemIsEditable)) {
+            edit(current);
+            return;
+        }
+        emit enterPressed();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// --- footers ----------------------------------------------------------------------------------------------
+
+class GridFooter final : public QWidget {
+public:
+    GridFooter(GridTable& table, const QStringList& texts, const GridModel& model, QWidget* parent)
+        : QWidget(parent), m_table(table), m_texts(texts), m_model(model) {
+        setFont(table.font());
+        setFixedHeight(QFontMetrics(font()).height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const GridStyle& style = m_model.style();
+        painter.fillRect(rect(), colorFromNumber(style.background).darker(106));
+        painter.setPen(colorFromNumber(style.text));
+        painter.drawLine(0, 0, width(), 0);
+        const int frozen = m_table.frozenColumns();
+        const int frozenWidth = m_table.frozenWidth();
+        const int offset = m_table.frameWidth();
+        for (int c = 0; c < m_model.columnCount() && c < m_texts.size(); ++c) {
+            if (m_texts[c].isEmpty())
+                continue;
+            int x = offset + m_table.columnViewportPosition(c);
+            if (c < frozen) {
+                x = offset;
+                for (int f = 0; f < c; ++f)
+                    x += m_table.columnWidth(f);
+            }
+            QRect cell(x + 3, 0, m_table.columnWidth(c) - 6, height());
+            painter.save();
+            if (c >= frozen)
+                painter.setClipRect(QRect(offset + frozenWidth, 0, width(), height()));
+            painter.drawText(cell, Qt::AlignVCenter | (m_model.isNumeric(c) ? Qt::AlignRight : Qt::AlignLeft),
+                             m_texts[c]);
+            painter.restore();
+        }
+    }
+
+private:
+    GridTable& m_table;
+    const QStringList& m_texts;
+    const GridModel& m_model;
+};
+
+// --- the grid ---------------------------------------------------------------------------------------------
+
+GridView::GridView(xbase::Workspace& workspace, const QString& alias, std::vector<GridColumn> columns,
+                   GridStyle style, int frozenColumns, QWidget* parent)
+    : QWidget(parent), m_model(new GridModel(workspace, alias, std::move(columns), std::move(style), this)),
+      m_table(new GridTable(this)), m_footer(nullptr), m_watch(new QTimer(this)), m_frozen(frozenColumns) {
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_footers << QString();
+    setUpView(*m_table, m_model->style());
+    m_table->setModel(m_model);
+    m_footer = new GridFooter(*m_table, m_footers, *m_model, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_table);
+    layout->addWidget(m_footer);
+    setFocusProxy(m_table);
+    applyColumns();
+
+    connect(m_table, &GridTable::enterPressed, this, &GridView::enterPressed);
+    connect(m_table, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    connect(m_table->frozenView(), &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GridView::onCurrentChanged);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::sortBy);
+    connect(m_table->frozenView()->horizontalHeader(), &QHeaderView::sectionClicked, this, &GridView::sortBy);
+    connect(m_table->horizontalScrollBar(), &QAbstractSlider::valueChanged, m_footer,
+            qOverload<>(&QWidget::update));
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, m_footer,
+            qOverload<>(&QWidget::update));
+    connect(m_model, &GridModel::edited, this, [this](int column, bool) { emit cellEdited(column); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        // After a reread the grid stands on the table's row again.
+        if (!m_syncing)
+            refresh();
+    });
+    connect(m_watch, &QTimer::timeout, this, &GridView::checkTable);
+    m_watch->start(kWatchMilliseconds);
+    refresh();
+}
+
+GridView::~GridView() = default;
+
+const QString& GridView::alias() const {
+    return m_model->alias();
+}
+
+xbase::WorkArea* GridView::area() const {
+    return m_model->area();
+}
+
+int GridView::columnCount() const {
+    return m_model->columnCount();
+}
+
+int GridView::column(const QString& heading) const {
+    const auto& columns = m_model->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].heading.trimmed() == heading.trimmed())
+            return static_cast<int>(c);
+    return -1;
+}
+
+void GridView::applyColumns() {
+    const auto& columns = m_model->columns();
+    const QFontMetrics metrics(m_model->style().font);
+    bool twoLines = false;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const GridColumn& c = columns[i];
+        twoLines = twoLines || !c.heading2.isEmpty();
+        int width = c.width;
+        if (width <= 0) {
+            const auto spec = m_model->fieldSpec(static_cast<int>(i));
+            const int chars = !text::Picture::parse(c.picture).mask.isEmpty()
+                                  ? static_cast<int>(text::Picture::parse(c.picture).mask.size())
+                                  : (spec ? (spec->type == xbase::FieldType::Date ? 10 : spec->width) : 10);
+            width = std::max({metrics.horizontalAdvance(QString(chars, QLatin1Char('9'))),
+                              metrics.horizontalAdvance(c.heading), metrics.horizontalAdvance(c.heading2)}) +
+                    12;
+        }
+        m_table->setColumnWidth(static_cast<int>(i), width);
+    }
+    m_table->horizontalHeader()->setFixedHeight(metrics.height() * (twoLines ? 2 : 1) + 10);
+    m_table->setFrozenColumns(m_frozen);
+}
+
+void GridView::checkTable() {
+    if (m_model->isStale())
+        refresh();
+}
+
+void GridView::refresh() {
+    m_syncing = true;
+    const int scroll = m_table->verticalScrollBar()->value();
+    const bool reset = m_model->refresh();
+    m_syncing = false;
+    if (reset) {
+        m_table->setFrozenColumns(m_frozen);
+        m_table->verticalScrollBar()->setValue(scroll);
+    }
+    xbase::WorkArea* live = area();
+    int row = -1;
+    if (live != nullptr && !live->eof())
+        row = m_model->rowOf(live->recNo());
+    if (row < 0 && m_model->rowCount() > 0)
+        row = 0;
+    if (row >= 0) {
+        const int column = std::max(0, m_table->currentIndex().column());
+        m_table->setCurrentIndex(m_model->index(row, column));
+    }
+    m_footer->update();
+}
+
+void GridView::goTop() {
+    if (xbase::WorkArea* live = area())
+        live->goTop();
+    refresh();
+    m_table->scrollToTop();
+}
+
+int GridView::currentRow() const {
+    return m_table->currentIndex().isValid() ? m_table->currentIndex().row() : -1;
+}
+
+void GridView::setCurrentRow(int row) {
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = std::max(0, m_table->currentIndex().column());
+    m_table->setCurrentIndex(m_model->index(row, column));
+}
+
+void GridView::onCurrentChanged(const QModelIndex& current, const QModelIndex&) {
+    if (!current.isValid())
+        return;
+    if (m_model->isStale()) {
+        QTimer::singleShot(0, this, &GridView::refresh);
+        return;
+    }
+    if (xbase::WorkArea* live = area()) {
+        const std::uint32_t recno = m_model->recnoAt(current.row());
+        if (recno != 0 && (live->eof() || live->recNo() != recno))
+            live->goTo(recno);
+    }
+    emit currentRowChanged(current.row());
+}
+
+void GridView::sortBy(int column) {
+    if (column < 0 || column >= columnCount())
+        return;
+    const QString& order = m_model->columns()[static_cast<std::size_t>(column)].sortOrder;
+    xbase::WorkArea* live = area();
+    if (order.isEmpty() || live == nullptr || !live->setOrder(order))
+        return;
+    refresh();
+    m_table->scrollTo(m_table->currentIndex());
+}
+
+void GridView::setHeading(int column, const QString& first, const QString& second) {
+    m_model->setHeading(column, first, second);
+    if (!second.isEmpty())
+        m_table->horizontalHeader()->setFixedHeight(QFontMetrics(m_model->style().font).height() * 2 + 10);
+}
+
+void GridView::setFooter(int column, const QString& text) {
+    if (column < 0 || column >= m_footers.size())
+        return;
+    m_footers[column] = text;
+    m_footer->update();
+}
+
+void GridView::setFooter(int column, const text::Decimal& number) {
+    if (column < 0 || column >= m_footers.size())
+        return;
+    setFooter(column, m_model->formatCell(number, column).trimmed());
+}
+
+QString GridView::footer(int column) const {
+    return m_footers.value(column);
+}
+
+void GridView::clearFooters() {
+    for (QString& text : m_footers)
+        text.clear();
+    m_footer->update();
+}
+
+text::Decimal GridView::columnTotal(int column) const {
+    text::Decimal total;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const xbase::FieldValue value = m_model->cellValue(row, column);
+        if (const auto* number = std::get_if<text::Decimal>(&value))
+            total += *number;
+    }
+    return total;
+}
+
+void GridView::setTotalFooters(const std::vector<int>& keep) {
+    const auto& columns = m_model->columns();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int column = static_cast<int>(c);
+        if (columns[c].totalled && std::find(keep.begin(), keep.end(), column) == keep.end())
+            setFooter(column, columnTotal(column));
+    }
+}
+
+} // namespace tandoril::gui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/report/template.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace tandoril::report {
+
+// The installed font that stands in for a family the templates name: "Calibri" is Carlito, "Arial" and
+// "Helvetica" Liberation Sans, "Courier" and "Courier New" Liberation Mono, "Times New Roman" Liberation
+// Serif; other names are kept.
+QString installedFamily(const QString& family);
+
+// The face at `points` for a device whose painter draws in its own pixels; hinting is off so that text
+// keeps the width it was measured with on every device.
+QFont fontFor(const FontFace& face, double points);
+
+// Text widths in millimetres, and text cut to a width. Needs a running QGuiApplication.
+class TextMeasurer {
+public:
+    TextMeasurer();
+    ~TextMeasurer();
+    TextMeasurer(const TextMeasurer&) = delete;
+    TextMeasurer& operator=(const TextMeasurer&) = delete;
+
+    double width(const FontFace& face, const QString& text);
+    // The text as it fits `width`: whole when it fits, else cut at the end; a number that does not fit
+    // shows as asterisks, so that no amount prints with digits missing.
+    QString fit(const FontFace& face, const QString& text, double width, bool number);
+
+private:
+    struct Face;
+    Face& faceFor(const FontFace& face);
+    double estimate(Face& face, const QString& text);
+    static double exact(const Face& face, const QString& text);
+
+    std::vector<std::unique_ptr<Face>> m_faces;
+};
+
+} // namespace tandoril::report

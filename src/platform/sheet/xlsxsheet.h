@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/text/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace tandoril::sheet {
+
+// A cell value: empty, text, number, date (null = empty) or logical.
+using Cell = std::variant<std::monostate, QString, text::Decimal, QDate, bool>;
+
+struct SheetColumn {
+    QString heading;
+    int decimals = 2; // places shown for the column's numbers (amounts: two)
+    double width = 0; // in characters; 0 leaves the spreadsheet's default
+};
+
+// One worksheet written as an .xlsx file: a bold heading row, then a row per call of addRow. Numbers are
+// numbers shown with their column's places and group separators, dates are dates shown dd/mm/yyyy, text is
+// always a text cell (a value beginning with "=" is never a formula) without its trailing blanks. Rows are
+// streamed to the file, so memory stays flat for large tables.
+class XlsxSheet {
+public:
+    XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& sheetName = {});
+    XlsxSheet(const XlsxSheet&) = delete;
+    XlsxSheet& operator=(const XlsxSheet&) = delete;
+    ~XlsxSheet(); // discards an unfinished file
+
+    void addRow(const std::vector<Cell>& cells);
+    // Writes the file. Gives the reason in Spanish when it could not be written (a folder that cannot be
+    // written, too many rows); the file is then not left half-written.
+    std::optional<QString> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+} // namespace tandoril::sheet

@@ -1,0 +1,84 @@
+// The "Excel" export of a grid: the workbook read back from its ZIP and opened by the desktop, and when it
+// cannot be written the "reporte.csv" fallback, compared byte for byte, copied and opened.
+#include "output/exporttest.h"
+#include "output/paexcel.h"
+#include "platform/gui/gridview.h"
+#include "platform/sheet/xlsxread.h"
+
+using namespace tandoril;
+using tandoril::gui::GridColumn;
+
+class Excel : public tandoril::testing::ExportTest {
+protected:
+    Excel() {
+        addRows(
+            {{"1041", "Banco Uno", "2250", "0"}, {"1042", "   ", "-5.5", "600"}, {"=1+2", "Caja", "0", "0"}});
+        table().skip(1);
+        grid =
+            std::make_unique<gui::GridView>(ws, QStringLiteral("tmpsbco"),
+                                            std::vector<GridColumn>{{"cuenta", "Cuenta"},
+                                                                    {"nombre", "Nombre"},
+                                                                    {"montos", "Total", {}, "@Z 999,999,999"},
+                                                                    {"fecha", "Fecha"}},
+                                            gui::GridStyle{}, 1);
+    }
+    std::unique_ptr<gui::GridView> grid;
+};
+
+TEST_F(Excel, WorkbookReadBackAndOpened) {
+    output::PAEXCEL(*grid);
+    const QString book = work + QStringLiteral("/reporte.xlsx");
+    ASSERT_EQ(opener.requests.size(), 1);
+    EXPECT_EQ(opener.requests[0].target, book);
+    EXPECT_TRUE(presenter.shown.isEmpty());
+    const auto cells = tandoril::testing::sheetCells(book);
+    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Cuenta"));
+    EXPECT_EQ(cells.value("C1").value, QStringLiteral("Total"));
+    EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
+    EXPECT_EQ(cells.value("C2").value, QStringLiteral("2250"));
+    EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cells.value("C3").value, QStringLiteral("-5.5"));
+    EXPECT_EQ(cells.value("D2").format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(cells.value("A4").value, QStringLiteral("=1+2"));
+    EXPECT_FALSE(cells.value("A4").formula);
+    EXPECT_EQ(table().recNo(), 1u); // the grid's table is on its first row
+    EXPECT_EQ(ws.current(), &table());
+
+    // No program for the file: the user is told.
+    opener.succeeds = false;
+    output::PAEXCEL(*grid);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].text.contains(book));
+}
+
+TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {
+    QDir(work).mkpath(QStringLiteral("reporte.xlsx.part")); // the workbook's file cannot be made
+    output::PAEXCEL(*grid);
+    ASSERT_GE(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("El Archivo Excel se generará con extención CSV"));
+
+    const QByteArray expected =
+        line("Cuenta;Nombre;Total;Fecha;") +
+        line("1041      ;Banco Uno                     ;          2250.00;30/06/2024;") +
+        line("1042      ;                              ;            -5.50;30/06/2024;") +
+        line("=1+2      ;Caja                          ;             0.00;30/06/2024;");
+    const QByteArray written = read(work + QStringLiteral("/reporte.csv"));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(written.size(), 4 * 514);
+    EXPECT_EQ(read(QStringLiteral("reporte.csv")), expected); // copied to the current folder
+    EXPECT_EQ(appState().WNOM, QStringLiteral("reporte.csv"));
+    ASSERT_EQ(opener.requests.size(), 1);
+    EXPECT_EQ(opener.requests[0].target, work + QStringLiteral("/reporte.csv"));
+    EXPECT_EQ(table().recNo(), 1u);
+    EXPECT_EQ(ws.current(), &table());
+}
+
+TEST_F(Excel, NothingOpenedWhenTheCsvCannotBeWrittenEither) {
+    QDir(work).mkpath(QStringLiteral("reporte.xlsx.part"));
+    QDir(work).mkpath(QStringLiteral("reporte.csv")); // a folder where the file should go
+    output::PAEXCEL(*grid);
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_EQ(presenter.shown[1].kind, gui::BoxKind::Stop);
+    EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("reporte.csv")));
+    EXPECT_TRUE(opener.requests.isEmpty());
+}

@@ -1,0 +1,241 @@
+// The shared frame end to end on a small example window: PROCESAR fills the work table, the grid shows the
+// rows and footers, Excel exports, Reporte prints through the template runner, Salir closes the table
+// unless another window still shows it. And the table of members giving each module its buttons.
+#include "output/brwbtnbar.h"
+#include "output/exporttest.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace tandoril;
+using namespace tandoril::gui;
+using tandoril::text::Decimal;
+
+namespace {
+
+QStringList captions(const ReportWindow& window) {
+    QStringList result;
+    for (const QToolButton* button :
+         window.buttonBar().findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!button->objectName().startsWith(QLatin1String("qt_")))
+            result << button->text();
+    return result;
+}
+
+QToolButton* button(const ReportWindow& window, const char* bitmap) {
+    return window.buttonBar().findChild<QToolButton*>(QString::fromLatin1(bitmap));
+}
+
+} // namespace
+
+class Frame : public tandoril::testing::ExportTest {
+protected:
+    Frame() { ws.close(u"TMPsbco"); }
+
+    // The example: a bank-balance window with a code filter, a currency option and a date.
+    ReportWindowDefinition example() {
+        ReportWindowDefinition def;
+        def.title = QStringLiteral("SALDO  DE  BANCOS");
+        def.alias = QStringLiteral("TMPsbco");
+        def.placement = GridPlacement::RightChart;
+        def.frozenColumns = 2;
+        def.style = output::windowStyle();
+        def.filters = {
+            FilterField("cuenta", "Cuenta ", FilterKind::Code, QStringLiteral("10"))
+                .checkedBy([](QString& code, QString& name) {
+                    name = code.startsWith(QLatin1String("10")) ? QStringLiteral("Caja y Bancos") : QString();
+                    return !name.isEmpty();
+                }),
+            {"moneda", "Moneda", FilterKind::Options, 1, {"&Soles", "&Dolares"}},
+            {"fecha", "F.término: ", FilterKind::Date, QDate(2024, 6, 30)},
+        };
+        def.columns = {
+            GridColumn("cuenta", "Cuenta").computed([](const xbase::WorkArea& a) {
+                return a.text("cuenta").toUpper();
+            }),
+            {"nombre", "Nombre"},
+            {"montos", "Monto", "S/", "@Z 999,999,999", 0, true},
+            {"montod", "Monto US$", {}, "@Z 999,999,999", 0, true},
+        };
+        def.compute = [this](ComputeContext& c) {
+            ++computed;
+            lastCurrency = c.filters.number("moneda");
+            ws.close(u"TMPsbco");
+            xbase::WorkArea& t = ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"),
+                                        xbase::OpenOptions(xbase::Share::Exclusive));
+            t.zap();
+            addRows({{"1041", "Banco Uno", "2250", "0"},
+                     {"1042", "Banco Dos", "150.5", "600"},
+                     {"1043", "Caja", "0", "0"}});
+            c.grid.setFooter(1, QStringLiteral("TOTALES"));
+            c.grid.setFooter(3, Decimal(999)); // set by the window: not replaced by the column total
+        };
+        def.onDoubleClick = [this](ReportWindow& w) { drilled = w.grid().area()->text("cuenta").trimmed(); };
+        output::BarActions actions;
+        actions.report = [this] {
+            output::printThroughTemplate(current->grid(), {"kvtbco", work + "/tmpsbco"},
+                                         [this](const output::ReportCall& call) {
+                                             reports << call.templateName;
+                                             firstRowAtPrint = ws.find(u"TMPsbco")->recNo();
+                                         });
+        };
+        def.buildBar = output::buttonBar(QStringLiteral("r_sbco"), output::BarKind::Main, actions);
+        return def;
+    }
+
+    int computed = 0;
+    int lastCurrency = 0;
+    QString drilled;
+    QStringList reports;
+    std::uint32_t firstRowAtPrint = 0;
+    ReportWindow* current = nullptr;
+};
+
+TEST_F(Frame, ExampleWindowEndToEnd) {
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    current = openReportWindow(example(), ws);
+    QPointer<ReportWindow> window = current;
+    QTest::qWait(20);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("SALDO  DE  BANCOS"));
+    EXPECT_EQ(captions(*window), (QStringList{"Reporte", "Excel", "Gráfico", "Imp.Pant.", "Salir"}));
+    EXPECT_EQ(window->grid().model().rowCount(), 0); // empty until PROCESAR
+    EXPECT_EQ(computed, 0);
+
+    auto* options = window->findChild<QWidget*>(QStringLiteral("moneda"));
+    ASSERT_NE(options, nullptr);
+    options->findChildren<QAbstractButton*>().at(1)->setChecked(true);
+    QTest::mouseClick(window->procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(lastCurrency, 2);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("cuenta_nombre"))->text(),
+              QStringLiteral("Caja y Bancos"));
+    GridView& grid = window->grid();
+    ASSERT_EQ(grid.model().rowCount(), 3);
+    EXPECT_EQ(grid.model().data(grid.model().index(1, 2)).toString().trimmed(), QStringLiteral("151"));
+    EXPECT_EQ(grid.footer(1), QStringLiteral("TOTALES"));
+    EXPECT_EQ(grid.footer(2), QStringLiteral("2,401")); // the column total
+    EXPECT_EQ(grid.footer(3), QStringLiteral("999"));   // the window's own footer
+
+    // A refused code keeps the window from computing.
+    window->findChild<QLineEdit*>(QStringLiteral("cuenta"))->setText(QStringLiteral("12"));
+    EXPECT_FALSE(window->compute());
+    EXPECT_EQ(computed, 1);
+
+    window->grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/example-window.png"));
+
+    grid.setCurrentRow(1);
+    QTest::mouseClick(button(*window, "REPORT"), Qt::LeftButton);
+    EXPECT_EQ(reports, QStringList{"kvtbco"});
+    EXPECT_EQ(firstRowAtPrint, 1u);
+    EXPECT_EQ(grid.currentRow(), 1); // back on the kept row
+
+    emit grid.doubleClicked();
+    EXPECT_EQ(drilled, QStringLiteral("1042"));
+
+    QTest::mouseClick(button(*window, "EXCEL"), Qt::LeftButton);
+    ASSERT_EQ(opener.requests.size(), 1);
+    EXPECT_EQ(opener.requests[0].target, work + QStringLiteral("/reporte.xlsx"));
+
+    QTest::mouseClick(button(*window, "CLOSE"), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ws.find(u"TMPsbco"), nullptr);
+}
+
+TEST_F(Frame, SalirKeepsATableAnotherWindowShows) {
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    QPointer<ReportWindow> first = current = openReportWindow(example(), ws);
+    first->compute();
+    QPointer<ReportWindow> second = current = openReportWindow(example(), ws);
+    second->compute();
+    ASSERT_EQ(first->grid().model().rowCount(), 3);
+
+    first->salir();
+    QTest::qWait(10);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(ws.find(u"TMPsbco"), nullptr);
+    EXPECT_EQ(second->grid().model().rowCount(), 3);
+
+    second->close(); // the window manager's close does what Salir does
+    QTest::qWait(10);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(ws.find(u"TMPsbco"), nullptr);
+}
+
+TEST(BarMembers, EachModuleGetsItsButtons) {
+    tandoril::testing::guiApp();
+    struct Case {
+        const char* module;
+        output::BarKind kind;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"a_cc",
+         output::BarKind::Main,
+         {"Reporte", "Excel", "Agregar", "Modifcar", "Borrar", "Buscar", "Salir"}},
+        {"p_mcc", output::BarKind::Main, {"Excel", "Salir"}},
+        {"p_cajae",
+         output::BarKind::Main,
+         {"Reporte", "Excel", "Agregar", "Modifcar", "Borrar", "Imp.Pant.", "Salir"}},
+        {"c_cta", output::BarKind::Detail, {"Reporte", "Excel", "Salir"}},
+        {"c_bal2", output::BarKind::Detail, {"Reporte", "Excel", "Imp.Pant.", "Salir"}},
+        {"R_SBCO", output::BarKind::Main, {"Reporte", "Excel", "Gráfico", "Imp.Pant.", "Salir"}},
+    };
+    xbase::Workspace ws;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.module);
+        ReportWindowDefinition def;
+        def.alias = QStringLiteral("nada");
+        def.buildBar = output::buttonBar(QString::fromLatin1(c.module), c.kind, {});
+        ReportWindow window(def, ws);
+        EXPECT_EQ(captions(window), c.captions);
+    }
+    for (const output::BarMember& member : output::barMembers()) {
+        SCOPED_TRACE(member.module);
+        const auto buttons = output::memberButtons(member);
+        EXPECT_EQ(buttons.size(), (std::strlen(member.buttons) + 1) / 2); // every letter names a button
+        EXPECT_EQ(buttons.back(), output::BarButton::Salir);
+    }
+    const output::BarMember* bal2 = output::findBarMember(QStringLiteral("c_bal2"), output::BarKind::Main);
+    ASSERT_NE(bal2, nullptr);
+    EXPECT_TRUE(bal2->reportPopup);
+    EXPECT_EQ(QString::fromLatin1(bal2->closes), QStringLiteral("TMPcc TMPccs TMPccd"));
+}
+
+TEST_F(Frame, ReportPopupOffersTheGridListingAndTheTemplate) {
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    addRows({{"1041", "Banco Uno", "2250", "0"}});
+    GridView grid(ws, QStringLiteral("TMPsbco"),
+                  {{"cuenta", "Cuenta"}, {"montos", "Monto", {}, "@Z 999,999,999"}}, {}, 1);
+    int printed = 0;
+    int previewed = 0;
+    QMenu* menu = output::REPORTMENU(
+        grid, QStringLiteral("ORIGENES"), [&] { ++printed; },
+        [&](QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+            ++previewed;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(dir.filePath(QStringLiteral("listado.pdf")));
+            paint(printer);
+        },
+        nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Reporte Simple"));
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Reporte "));
+    menu->actions()[0]->trigger();
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(previewed, 1);
+    EXPECT_EQ(printed, 1);
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("listado.pdf"))).size(), 0);
+    delete menu;
+}

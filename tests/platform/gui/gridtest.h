@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/gui/guitest.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace tandoril::testing {
+
+// A temporary work folder with a bank-balance style work table "tmpsbco" (code, name, amounts, date)
+// open exclusively under the alias "TMPsbco" in a workspace of its own.
+class GridTest : public ::testing::Test {
+protected:
+    GridTest() {
+        guiApp();
+        ws.createTable(path("tmpsbco"), bankFields());
+        ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    }
+
+    static std::vector<xbase::FieldSpec> bankFields() {
+        return {{QStringLiteral("cuenta"), xbase::FieldType::Character, 10, 0},
+                {QStringLiteral("nombre"), xbase::FieldType::Character, 30, 0},
+                {QStringLiteral("montos"), xbase::FieldType::Numeric, 17, 2},
+                {QStringLiteral("montod"), xbase::FieldType::Numeric, 17, 2},
+                {QStringLiteral("fecha"), xbase::FieldType::Date, 8, 0}};
+    }
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+    xbase::WorkArea& table() { return *ws.find(u"TMPsbco"); }
+
+    using Row = std::tuple<const char*, const char*, const char*, const char*>;
+    // Appends (code, name, local amount, dollar amount) rows to the table.
+    void addRows(const std::vector<Row>& rows, const QDate& date = QDate(2024, 6, 30)) {
+        xbase::WorkArea& area = table();
+        for (const auto& [code, name, soles, dollars] : rows) {
+            ASSERT_TRUE(area.tryAppend());
+            area.setText("cuenta", QString::fromUtf8(code));
+            area.setText("nombre", QString::fromUtf8(name));
+            area.setNumber("montos", text::Decimal::fromString(QString::fromLatin1(soles)));
+            area.setNumber("montod", text::Decimal::fromString(QString::fromLatin1(dollars)));
+            area.setDate("fecha", date);
+        }
+        area.goTop();
+    }
+
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+};
+
+} // namespace tandoril::testing

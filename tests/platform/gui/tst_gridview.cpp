@@ -1,0 +1,160 @@
+// The grid over a local table: cells under their pictures and rows coloured by position, the table's row
+// following the grid, and no stale or dangling row when the table is emptied, refilled or closed under it.
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridtest.h"
+#include "platform/gui/gridview.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tandoril;
+using namespace tandoril::gui;
+using tandoril::text::Decimal;
+
+namespace {
+
+std::vector<GridColumn> bankColumns() {
+    return {
+        GridColumn("cuenta", "Cuenta").sorted("tmpcta"),
+        GridColumn("nombre", "Nombre").sorted("tmpnom"),
+        {"montos", "Monto", "S/", "@Z 999,999,999.99", 0, true},
+        {"montod", "Monto US$", {}, "@Z 999,999,999", 0, false, 255},
+    };
+}
+
+} // namespace
+
+class Grid : public tandoril::testing::GridTest {
+protected:
+    QString cell(const GridView& grid, int row, int column) {
+        return grid.model().data(grid.model().index(row, column)).toString();
+    }
+    QStringList codes(const GridView& grid) {
+        QStringList result;
+        for (int row = 0; row < grid.model().rowCount(); ++row)
+            result << cell(grid, row, 0).trimmed();
+        return result;
+    }
+};
+
+TEST_F(Grid, CellsRowColoursAndFooters) {
+    addRows({{"1041", "Banco Uno", "2250", "0"},
+             {"1042", "Banco Dos", "0", "600.4"},
+             {"1043", "Caja", "-5.5", "0"}});
+    GridView grid(ws, "tmpsbco", bankColumns(), GridStyle{}, 2);
+    GridModel& model = grid.model();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(cell(grid, 0, 2), QStringLiteral("      2,250.00"));
+    EXPECT_EQ(cell(grid, 1, 2), QStringLiteral("              ")); // zero under "@Z"
+    EXPECT_EQ(cell(grid, 1, 3), QStringLiteral("        600"));
+    EXPECT_EQ(cell(grid, 2, 2), QStringLiteral("         -5.50"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Monto\nS/"));
+
+    // The first row is at an odd position; default colours are WCOLOR7, WCOLOR6 and navy text.
+    const auto background = [&](int row) {
+        return model.data(model.index(row, 0), Qt::BackgroundRole).value<QBrush>().color();
+    };
+    EXPECT_EQ(background(0), QColor(200, 244, 245));
+    EXPECT_EQ(background(1), QColor(241, 244, 245));
+    EXPECT_EQ(background(2), QColor(200, 244, 245));
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 128));
+    EXPECT_EQ(model.data(model.index(0, 3), Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_TRUE(model.data(model.index(0, 2), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    // Two frozen columns: the overlay shows those and hides the rest.
+    EXPECT_FALSE(grid.table().frozenView()->isColumnHidden(1));
+    EXPECT_TRUE(grid.table().frozenView()->isColumnHidden(2));
+
+    grid.setTotalFooters();
+    EXPECT_EQ(grid.footer(2), QStringLiteral("2,244.50"));
+    grid.setFooter(grid.column("Monto US$"), Decimal::fromString("600.4"));
+    grid.setFooter(0, QStringLiteral("TOTAL"));
+    EXPECT_EQ(grid.footer(3), QStringLiteral("600"));
+    EXPECT_EQ(grid.footer(0), QStringLiteral("TOTAL"));
+    grid.setHeading(2, QStringLiteral("Monto"), QStringLiteral("Dolares"));
+    EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Monto\nDolares"));
+}
+
+TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {
+    addRows({{"1041", "Banco Uno", "1", "0"}, {"1042", "Banco Dos", "2", "0"}, {"1043", "Caja", "3", "0"}});
+    GridView grid(ws, "tmpsbco", bankColumns(), GridStyle{}, 1);
+    grid.resize(600, 300);
+    grid.show();
+    ASSERT_EQ(codes(grid), (QStringList{"1041", "1042", "1043"}));
+    const std::uint64_t generation = grid.model().generation();
+
+    // Refilled by someone else: until the grid rereads, it shows no stale row.
+    table().zap();
+    addRows({{"2001", "Nueva", "9", "0"}});
+    EXPECT_TRUE(cell(grid, 0, 0).isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(codes(grid), QStringList{"2001"});
+    EXPECT_GT(grid.model().generation(), generation);
+
+    // Emptied.
+    table().zap();
+    grid.refresh();
+    EXPECT_EQ(grid.model().rowCount(), 0);
+
+    // Closed, then the alias is opened again on another file with other rows: the watch rereads.
+    ws.close(u"TMPsbco");
+    EXPECT_TRUE(cell(grid, 0, 0).isEmpty());
+    QTest::qWait(400);
+    EXPECT_EQ(grid.model().rowCount(), 0);
+    grid.table().repaint();
+
+    ws.createTable(path("otra"), bankFields());
+    ws.use(path("otra"), QStringLiteral("tmpsbco"));
+    addRows({{"3001", "Otra", "1", "0"}, {"3002", "Otra", "2", "0"}});
+    QTest::qWait(400);
+    EXPECT_EQ(codes(grid), (QStringList{"3001", "3002"}));
+    grid.table().repaint();
+}
+
+TEST_F(Grid, RowFollowsTheTableSortEditAndSignals) {
+    addRows({{"1043", "Caja", "3", "0"}, {"1041", "Banco Uno", "1", "0"}, {"1042", "Banco Dos", "2", "0"}});
+    table().createIndex(path("tmpcta"), QStringLiteral("cuenta"));
+    table().createIndex(path("tmpnom"), QStringLiteral("nombre"));
+    table().setOrder(0);
+    std::vector<GridColumn> columns = bankColumns();
+    columns[1].editing().picture = QStringLiteral("@!");
+    GridView grid(ws, "tmpsbco", columns, GridStyle{}, 1);
+    grid.resize(600, 300);
+    grid.show();
+    ASSERT_EQ(codes(grid), (QStringList{"1043", "1041", "1042"}));
+
+    // Moving in the grid moves the table; refresh() brings the grid to the table's row.
+    grid.setCurrentRow(2);
+    EXPECT_EQ(table().text("cuenta").trimmed(), QStringLiteral("1042"));
+    table().goTo(2);
+    grid.refresh();
+    EXPECT_EQ(grid.currentRow(), 1);
+
+    // A heading click selects the column's order and keeps the row.
+    grid.table().horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(codes(grid), (QStringList{"1042", "1041", "1043"}));
+    EXPECT_EQ(cell(grid, grid.currentRow(), 0).trimmed(), QStringLiteral("1041"));
+    grid.table().horizontalHeader()->sectionClicked(2); // no order: nothing changes
+    EXPECT_EQ(codes(grid), (QStringList{"1042", "1041", "1043"}));
+
+    // An edit in place writes the field (the picture upper-cases it) and the row stays put.
+    QSignalSpy edited(&grid, &GridView::cellEdited);
+    ASSERT_TRUE(grid.model().setData(grid.model().index(0, 1), QStringLiteral("banco ñuevo")));
+    EXPECT_EQ(edited.count(), 1);
+    table().goTo(3);
+    EXPECT_EQ(table().text("nombre").trimmed(), QStringLiteral("BANCO ÑUEVO"));
+    EXPECT_FALSE(grid.model().setData(grid.model().index(0, 0), QStringLiteral("x"))); // not editable
+
+    // Enter on a read-only cell and a double click are two signals.
+    QSignalSpy enter(&grid, &GridView::enterPressed);
+    QSignalSpy twice(&grid, &GridView::doubleClicked);
+    grid.table().setCurrentIndex(grid.model().index(1, 0));
+    grid.table().setFocus();
+    QTest::keyClick(&grid.table(), Qt::Key_Return);
+    const QRect cellRect = grid.table().visualRect(grid.model().index(1, 2));
+    QTest::mousePress(grid.table().viewport(), Qt::LeftButton, {}, cellRect.center());
+    QTest::mouseDClick(grid.table().viewport(), Qt::LeftButton, {}, cellRect.center());
+    EXPECT_EQ(enter.count(), 1);
+    EXPECT_EQ(twice.count(), 1);
+}

@@ -1,0 +1,58 @@
+// A template rendered to PDF: the header from "var", the column headings, the group and grand sums and
+// the page numbers come out as text in the file, with as many pages as the layout made.
+#include "reporttest.h"
+
+#include "platform/report/layout.h"
+#include "platform/report/renderer.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace tandoril::report::testing {
+namespace {
+
+class ReportPdf : public ::testing::Test {
+protected:
+    void SetUp() override { guiApp(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ReportPdf, ShipsHeaderSumsAndPageCount) {
+    const TemplateResult loaded = loadTemplate(sourceFile(QStringLiteral("install/reportes/prueba.fr3")));
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    const Document document = layoutReport(*loaded.report, {ledgerSet(3, 40), varSet()});
+    ASSERT_GE(document.pageCount(), 3);
+    EXPECT_TRUE(document.warnings.isEmpty()) << document.warnings.join(u'\n').toStdString();
+
+    const QString pdf = dir.filePath(QStringLiteral("prueba.pdf"));
+    QString error;
+    ASSERT_TRUE(writePdf(document, pdf, &error)) << error.toStdString();
+    EXPECT_EQ(pdfPages(pdf), document.pageCount());
+
+    const QString text = pdfText(pdf);
+    const QString firstPage = text.section(u'\f', 0, 0);
+    for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "R.U.C.: 20512345678", "Av. Los Próceres 1450",
+                                 "MOVIMIENTOS POR CUENTA AL MES DE MARZO", "Fecha", "Glosa", "Debe", "Haber",
+                                 "Cuenta 1041101", "01/03/2024"})
+        EXPECT_TRUE(firstPage.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Página 1 de %1").arg(document.pageCount())));
+    // Account 1: lines 1 to 40, debits n.50 except every third line, which credits 10.
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("Total cuenta 1041101\\s+560.50\\s+130.00"))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL GENERAL\\s+4,840.00\\s+400.00"))));
+    const QString lastPage = text.section(u'\f', document.pageCount() - 1, document.pageCount() - 1);
+    EXPECT_TRUE(lastPage.contains(QStringLiteral("Página %1 de %1").arg(document.pageCount())));
+}
+
+TEST_F(ReportPdf, UnwritableFolderIsReportedAndLeavesNoFile) {
+    const Document document = layoutReport(parsed("<report version=\"1\"/>"), {});
+    const QString pdf = dir.filePath(QStringLiteral("no/existe/reporte.pdf"));
+    QString error;
+    EXPECT_FALSE(writePdf(document, pdf, &error));
+    EXPECT_TRUE(error.contains(pdf)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+} // namespace
+} // namespace tandoril::report::testing

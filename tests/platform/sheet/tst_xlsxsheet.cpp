@@ -1,0 +1,63 @@
+// The .xlsx writer read back from its ZIP: headings, amounts as numbers with two places, dates as dates,
+// text that looks like a formula kept as text, and a file that cannot be written reported without a
+// half-written file left behind.
+#include "platform/sheet/xlsxread.h"
+#include "platform/sheet/xlsxsheet.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using tandoril::text::Decimal;
+
+TEST(XlsxSheet, CellsReadBack) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.xlsx"));
+    sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta"), 0, 12},
+                                 {QStringLiteral("Monto"), 2, 14},
+                                 {QStringLiteral("Fecha"), 0, 11},
+                                 {QStringLiteral("Tasa"), 7, 0}});
+    book.addRow({QStringLiteral("=SUM(A1:A9)  "), Decimal::fromString("-1234.5"), QDate(2024, 6, 30),
+                 Decimal::fromString("3.7510000")});
+    book.addRow({QStringLiteral("Ñandú & <co>"), Decimal(0), QDate(), std::monostate{}});
+    ASSERT_EQ(book.finish(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".part")));
+
+    const auto cells = tandoril::testing::sheetCells(path);
+    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Cuenta"));
+    EXPECT_EQ(cells.value("D1").value, QStringLiteral("Tasa"));
+
+    const tandoril::testing::SheetCell formulaText = cells.value("A2");
+    EXPECT_NE(formulaText.type, QStringLiteral("n"));
+    EXPECT_FALSE(formulaText.formula);
+    EXPECT_EQ(formulaText.value, QStringLiteral("=SUM(A1:A9)"));
+
+    EXPECT_EQ(cells.value("B2").type, QStringLiteral("n"));
+    EXPECT_EQ(cells.value("B2").value, QStringLiteral("-1234.5"));
+    EXPECT_EQ(cells.value("B2").format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cells.value("C2").value.toInt(), QDate(1899, 12, 30).daysTo(QDate(2024, 6, 30)));
+    EXPECT_EQ(cells.value("C2").format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(cells.value("D2").format, QStringLiteral("#,##0.0000000"));
+
+    EXPECT_EQ(cells.value("A3").value, QStringLiteral("Ñandú & <co>"));
+    EXPECT_EQ(cells.value("B3").value, QStringLiteral("0"));
+    EXPECT_FALSE(cells.contains("C3")); // the empty date
+}
+
+TEST(XlsxSheet, UnwritableFolderIsReported) {
+    QTemporaryDir dir;
+    // A "folder" that is a plain file cannot take a file, whoever runs the test.
+    const QString folder = dir.filePath(QStringLiteral("no-es-carpeta"));
+    QFile file(folder);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = folder + QStringLiteral("/libro.xlsx");
+    sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta")}});
+    book.addRow({QStringLiteral("1041")});
+    const auto error = book.finish();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(path));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("no-es-carpeta")});
+}

@@ -1,0 +1,57 @@
+// The pictures of the grids: numbers in their template (zero blank under "@Z", group separators only
+// between digits, the sign beside the leading digit, asterisks on overflow), text under "@!" and masks,
+// and dates as dd/mm/yyyy.
+#include "platform/text/picture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandoril::text;
+
+TEST(Picture, Numbers) {
+    struct Case {
+        const char* value;
+        const char* picture;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1234567.891", "@Z 999,999,999.99", "  1,234,567.89"},
+        {"0", "@Z 999,999,999.99", "              "},
+        {"0.004", "@Z 999,999,999.99", "              "},
+        {"0", "999,999,999.99", "          0.00"},
+        {"0.5", "999,999,999.99", "          0.50"},
+        {"-1234.5", "@Z 999,999,999.99", "     -1,234.50"},
+        {"-0.004", "999.99", "  0.00"},
+        {"999.5", "@Z 999,999,999", "      1,000"},
+        {"2250", "@Z 999,999,999", "      2,250"},
+        {"-123", "9,999", " -123"},
+        {"-1234", "9,999", "*****"},
+        {"1000000000", "@Z 999,999,999.99", "**************"},
+        {"12345678901.25", "@Z 9999,999,999.99", "***************"},
+        {"1234567890.25", "@Z 9999,999,999.99", "1234,567,890.25"},
+        {"3.7515", "99.999", " 3.752"},
+        {"42", "99999", "   42"},
+        {"1234.5", "", "      1235"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " | " + c.picture);
+        EXPECT_EQ(
+            formatNumber(Decimal::fromString(QString::fromLatin1(c.value)), QString::fromLatin1(c.picture)),
+            QString::fromLatin1(c.expected));
+    }
+    // Without a template the field's width and decimals apply.
+    EXPECT_EQ(formatNumber(Decimal::fromString("600"), u"", 17, 2), QStringLiteral("           600.00"));
+    EXPECT_EQ(formatNumber(Decimal(0), u"@Z", 6, 2), QStringLiteral("      "));
+    EXPECT_EQ(numberText(Decimal::fromString("-2.5"), 8, 2), QStringLiteral("   -2.50"));
+    EXPECT_EQ(numberText(Decimal::fromString("123456"), 5, 0), QStringLiteral("*****"));
+}
+
+TEST(Picture, TextAndDates) {
+    EXPECT_EQ(formatText(QStringLiteral("caña Ñandú"), u"@!"), QStringLiteral("CAÑA ÑANDÚ"));
+    EXPECT_EQ(formatText(QStringLiteral("abcdef"), u"!!!!"), QStringLiteral("ABCD"));
+    EXPECT_EQ(formatText(QStringLiteral("5"), u"99"), QStringLiteral("5 "));
+    EXPECT_EQ(formatText(QStringLiteral("0712"), u"99/99"), QStringLiteral("07/12"));
+    EXPECT_EQ(formatText(QStringLiteral("Caja  "), u""), QStringLiteral("Caja  "));
+    EXPECT_EQ(formatDate(QDate(2024, 6, 30), u"99/99/99"), QStringLiteral("30/06/2024"));
+    EXPECT_EQ(formatDate(QDate()), QStringLiteral("  /  /    "));
+    EXPECT_EQ(formatLogical(true), QStringLiteral("T"));
+}
