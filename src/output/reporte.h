@@ -9,7 +9,8 @@ namespace tandoril::output {
 // template designer instead of the preview. A table that cannot be opened prints nothing and says nothing.
 // `indexFile`: an index file to open with the table; with `order` > 0 it is a compound file and that tag
 // is selected.
-void REPORTE(const QString& templateName, const QString& tablePath, const QString& title1, const QString& title2,
-             const QString& title3, const QString& indexFile = QString(), int order = 0);
+void REPORTE(const QString& templateName, const QString& tablePath, const QString& title1,
+             const QString& title2, const QString& title3, const QString& indexFile = QString(),
+             int order = 0);
 
 } // namespace tandoril::output
