@@ -2,15 +2,16 @@
 
 #include "platform/gui/msgbox.h"
 #include "platform/shell/clock.h"
+#include "platform/shell/opener.h"
 #include "platform/shell/singleinstance.h"
 #include "platform/xbase/workspace.h"
 #include "startup/appstate.h"
 #include "startup/creaemp.h"
+#include "startup/menupp.h"
 #include "startup/period.h"
+#include "startup/seleemp.h"
 #include "startup/settings.h"
 #include "startup/tcdia.h"
-
-#include <QDesktopServices>
 
 #include <QDir>
 #include <sys/resource.h>
@@ -47,7 +48,7 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     state.WWEB2 = installSettings().downloadHost;
 
     state.WX_TC = TCDIA(shell::today());
-    if (NVERSION(state.WVERSION, [](const QUrl& url) { return QDesktopServices::openUrl(url); }))
+    if (NVERSION(state.WVERSION, [](const QUrl& url) { return shell::opener().openUrl(url); }))
         return 0;
     NMES(state.W_MMES);
 
@@ -57,9 +58,14 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
         return 1;
     }
 
-    gui::MsgInfo(QStringLiteral("La lista de empresas está lista, pero esta versión del programa aún no abre "
-                                "empresas. El programa termina."),
-                 QStringLiteral("Tandoril"));
+    // The default company: connection, parameters, log-in and work tables. A given-up opening ends the
+    // program; SELEEMP has said why.
+    if (!SELEEMP()) {
+        xbase::Workspace::instance().closeAll();
+        return 0;
+    }
+    state.OFONTSMALL = FontSpec{QStringLiteral("Segoe UI Light"), -20, true};
+    MENUPP();
     xbase::Workspace::instance().closeAll();
     return 0;
 }

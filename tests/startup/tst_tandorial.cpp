@@ -47,7 +47,7 @@ TEST_F(ProgramStart, SecondCopyIsRefusedBeforeTouchingAnything) {
     first.waitForFinished();
 }
 
-TEST_F(ProgramStart, FirstStartPreparesTheListAndEndsHonestly) {
+TEST_F(ProgramStart, FirstStartPreparesTheListAndGivesUpAMissingCompany) {
     QFile conf(dir.filePath("tandoril.conf"));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("[folders]\nbase=veramix\n");
@@ -55,10 +55,13 @@ TEST_F(ProgramStart, FirstStartPreparesTheListAndEndsHonestly) {
 
     EXPECT_EQ(tandoril::MAIN({"2014x", "b"}, lockDir.filePath("tandoril.lock")), 0);
     EXPECT_TRUE(QFile::exists(dir.filePath("empresa.zep")));
-    // No services host is set: the update check cannot be sent and start-up goes on.
+    // No services host is set: the update check cannot be sent and start-up goes on. The default row names
+    // a file company that does not exist: its creation is offered, and refused here, so the program ends.
     ASSERT_EQ(boxes.shown.size(), 2);
     EXPECT_EQ(boxes.shown[0].text, "No hay conexión a Internet");
-    EXPECT_TRUE(boxes.shown[1].text.contains("aún no abre empresas"));
+    EXPECT_EQ(boxes.shown[1].kind, tandoril::gui::BoxKind::NoYes);
+    EXPECT_EQ(boxes.shown[1].text, "LA RUTA NO EXISTE SE PROCEDERA A CREARLA");
+    EXPECT_FALSE(QFile::exists(dir.filePath("veramix/ZEREZODU.mdb")));
     EXPECT_FALSE(tandoril::appState().MES.trimmed().isEmpty());
     const tandoril::AppState& state = tandoril::appState();
     EXPECT_TRUE(state.WSQL2014);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+
+namespace tandoril {
+
+// Who the log-in lets in.
+enum class LoginDecision {
+    Refused,       // unknown user or wrong password
+    User,          // the stored password was typed: no rights
+    Administrator, // the administrator password was typed: every right
+};
+
+// The log-in rule. `storedClave` is the user's `clave` (nullopt: no such user, or a NULL password);
+// `adminPasswordHash` the installation's hash (empty: no administrator password, that path is off).
+// Passwords compare without trailing blanks.
+LoginDecision decideLogin(const std::optional<QString>& storedClave, const QString& typed,
+                          const QString& adminPasswordHash);
+
+// Does the voucher origin `tov` pass the user's origins? Each 2-character slice of `xorigen` (1-2, 3-4,
+// 5-6) is tested; a slice beyond the end of the text is empty and lets every origin pass.
+bool originAllowed(const QString& tov, const QString& xorigen);
+
+enum class IngresaResult {
+    Refused,  // the dialog stays open for another try
+    LoggedIn, // the user is in and the work folder is ready
+    GivenUp,  // the preparation failed (it said why): the opening is given up
+};
+
+// The log-in and the work preparation: checks the password, takes the user's settings, makes sure the
+// settings rows of zep_af exist and reads the dashboard settings, prepares the work folder with its tables
+// and mirrors, restricts the origin mirror, computes the next voucher key and opens the tables that stay
+// open. The dialog (may be null) is inert and cannot be closed meanwhile.
+IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password);
+
+// The steps of the preparation after the password check, apart so that start-up and tests can see them.
+// The work folder and its tables (CREATMP); false when they could not be made.
+bool prepareWorkFolder();
+// The mirrors of the master tables: LLENAXCC, LLENAXPLAN, LLENAXICG, LLENAXEPG, LLENAXTD.
+void loadMirrors();
+
+// The log-in dialog: "USUARIO:" (5 characters, upper case, "DEMO " to start, must be a user of zep_acc1),
+// "CLAVE  :" (masked, upper case) and "&Ok". accept() once the log-in has succeeded; reject() when closed
+// without it (Esc, the close box) or when the preparation failed.
+class LoginDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit LoginDialog(QWidget* parent = nullptr);
+
+    QLineEdit* userField() const { return m_user; }
+    QLineEdit* passwordField() const { return m_password; }
+    QPushButton* okButton() const { return m_ok; }
+
+    // The field validation of "USUARIO:": is the code a user of the company?
+    bool userIsValid();
+
+    void ok();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+    QPushButton* m_ok = nullptr;
+    bool m_working = false;
+};
+
+// Runs the log-in dialog modally. True when the user logged in and the work folder is ready.
+bool runLogin(QWidget* parent = nullptr);
+
+} // namespace tandoril

@@ -1,0 +1,152 @@
+#include "startup/menupp.h"
+
+#include "platform/gui/msgbox.h"
+#include "platform/shell/opener.h"
+#include "startup/appstate.h"
+
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace tandoril {
+
+namespace {
+
+// The help state of the GUI kit's help requests, for the whole run.
+struct HelpState {
+    QString file;
+    QString topic;
+    QString viewerTitle;
+};
+
+HelpState& helpState() {
+    static HelpState state;
+    return state;
+}
+
+MenuItem item(const char* caption, const char* message, std::function<void()> entry = {}) {
+    return {QString::fromUtf8(caption), QString::fromUtf8(message), std::move(entry)};
+}
+
+MenuItem separator() {
+    return {};
+}
+
+} // namespace
+
+// The report, master and settings windows the items open are added here as they are built; until then their
+// items have no entry function and show disabled.
+std::vector<Menu> mainMenuTable() {
+    return {
+        {QStringLiteral("Informes Financieros"),
+         {
+             item("&Saldo de Bancos", "Informe de saldos de bancos"),
+             item("&Flujo de Caja", "Informe del flujo de caja"),
+             item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"),
+             item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"),
+             item("Cuentas x Pagar", "Informe de cuentas vencidas y vigentes por pagar"),
+         }},
+        {QStringLiteral("Gestión de Negocio"),
+         {
+             item("&Resultado Operacional", "Resultado por U.Negocio"),
+             item("&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"),
+             item("&Saldo por U.Negocio", "Listado de Saldo por U.Negocio"),
+             item("&Balance mensual", "Listado RBalance Mensuales"),
+         }},
+        {QStringLiteral("Gestión Comercial"),
+         {
+             item("&Informe de Ventas", "Ventas"),
+             item("&Informe de Compras", "Compras"),
+         }},
+        {QStringLiteral("Tablas"),
+         {
+             item("&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio"),
+             item("Conceptos", "Area de creación y mantención de la tabla para agrupar por Conceptos"),
+             item("&Clasificar Cuentas", "Area para clasificar las cuentas"),
+             item("Balance", "Area de creación y mantención del formato de Balance"),
+         }},
+        {QStringLiteral("&Utilitarios"),
+         {
+             item("&Mantenimiento U.N.", "Mantenimiento de U.Negocio"),
+             item("&Configuracion", "Configuracion Panel de Control"),
+             item("&Periodo Anterior", "Datos del periodo anterior"),
+             separator(),
+             item("&Acerca de Tandoril", "", showAboutBox),
+         }},
+    };
+}
+
+std::unique_ptr<QMenuBar> BUILDMENUPP() {
+    auto bar = std::make_unique<QMenuBar>();
+    for (const Menu& menu : mainMenuTable()) {
+        QMenu* pullDown = bar->addMenu(menu.caption);
+        for (const MenuItem& entry : menu.items) {
+            if (entry.isSeparator()) {
+                pullDown->addSeparator();
+                continue;
+            }
+            QAction* action = pullDown->addAction(entry.caption);
+            action->setStatusTip(entry.statusMessage);
+            action->setEnabled(entry.enabled());
+            if (entry.enabled())
+                QObject::connect(action, &QAction::triggered, action, entry.entry);
+        }
+    }
+    return bar;
+}
+
+std::unique_ptr<MainWindow> createMainWindow() {
+    AppState& state = appState();
+    state.WTIT = QStringLiteral(" Tandoril  integrado a VERAMIX ");
+    auto window = std::make_unique<MainWindow>();
+    window->setWindowTitle(state.WTIT);
+    window->setMenuBar(BUILDMENUPP().release());
+    state.OWND0 = window.get();
+    return window;
+}
+
+void MENUPP() {
+    const std::unique_ptr<MainWindow> window = createMainWindow();
+    QEventLoop loop;
+    QObject::connect(window.get(), &MainWindow::closed, &loop, &QEventLoop::quit);
+    // The dashboard (C_TODO) is not in this build: it opens from MainWindow::firstShown once it is.
+    // Without a window manager (a bare X server) maximizing does nothing: take the screen's size first.
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
+    loop.exec();
+}
+
+void showAboutBox() {
+    gui::MsgInfo(QStringLiteral("Tandoril integrado a VERAMIX\nVersión %1").arg(appState().WVERSION),
+                 QStringLiteral("Acerca de Tandoril"));
+}
+
+QString SETHELPFILE(const std::optional<QString>& file, const std::optional<QString>& title) {
+    HelpState& help = helpState();
+    QString previous = help.file;
+    if (file)
+        help.file = *file;
+    help.viewerTitle = title.value_or(QStringLiteral("HTML Help"));
+    return previous;
+}
+
+QString SETHELPTOPIC(const std::optional<QString>& topic) {
+    HelpState& help = helpState();
+    QString previous = help.topic;
+    if (topic)
+        help.topic = *topic;
+    return previous;
+}
+
+void HELPINDEX(const std::optional<QString>& file, const std::optional<QString>& /*title*/) {
+    const HelpState& help = helpState();
+    const QString helpFile = file.value_or(help.file);
+    if (helpFile.isEmpty())
+        return;
+    // The viewer is a program of the desktop, not a window of ours: opening the file again brings it up.
+    shell::opener().openDocument(helpFile);
+}
+
+} // namespace tandoril
