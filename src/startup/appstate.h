@@ -153,6 +153,25 @@ struct AppState {
     QString CRTDOC = "  ", WRTDOC = "  ", WRTDOC4 = "  ";
     QString P_FB, W_FB;
     QString X_CODIGO;
+    QString W_PLAN0, W_PLAN3, P_TEXTO3, W_PLAN4, P_TEXTO4;
+    QString W_PLAN11, W_PLAN12, W_PLAN13, W_PLAN14, W_PLAN15, W_PLAN16, W_PLAN17, W_PLAN18, W_PLAN19;
+    QString W_CC3, W_CC4;
+    QString R_TD;
+    QString W_TO, P_TO;
+    QString W_ORIGEN1, W_ORIGEN2, W_ORIGEN3, W_ORIGEN4, W_ORIGEN5;
+    QString W_PRE1, W_PRE2, W_PRE3, W_PRE4, P_PRE;
+    QString P_FE;
+    QString W_MPAGO;
+    QString W_ATIPO, W_GLOSA;
+    QString CAACODIGO, CAADESCRI;
+    QString W_BCOCTA;
+    QDate WFECHAD, WFECHAV;
+
+    // The search of the open pick list: the typed prefix, the typed code without surrounding blanks and
+    // its length.
+    QString CADENA;
+    QString WWCTA;
+    int WLARGO = 0;
 
     // The start-up defaults that depend on the day and on the command line.
     void setStartDefaults(const QDate& today, const QString& firstArgument, const QString& secondArgument);

@@ -1,0 +1,222 @@
+#include "lookups/engine.h"
+
+#include "lookups/virtualkey.h"
+#include "platform/gui/msgbox.h"
+#include "platform/text/collation.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace tandoril::lookups {
+
+QString blankTrimmed(const QString& text) {
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+bool isBlank(const QString& text) {
+    return blankTrimmed(text).isEmpty();
+}
+
+QString readColumns(const xbase::WorkArea& row, const QString& columns) {
+    if (!columns.contains(QLatin1Char('+')))
+        return row.text(columns);
+    QString joined;
+    for (const QString& column : columns.split(QLatin1Char('+')))
+        joined += row.text(column.trimmed());
+    return joined;
+}
+
+bool beginsWithTyped(const xbase::WorkArea& row, const QString& column) {
+    const AppState& state = appState();
+    return text::textEquals(readColumns(row, column).left(state.WLARGO), state.WWCTA, true);
+}
+
+xbase::FieldSpec textField(const QString& name, int width) {
+    return {name, xbase::FieldType::Character, width, 0};
+}
+
+bool argIs(const QString& argument, const char* value) {
+    return text::textEquals(argument, QString::fromLatin1(value));
+}
+
+QString workPath(const QString& name) {
+    QString folder = appState().TMPRUTA;
+    if (folder.isEmpty())
+        return name;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += QLatin1Char('/');
+    return folder + name;
+}
+
+namespace {
+
+// A table opened for one validation call under an alias of its own; closed when the call ends.
+class OwnArea {
+public:
+    OwnArea() = default;
+    OwnArea(const OwnArea&) = delete;
+    OwnArea& operator=(const OwnArea&) = delete;
+    ~OwnArea() {
+        if (m_area)
+            xbase::Workspace::instance().close(m_alias);
+    }
+    xbase::WorkArea& open(const QString& path, const QString& alias, const xbase::OpenOptions& options) {
+        m_alias = alias;
+        m_area = &xbase::Workspace::instance().use(path, alias, options);
+        return *m_area;
+    }
+    xbase::WorkArea* get() const { return m_area; }
+
+private:
+    QString m_alias;
+    xbase::WorkArea* m_area = nullptr;
+};
+
+// The master in its code order: the mirror's own index when it has one, else an order of the lookup's own.
+xbase::WorkArea& openMaster(OwnArea& handle, const Family& family) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = workPath(family.master);
+    const QString index = path + QStringLiteral(".cdx");
+    const QString alias = QStringLiteral("hlp_") + family.master;
+    if (workspace.indexExists(index)) {
+        xbase::WorkArea& area =
+            handle.open(path, alias, xbase::OpenOptions::withIndexes({index}, xbase::Share::Shared));
+        area.setOrder(1);
+        area.goTop();
+        return area;
+    }
+    xbase::WorkArea& area = handle.open(path, alias, xbase::OpenOptions(xbase::Share::Shared));
+    area.createIndex(workPath(QStringLiteral("hlp_") + family.master), family.codeColumn);
+    area.goTop();
+    return area;
+}
+
+void writeFields(const xbase::WorkArea& row, const Writes& writes) {
+    for (const Write& write : writes)
+        write.target() = readColumns(row, write.column);
+}
+
+void redraw(const Family& family, const Call& call) {
+    if (call.label) {
+        call.label->refresh();
+        if (family.redrawField && call.field)
+            call.field->refresh();
+    }
+}
+
+int codeWidth(const xbase::WorkArea& area, const QString& columns) {
+    int width = 0;
+    for (const QString& column : columns.split(QLatin1Char('+'))) {
+        const int position = area.fieldPos(column.trimmed());
+        if (position > 0)
+            width += area.fields()[static_cast<std::size_t>(position - 1)].width;
+    }
+    return width;
+}
+
+QWidget* dialogParent(const Call& call) {
+    if (call.field)
+        return call.field->window();
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+bool runLookup(const Family& family, const Call& call) {
+    xbase::SavedArea saved;
+    AppState& state = appState();
+    const QString code = family.upperCode ? text::upper(call.code) : call.code;
+    state.CADENA.clear();
+    state.WWCTA = blankTrimmed(code);
+    state.WLARGO = static_cast<int>(state.WWCTA.size());
+
+    if (family.acceptAtOnce && family.acceptAtOnce(call))
+        return true;
+
+    OwnArea masterHandle;
+    OwnArea listHandle;
+    try {
+        xbase::WorkArea& master = openMaster(masterHandle, family);
+        const int width = codeWidth(master, family.codeColumn);
+        const QString key = code.size() < width ? code.leftJustified(width, QLatin1Char(' ')) : code;
+        if (master.seek(key) && readColumns(master, family.codeColumn) == key &&
+            (!family.accepts || family.accepts(master, call))) {
+            writeFields(master, family.hitWrites(call));
+            redraw(family, call);
+            return true;
+        }
+
+        // The pick list.
+        const ListSpec& spec = family.list;
+        const QString listPath = workPath(spec.table);
+        xbase::WorkArea* list = nullptr;
+        try {
+            xbase::Workspace::instance().createTable(listPath, spec.columns);
+            list = &listHandle.open(listPath, QStringLiteral("hlp_list"),
+                                    xbase::OpenOptions(xbase::Share::Exclusive));
+        } catch (const xbase::Error&) {
+            gui::MsgInfo(QStringLiteral("intentelo otra vez "));
+            return false;
+        }
+        if (family.firstRows)
+            family.firstRows(*list, call);
+        std::vector<std::pair<int, int>> copied; // list field, master field
+        for (const xbase::FieldSpec& field : spec.columns) {
+            const int from = master.fieldPos(field.name);
+            if (from > 0)
+                copied.emplace_back(list->fieldPos(field.name), from);
+        }
+        for (master.goTop(); !master.eof(); master.skip()) {
+            if (family.listed && !family.listed(master, call))
+                continue;
+            list->tryAppend();
+            for (const auto& [to, from] : copied)
+                list->setText(to, master.text(from));
+        }
+        if (!spec.indexFile.isEmpty()) {
+            const QString indexPath = spec.indexInCurrentFolder ? QDir::current().filePath(spec.indexFile)
+                                                                : workPath(spec.indexFile);
+            list->createIndex(indexPath, spec.indexKey);
+        }
+        list->goTop();
+
+        const auto pick = [&family, &call](PickList& dialog) {
+            writeFields(dialog.area(), family.pickWrites(call));
+            redraw(family, call);
+        };
+        PickList dialog(
+            *list, spec.shown,
+            [&](PickList& self, int keyCode) {
+                if (keyCode == 13) {
+                    if (!self.onRow()) {
+                        self.reject();
+                        return;
+                    }
+                    pick(self);
+                    self.accept();
+                    return;
+                }
+                const QString character = searchCharacter(keyCode, 32, family.highestKey);
+                if (character.isEmpty())
+                    return;
+                appState().CADENA += character;
+                self.seek(appState().CADENA);
+            },
+            pick, dialogParent(call));
+        dialog.exec();
+    } catch (const xbase::Error&) {
+        gui::MsgInfo(QStringLiteral("intentelo otra vez "));
+        return false;
+    }
+    return family.resultAfterList;
+}
+
+} // namespace tandoril::lookups

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "lookups/lookupfield.h"
+#include "lookups/lookupstate.h"
+#include "lookups/picklist.h"
+#include "platform/xbase/field.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace tandoril::xbase {
+class WorkArea;
+}
+
+namespace tandoril::lookups {
+
+// One validation call: the code as the field holds it, the optional label and field to redraw, and the
+// family's kind or slot argument.
+struct Call {
+    QString code;
+    LookupLabel* label = nullptr;
+    LookupField* field = nullptr;
+    QString kind;
+    QString slot;
+};
+
+// A result field and what it receives: a column of the current row, or columns joined with "+".
+struct Write {
+    Target target;
+    QString column;
+};
+using Writes = std::vector<Write>;
+
+// The pick-list table of a family: created afresh in the work folder at each miss.
+struct ListSpec {
+    QString table;
+    std::vector<xbase::FieldSpec> columns;
+    QString indexFile;                 // empty: the list keeps the order its rows were added in
+    bool indexInCurrentFolder = false; // else in the work folder
+    QString indexKey;
+    std::vector<PickColumn> shown;
+};
+
+using RowTest = std::function<bool(const xbase::WorkArea& row, const Call& call)>;
+
+// What sets one lookup family apart; runLookup() does the rest, the same for every family.
+struct Family {
+    QString name;
+    QString master;     // mirror table of the work folder
+    QString codeColumn; // the master's code (a column, or columns joined with "+")
+    bool upperCode = false;
+    std::function<bool(const Call&)> acceptAtOnce; // accepted before any lookup, nothing written
+    RowTest accepts;                               // a found row that passes; empty: every found row
+    std::function<Writes(const Call&)> hitWrites;
+    RowTest listed;                                                    // master rows of the list; empty: all
+    std::function<void(xbase::WorkArea& list, const Call&)> firstRows; // rows before the master's
+    ListSpec list;
+    std::function<Writes(const Call&)> pickWrites;
+    bool redrawField = false;     // a hit and a pick redraw the caller's field with the label
+    bool resultAfterList = false; // the answer when the list closes
+    int highestKey = 122;         // the highest key code that types into the search
+};
+
+// The validation of the lookup field design: a found code that passes is written into the family's result
+// fields and accepted; anything else opens the modal pick list over the passing rows, with incremental
+// search, and a pick (Enter or double click) writes the picked row. The caller's current table, order and
+// row are given back on every return.
+//
+// Enter on a list without rows, or while a search stands past the last row, closes the list with nothing
+// picked. A pick-list table that cannot be prepared shows "intentelo otra vez " and refuses the code.
+bool runLookup(const Family& family, const Call& call);
+
+// Helpers for family descriptions.
+QString blankTrimmed(const QString& text); // without leading and trailing blanks
+bool isBlank(const QString& text);
+// The first WLARGO characters of the column equal WWCTA (the prefix rows of a typed code).
+bool beginsWithTyped(const xbase::WorkArea& row, const QString& column);
+// Reads a column, or columns joined with "+", of the current row.
+QString readColumns(const xbase::WorkArea& row, const QString& columns);
+// A text field of `width` characters.
+xbase::FieldSpec textField(const QString& name, int width);
+// The one-character argument compared with the system's text equality.
+bool argIs(const QString& argument, const char* value);
+
+// The work folder of the local tables.
+QString workPath(const QString& name);
+
+} // namespace tandoril::lookups

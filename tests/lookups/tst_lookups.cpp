@@ -1,0 +1,325 @@
+// The lookup field and its pick list over small mirrors of the work folder: hits, lists, typing, picks, the
+// hand-back fields of the families, offscreen.
+
+#include "lookups/catalogue.h"
+#include "lookups/helpplan.h"
+#include "lookups/lookupfield.h"
+#include "lookups/picklist.h"
+#include "lookups/virtualkey.h"
+#include "mirrors.h"
+#include "platform/gui/guitest.h"
+#include "platform/xbase/workarea.h"
+#include "support/recordingpresenter.h"
+
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::lookups;
+using tandoril::testing::cfield;
+using tandoril::testing::makeMirror;
+
+namespace {
+
+QStringList planRow(const char* cuenta, const char* nombre, const char* rnf, const char* bd, const char* cta,
+                    const char* sd = " ") {
+    QStringList row(24, QString());
+    row[0] = QString::fromLatin1(cuenta);
+    row[2] = QString::fromLatin1(nombre);
+    row[3] = QString::fromLatin1(rnf);
+    row[4] = QString::fromLatin1(bd);
+    row[5] = QString::fromLatin1(cta);
+    row[23] = QString::fromLatin1(sd);
+    return row;
+}
+
+// What a test does with the list when it opens, and what it saw there.
+struct ListVisit {
+    std::vector<int> keys;          // key codes typed, through Qt key events
+    std::vector<QString> positions; // the list's current code after each key ("" past the end)
+    QStringList rows;               // the list's codes in its order when it opened
+    bool opened = false;
+};
+
+QString currentCode(PickList& list, const QString& column) {
+    return list.onRow() ? list.area().text(column) : QString();
+}
+
+// Arms the next list: records its rows, types `keys` (Qt keys, keypad flag), then presses `finish`.
+void onList(ListVisit& visit, std::vector<std::pair<int, bool>> keys, int finish, QString column = "cuenta") {
+    tandoril::testing::whenModal([&visit, keys = std::move(keys), finish, column](QWidget* modal) {
+        auto* list = dynamic_cast<PickList*>(modal);
+        ASSERT_NE(list, nullptr);
+        visit.opened = true;
+        for (int row = 0; row < list->model().rowCount(); ++row)
+            visit.rows
+                << list->model().data(list->model().index(row, 0), Qt::DisplayRole).toString().trimmed();
+        for (const auto& [key, keypad] : keys) {
+            QTest::keyClick(list->view(), static_cast<Qt::Key>(key),
+                            keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            visit.positions.push_back(currentCode(*list, column).trimmed());
+        }
+        if (finish)
+            QTest::keyClick(list->view(), static_cast<Qt::Key>(finish));
+        if (list->isVisible())
+            list->reject();
+    });
+}
+
+class Lookups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        ASSERT_TRUE(m_dir.isValid());
+        // Every case starts from the start-up state, with its work folder.
+        AppState& state = appState();
+        state = AppState{};
+        state.TMPRUTA = state.RUTA = m_dir.path();
+        xbase::Workspace::instance().setSoftSeek(false);
+        makeMirror(m_dir.path(), "zep_plan", tandoril::testing::planLayout(),
+                   {{"plan1", "cuenta"}, {"plan2", "bd"}},
+                   {planRow("10", "CAJA Y BANCOS", "A", "2", " "), planRow("1011", "CAJA", "A", "3", "B"),
+                    planRow("1041", "BANCO CREDITO", "A", "3", "B", "S"),
+                    planRow("1042", "BANCO NACION", "A", "3", "B"), planRow("12", "CLIENTES", "A", "2", " "),
+                    planRow("1212", "FACTURAS POR COBRAR", "A", "3", "S"),
+                    planRow("4212", "FACTURAS POR PAGAR", "P", "3", "S", "S"),
+                    planRow("6011", "MERCADERIAS", "A", "3", " ")});
+        makeMirror(m_dir.path(), "zep_cc",
+                   {cfield("codigo", 10), cfield("nom", 20), cfield("tdebe", 10), cfield("thaber", 10)},
+                   {{"cc1", "codigo"}},
+                   {{"01", "ADMINISTRACION"},
+                    {"0101", "GERENCIA"},
+                    {"0102", "CONTABILIDAD"},
+                    {"02", "VENTAS"},
+                    {"0201", "VENTAS LIMA"}});
+        makeMirror(m_dir.path(), "zep_icg", {cfield("ticg", 8), cfield("icg", 4), cfield("nombre", 30)},
+                   {{"icg1", "icg"}},
+                   {{"Bancos  ", "2001", "BANCOS"}, {"Gastos  ", "9001", "GASTOS ADMINISTRATIVOS"}});
+        makeMirror(m_dir.path(), "zep_td", {cfield("td", 2), cfield("doc", 20)}, {{"td1", "td"}},
+                   {{"01", "FACTURA"}, {"03", "BOLETA"}});
+        makeMirror(
+            m_dir.path(), "zep_fe", {cfield("cuenta", 4), cfield("nombre", 50)}, {},
+            {{"O001", "COBRANZA"}, {"I001", "VENTA DE ACTIVOS"}, {"F001", "PRESTAMOS"}, {"X001", "OTROS"}});
+    }
+    void TearDown() override { xbase::Workspace::instance().setSoftSeek(false); }
+
+    QString account(const char* code) { return QString::fromLatin1(code).leftJustified(10, ' '); }
+
+    QTemporaryDir m_dir;
+    tandoril::testing::RecordingPresenter m_presenter;
+    gui::ScopedPresenter m_scoped{m_presenter};
+};
+
+TEST_F(Lookups, AccountCodesAgainstKinds) {
+    struct Case {
+        const char* code;
+        const char* kind;
+        bool accepted;
+        QStringList listed; // empty: no list
+    };
+    const std::vector<Case> cases{
+        {"1212", "1", true, {}},               // posting partner account: a hit
+        {"12", "1", false, {"1212", "4212"}},  // level 2 fails kind 1: passing accounts only
+        {"104", "2", false, {"1041", "1042"}}, // posting accounts that begin with 104
+        {"", "2", false, {"1011", "1041", "1042", "1212", "4212", "6011"}},
+        {"1", "5", false, {"10", "1011", "1041", "1042", "12", "1212"}},
+        {"1011", "4", true, {}},
+        {"1212", "9", false, {"4212"}},
+        {"9999", "X", false, {"10", "1011", "1041", "1042", "12", "1212", "4212", "6011"}},
+        {"6011", "6", false, {"1011", "1041", "1042", "1212", "4212", "Banco", "x Cobrar", "x Pagar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " kind " + c.kind);
+        ListVisit visit;
+        if (!c.listed.isEmpty())
+            onList(visit, {}, Qt::Key_Escape);
+        const QString code = c.code[0] ? account(c.code) : QString(10, ' ');
+        EXPECT_EQ(HELPPLAN(code, nullptr, c.kind, "0"), c.accepted);
+        EXPECT_EQ(visit.rows, c.listed);
+    }
+}
+
+TEST_F(Lookups, HitWritesTheSlotAndRedrawsTheLabel) {
+    LookupLabel label(&app<&AppState::P_TEXTO>);
+    EXPECT_TRUE(HELPPLAN(account("1041"), &label, "3", "0"));
+    EXPECT_EQ(appState().W_PLAN, account("1041"));
+    EXPECT_EQ(appState().P_TEXTO.trimmed(), "BANCO CREDITO");
+    EXPECT_EQ(appState().W_SD, "S");
+    EXPECT_EQ(label.text().trimmed(), "BANCO CREDITO");
+
+    EXPECT_TRUE(HELPPLAN(account("4212"), nullptr, "3", "7"));
+    EXPECT_EQ(appState().W_PLAN4, account("4212"));
+    EXPECT_EQ(appState().P_TEXTO4.trimmed(), "FACTURAS POR PAGAR");
+}
+
+TEST_F(Lookups, SpecialCodeOfKindSixIsAcceptedUntouched) {
+    appState().W_PLAN = "before";
+    EXPECT_TRUE(HELPPLAN("x Pagar   ", nullptr, "6", "0"));
+    EXPECT_EQ(appState().W_PLAN, "before");
+}
+
+TEST_F(Lookups, TypingSeeksTheGrowingSearchText) {
+    ListVisit visit;
+    onList(visit,
+           {{Qt::Key_1, false},
+            {Qt::Key_0, false},
+            {Qt::Key_4, false},
+            {Qt::Key_Backspace, false},
+            {Qt::Key_2, true},
+            {Qt::Key_9, false}},
+           Qt::Key_Escape);
+    EXPECT_FALSE(HELPPLAN(account("7"), nullptr, "X", "0"));
+    // 1, 10, 104, Backspace changes nothing, keypad 2 types a digit (1042), 10429 finds nothing.
+    EXPECT_EQ(visit.positions, (std::vector<QString>{"10", "10", "1041", "1041", "1042", ""}));
+    EXPECT_EQ(appState().CADENA, "10429");
+}
+
+TEST_F(Lookups, SoftSeekStopsAtTheNextKey) {
+    xbase::Workspace::instance().setSoftSeek(true);
+    ListVisit visit;
+    onList(visit, {{Qt::Key_1, false}, {Qt::Key_3, false}}, Qt::Key_Escape);
+    HELPPLAN(account("7"), nullptr, "X", "0");
+    EXPECT_EQ(visit.positions, (std::vector<QString>{"10", "4212"}));
+}
+
+TEST_F(Lookups, EnterPicksIntoTheSlotWithoutTheDollarFlag) {
+    appState().W_SD = "N";
+    ListVisit visit;
+    onList(visit, {{Qt::Key_1, false}, {Qt::Key_0, false}, {Qt::Key_4, false}}, Qt::Key_Return);
+    EXPECT_FALSE(HELPPLAN(account("104"), nullptr, "3", "2"));
+    EXPECT_EQ(appState().W_PLAN2, account("1041"));
+    EXPECT_EQ(appState().P_TEXTO2.trimmed(), "BANCO CREDITO");
+    EXPECT_EQ(appState().W_SD, "N");
+}
+
+TEST_F(Lookups, EscapeAndEmptyListsPickNothing) {
+    appState().W_PLAN = "previous";
+    ListVisit visit;
+    onList(visit, {}, Qt::Key_Escape);
+    EXPECT_FALSE(HELPPLAN(account("104"), nullptr, "3", "0"));
+    EXPECT_EQ(appState().W_PLAN, "previous");
+
+    ListVisit empty; // no account begins with 8
+    onList(empty, {}, Qt::Key_Return);
+    EXPECT_FALSE(HELPPLAN(account("8"), nullptr, "2", "0"));
+    EXPECT_TRUE(empty.rows.isEmpty());
+    EXPECT_EQ(appState().W_PLAN, "previous");
+
+    ListVisit past; // a search past the last row
+    onList(past, {{Qt::Key_Z, false}}, Qt::Key_Return);
+    EXPECT_FALSE(HELPPLAN(account("104"), nullptr, "3", "0"));
+    EXPECT_EQ(appState().W_PLAN, "previous");
+}
+
+TEST_F(Lookups, FieldKeepsTheFocusWithThePickedCodeThenAccepts) {
+    QWidget window;
+    LookupLabel label(&app<&AppState::P_TEXTO>, &window);
+    LookupField field(
+        &app<&AppState::W_PLAN>, 10, [&label] { return HELPPLAN(appState().W_PLAN, &label, "4", "0"); },
+        &window);
+    window.show();
+    field.setFocus();
+    QTest::keyClicks(&field, "104");
+    ListVisit visit;
+    onList(visit, {{Qt::Key_1, false}, {Qt::Key_0, false}, {Qt::Key_4, false}, {Qt::Key_2, false}},
+           Qt::Key_Return);
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_TRUE(visit.opened);
+    EXPECT_EQ(field.text(), "1042");
+    EXPECT_EQ(label.text().trimmed(), "BANCO NACION");
+    EXPECT_TRUE(field.hasFocus() || QApplication::focusWidget() == nullptr);
+    EXPECT_TRUE(field.leave()); // the picked account is accepted
+    EXPECT_EQ(appState().W_SD, " ");
+}
+
+TEST_F(Lookups, ListThatCannotBePreparedRefusesTheCode) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    workspace.createTable(m_dir.path() + "/tmppc", {cfield("cuenta", 10)});
+    workspace.use(m_dir.path() + "/tmppc", "holder");
+    EXPECT_FALSE(HELPPLAN(account("104"), nullptr, "3", "0"));
+    workspace.close("holder");
+    ASSERT_EQ(m_presenter.shown.size(), 1);
+    EXPECT_EQ(m_presenter.shown[0].text, "intentelo otra vez ");
+}
+
+TEST_F(Lookups, CallerCurrentTableOrderAndRowComeBack) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    xbase::WorkArea& mine = workspace.use(m_dir.path() + "/zep_cc", "mine",
+                                          xbase::OpenOptions::withIndexes({m_dir.path() + "/zep_cc.cdx"}));
+    mine.seek(QStringLiteral("0102"));
+    const auto recno = mine.recNo();
+    ListVisit visit;
+    onList(visit, {}, Qt::Key_Escape);
+    HELPPLAN(account("104"), nullptr, "3", "0");
+    ASSERT_EQ(workspace.current(), &mine);
+    EXPECT_EQ(mine.recNo(), recno);
+    EXPECT_EQ(mine.order(), 1);
+    workspace.close("mine");
+}
+
+TEST_F(Lookups, CatalogueHandBack) {
+    AppState& app = appState();
+    // Hits.
+    EXPECT_TRUE(HELPCC("01        "));
+    EXPECT_EQ(app.W_CC.trimmed(), "01");
+    EXPECT_EQ(app.P_CC.trimmed(), "ADMINISTRACION");
+    EXPECT_TRUE(HELPCCS("0201      ", "1"));
+    EXPECT_EQ(app.W_CC1.trimmed(), "0201");
+    EXPECT_TRUE(HELPCCS("0101      ", "7"));
+    EXPECT_EQ(app.W_CC4.trimmed(), "0101");
+    EXPECT_TRUE(HELPICG("9001"));
+    EXPECT_EQ(app.W_ICG, "9001");
+    EXPECT_EQ(app.R_TD.trimmed(), "GASTOS ADMINISTRATIVOS");
+    EXPECT_TRUE(HELPTD3("03"));
+    EXPECT_EQ(app.WRTDOC, "03");
+    EXPECT_EQ(app.CRTDOC, "03");
+    EXPECT_TRUE(HELPFE("o001"));
+    EXPECT_EQ(app.W_FE, "O001");
+
+    // A first-level unit is never accepted by the second-level members.
+    ListVisit first;
+    onList(first, {}, Qt::Key_Escape, "codigo");
+    EXPECT_FALSE(HELPCCS("01        ", "0"));
+    EXPECT_EQ(first.rows, (QStringList{"01", "0101", "0102"}));
+
+    // HELP0CCS with a blank code lists only second-level units; HELPCCS lists all.
+    ListVisit blank0;
+    onList(blank0, {}, Qt::Key_Escape, "codigo");
+    HELP0CCS(QString(10, ' '), "1");
+    EXPECT_EQ(blank0.rows, (QStringList{"0101", "0102", "0201"}));
+    ListVisit blankAll;
+    onList(blankAll, {}, Qt::Key_Escape, "codigo");
+    HELPCCS(QString(10, ' '), "1");
+    EXPECT_EQ(blankAll.rows.size(), 5);
+
+    // HELPCC accepts the typed code after Esc, keeping its fields.
+    ListVisit esc;
+    onList(esc, {}, Qt::Key_Escape, "codigo");
+    EXPECT_TRUE(HELPCC("09        "));
+    EXPECT_EQ(app.W_CC.trimmed(), "01");
+
+    // A pick by Enter writes the family's fields.
+    ListVisit td;
+    onList(td, {{Qt::Key_0, false}, {Qt::Key_3, false}}, Qt::Key_Return, "td");
+    EXPECT_FALSE(HELPTD("99"));
+    EXPECT_EQ(app.W_DOC, "03");
+    EXPECT_EQ(app.R_TD.trimmed(), "BOLETA");
+
+    // HELPFE with a blank code lists the lines that begin with O, I or F.
+    ListVisit fe;
+    onList(fe, {}, Qt::Key_Escape, "cuenta");
+    HELPFE("    ");
+    EXPECT_EQ(fe.rows, (QStringList{"F001", "I001", "O001"}));
+}
+
+TEST(VirtualKeys, SearchCharacters) {
+    EXPECT_EQ(virtualKeyCode(Qt::Key_4, true), 52); // keypad digits type digits
+    EXPECT_EQ(virtualKeyCode(Qt::Key_A, false), 65);
+    EXPECT_EQ(searchCharacter(65, 32, 122), "A");
+    EXPECT_EQ(searchCharacter(8, 32, 122), "");    // Backspace adds nothing
+    EXPECT_EQ(searchCharacter(190, 32, 122), "");  // beyond the families' bound
+    EXPECT_EQ(searchCharacter(112, 32, 122), "P"); // F1's code is the letter p
+}
+
+} // namespace
