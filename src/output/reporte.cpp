@@ -1,5 +1,6 @@
 #include "output/reporte.h"
 
+#include "data/worktables.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/designerdialog.h"
 #include "platform/report/layout.h"
@@ -20,19 +21,7 @@ const QString kEngineTitle = QStringLiteral("Diseñador Veramix");
 constexpr int kDesignerRight = 24; // position in W_DATOS
 
 // The header table's layout, as the work folder's tables are made.
-std::vector<xbase::FieldSpec> headerFields() {
-    using xbase::FieldType;
-    return {{QStringLiteral("var5"), FieldType::Character, 4, 0},
-            {QStringLiteral("var30"), FieldType::Character, 60, 0},
-            {QStringLiteral("var31"), FieldType::Character, 30, 0},
-            {QStringLiteral("var32"), FieldType::Character, 30, 0},
-            {QStringLiteral("var33"), FieldType::Character, 30, 0},
-            {QStringLiteral("var34"), FieldType::Character, 30, 0},
-            {QStringLiteral("varmes"), FieldType::Character, 32, 0},
-            {QStringLiteral("titulo1"), FieldType::Character, 65, 0},
-            {QStringLiteral("titulo2"), FieldType::Character, 65, 0},
-            {QStringLiteral("titulo3"), FieldType::Character, 65, 0}};
-}
+std::vector<xbase::FieldSpec> headerFields() { return data::localTable(u"var")->fields; }
 
 // Closes an alias of the report when the call ends, however it ends.
 class AliasGuard {
