@@ -94,8 +94,8 @@ std::map<QString, Family> buildCatalogue() {
     const auto ccSlots = bySlot({{"0", &app<&S::W_CC>},
                                  {"1", &app<&S::W_CC1>},
                                  {"2", &app<&S::W_CC2>},
-                                 {"3", &app<&AppState::W_CC3>},
-                                 {"", &app<&AppState::W_CC4>}},
+                                 {"3", &app<&S::W_CC3>},
+                                 {"", &app<&S::W_CC4>}},
                                 QStringLiteral("codigo"));
     const RowTest secondLevelRow = [](const xbase::WorkArea& row, const Call&) {
         return secondLevel(row.text("codigo"));
@@ -139,7 +139,7 @@ std::map<QString, Family> buildCatalogue() {
     td.master = QStringLiteral("zep_td");
     td.codeColumn = QStringLiteral("td");
     td.hitWrites = td.pickWrites =
-        fixed({{&app<&S::W_DOC>, QStringLiteral("td")}, {&app<&AppState::R_TD>, QStringLiteral("doc")}});
+        fixed({{&app<&S::W_DOC>, QStringLiteral("td")}, {&app<&S::R_TD>, QStringLiteral("doc")}});
     td.list = simpleList("tmptd", "td", 2, "doc", 30);
     add(td);
 
@@ -152,7 +152,7 @@ std::map<QString, Family> buildCatalogue() {
     td3.name = QStringLiteral("HELPTD3");
     td3.hitWrites =
         fixed({{&app<&S::WRTDOC>, QStringLiteral("td")}, {&app<&S::CRTDOC>, QStringLiteral("td")}});
-    td3.pickWrites = fixed({{&app<&AppState::R_TD>, QStringLiteral("doc")},
+    td3.pickWrites = fixed({{&app<&S::R_TD>, QStringLiteral("doc")},
                             {&app<&S::WRTDOC>, QStringLiteral("td")},
                             {&app<&S::CRTDOC>, QStringLiteral("td")}});
     add(td3);
@@ -168,7 +168,7 @@ std::map<QString, Family> buildCatalogue() {
     icg.master = QStringLiteral("zep_icg");
     icg.codeColumn = QStringLiteral("icg");
     icg.hitWrites = icg.pickWrites =
-        fixed({{&app<&S::W_ICG>, QStringLiteral("icg")}, {&app<&AppState::R_TD>, QStringLiteral("nombre")}});
+        fixed({{&app<&S::W_ICG>, QStringLiteral("icg")}, {&app<&S::R_TD>, QStringLiteral("nombre")}});
     icg.list = simpleList("tmpicg", "icg", 4, "nombre", 30);
     add(icg);
 
@@ -176,8 +176,8 @@ std::map<QString, Family> buildCatalogue() {
     epg.name = QStringLiteral("HELPEPG");
     epg.master = QStringLiteral("zep_epg");
     epg.codeColumn = QStringLiteral("cuenta");
-    epg.hitWrites = epg.pickWrites = fixed(
-        {{&app<&S::W_EPG>, QStringLiteral("cuenta")}, {&app<&AppState::R_TD>, QStringLiteral("nombre")}});
+    epg.hitWrites = epg.pickWrites =
+        fixed({{&app<&S::W_EPG>, QStringLiteral("cuenta")}, {&app<&S::R_TD>, QStringLiteral("nombre")}});
     epg.list = simpleList("tmpepg2", "cuenta", 4, "nombre", 30);
     add(epg);
 
@@ -196,16 +196,16 @@ std::map<QString, Family> buildCatalogue() {
         return planSlotTakesAny(call.slot) ? beginsWithTyped(row, QStringLiteral("cuenta"))
                                            : is(row, "cta", "S") || is(row, "cta", "B");
     };
-    plan2.hitWrites = plan2.pickWrites = bySlot({{"0", &app<&AppState::W_PLAN0>},
-                                                 {"1", &app<&AppState::W_PLAN11>},
-                                                 {"2", &app<&AppState::W_PLAN12>},
-                                                 {"3", &app<&AppState::W_PLAN13>},
-                                                 {"4", &app<&AppState::W_PLAN14>},
-                                                 {"5", &app<&AppState::W_PLAN15>},
-                                                 {"6", &app<&AppState::W_PLAN16>},
-                                                 {"7", &app<&AppState::W_PLAN17>},
-                                                 {"8", &app<&AppState::W_PLAN18>},
-                                                 {"", &app<&AppState::W_PLAN19>}},
+    plan2.hitWrites = plan2.pickWrites = bySlot({{"0", &app<&S::W_PLAN0>},
+                                                 {"1", &app<&S::W_PLAN11>},
+                                                 {"2", &app<&S::W_PLAN12>},
+                                                 {"3", &app<&S::W_PLAN13>},
+                                                 {"4", &app<&S::W_PLAN14>},
+                                                 {"5", &app<&S::W_PLAN15>},
+                                                 {"6", &app<&S::W_PLAN16>},
+                                                 {"7", &app<&S::W_PLAN17>},
+                                                 {"8", &app<&S::W_PLAN18>},
+                                                 {"", &app<&S::W_PLAN19>}},
                                                 QStringLiteral("cuenta"));
     plan2.list = accountList();
     add(plan2);
@@ -218,7 +218,7 @@ std::map<QString, Family> buildCatalogue() {
             return plan3Passes(row, call.kind);
         return is(row, "bd", "3") && beginsWithTyped(row, QStringLiteral("cuenta"));
     };
-    plan3.hitWrites = plan3.pickWrites = fixed({{&app<&AppState::W_PLAN11>, QStringLiteral("cuenta")}});
+    plan3.hitWrites = plan3.pickWrites = fixed({{&app<&S::W_PLAN11>, QStringLiteral("cuenta")}});
     add(plan3);
 
     // Voucher origins.
@@ -226,18 +226,18 @@ std::map<QString, Family> buildCatalogue() {
     to.name = QStringLiteral("HELPTO");
     to.master = QStringLiteral("zep_to");
     to.codeColumn = QStringLiteral("tov");
-    to.hitWrites = to.pickWrites = fixed(
-        {{&app<&AppState::W_TO>, QStringLiteral("tov")}, {&app<&AppState::P_TO>, QStringLiteral("origen")}});
+    to.hitWrites = to.pickWrites =
+        fixed({{&app<&S::W_TO>, QStringLiteral("tov")}, {&app<&S::P_TO>, QStringLiteral("origen")}});
     to.list = simpleList("tmpto", "tov", 2, "origen", 30);
     add(to);
 
     Family to2 = to;
     to2.name = QStringLiteral("HELPTO2");
-    to2.hitWrites = to2.pickWrites = bySlot({{"1", &app<&AppState::W_ORIGEN1>},
-                                             {"2", &app<&AppState::W_ORIGEN2>},
-                                             {"3", &app<&AppState::W_ORIGEN3>},
-                                             {"4", &app<&AppState::W_ORIGEN4>},
-                                             {"", &app<&AppState::W_ORIGEN5>}},
+    to2.hitWrites = to2.pickWrites = bySlot({{"1", &app<&S::W_ORIGEN1>},
+                                             {"2", &app<&S::W_ORIGEN2>},
+                                             {"3", &app<&S::W_ORIGEN3>},
+                                             {"4", &app<&S::W_ORIGEN4>},
+                                             {"", &app<&S::W_ORIGEN5>}},
                                             QStringLiteral("tov"));
     add(to2);
 
@@ -247,7 +247,7 @@ std::map<QString, Family> buildCatalogue() {
     pre1.master = QStringLiteral("zep_pre1");
     pre1.codeColumn = QStringLiteral("codigo");
     pre1.hitWrites = pre1.pickWrites =
-        fixed({{&app<&S::W_PRE>, QStringLiteral("codigo")}, {&app<&AppState::P_PRE>, QStringLiteral("nom")}});
+        fixed({{&app<&S::W_PRE>, QStringLiteral("codigo")}, {&app<&S::P_PRE>, QStringLiteral("nom")}});
     pre1.list = simpleList("tmpvPre1", "codigo", 4, "nom", 30);
     add(pre1);
 
@@ -263,8 +263,8 @@ std::map<QString, Family> buildCatalogue() {
     fe.master = QStringLiteral("zep_fe");
     fe.codeColumn = QStringLiteral("cuenta");
     fe.upperCode = true;
-    fe.hitWrites = fe.pickWrites = fixed(
-        {{&app<&S::W_FE>, QStringLiteral("cuenta")}, {&app<&AppState::P_FE>, QStringLiteral("nombre")}});
+    fe.hitWrites = fe.pickWrites =
+        fixed({{&app<&S::W_FE>, QStringLiteral("cuenta")}, {&app<&S::P_FE>, QStringLiteral("nombre")}});
     fe.listed = [](const xbase::WorkArea& row, const Call&) {
         if (appState().WLARGO > 0)
             return beginsWithTyped(row, QStringLiteral("cuenta"));
@@ -278,8 +278,8 @@ std::map<QString, Family> buildCatalogue() {
     ecpn.name = QStringLiteral("HELPECPN");
     ecpn.master = QStringLiteral("zep_ecpn");
     ecpn.codeColumn = QStringLiteral("codigo");
-    ecpn.hitWrites = ecpn.pickWrites = fixed(
-        {{&app<&S::W_FE>, QStringLiteral("codigo")}, {&app<&AppState::P_FE>, QStringLiteral("descri")}});
+    ecpn.hitWrites = ecpn.pickWrites =
+        fixed({{&app<&S::W_FE>, QStringLiteral("codigo")}, {&app<&S::P_FE>, QStringLiteral("descri")}});
     ecpn.listed = [](const xbase::WorkArea& row, const Call&) { return row.text("codigo").startsWith(u'N'); };
     ecpn.list = simpleList("tmpvFe", "codigo", 4, "descri", 30);
     add(ecpn);
@@ -306,7 +306,7 @@ std::map<QString, Family> buildCatalogue() {
     pago.name = QStringLiteral("HELPPAGO");
     pago.master = QStringLiteral("zep_pago");
     pago.codeColumn = QStringLiteral("codigo");
-    pago.hitWrites = pago.pickWrites = fixed({{&app<&AppState::W_MPAGO>, QStringLiteral("codigo")}});
+    pago.hitWrites = pago.pickWrites = fixed({{&app<&S::W_MPAGO>, QStringLiteral("codigo")}});
     pago.list = simpleList("tmppago2", "codigo", 3, "nombre", 30);
     add(pago);
 
@@ -315,8 +315,8 @@ std::map<QString, Family> buildCatalogue() {
     af.name = QStringLiteral("HELPAF");
     af.master = QStringLiteral("zep_af");
     af.codeColumn = QStringLiteral("acodigo");
-    af.hitWrites = af.pickWrites = fixed({{&app<&AppState::CAACODIGO>, QStringLiteral("acodigo")},
-                                          {&app<&AppState::CAADESCRI>, QStringLiteral("adescri")}});
+    af.hitWrites = af.pickWrites = fixed(
+        {{&app<&S::CAACODIGO>, QStringLiteral("acodigo")}, {&app<&S::CAADESCRI>, QStringLiteral("adescri")}});
     af.listed = blankAllElsePrefix(QStringLiteral("acodigo"));
     af.list = simpleList("tmpvcc", "acodigo", 24, "adescri", 40);
     af.redrawField = true;
