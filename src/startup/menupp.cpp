@@ -1,8 +1,10 @@
 #include "startup/menupp.h"
 
+#include "analysis/r_sbco.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
 #include "startup/appstate.h"
+#include "statements/c_epg.h"
 
 #include <QEventLoop>
 #include <QMenu>
@@ -41,7 +43,8 @@ std::vector<Menu> mainMenuTable() {
     return {
         {QStringLiteral("Informes Financieros"),
          {
-             item("&Saldo de Bancos", "Informe de saldos de bancos"),
+             item("&Saldo de Bancos", "Informe de saldos de bancos",
+                  [] { analysis::R_SBCO(appState().OWND0); }),
              item("&Flujo de Caja", "Informe del flujo de caja"),
              item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"),
              item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"),
@@ -52,7 +55,7 @@ std::vector<Menu> mainMenuTable() {
              item("&Resultado Operacional", "Resultado por U.Negocio"),
              item("&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"),
              item("&Saldo por U.Negocio", "Listado de Saldo por U.Negocio"),
-             item("&Balance mensual", "Listado RBalance Mensuales"),
+             item("&Balance mensual", "Listado RBalance Mensuales", statements::C_EPG),
          }},
         {QStringLiteral("Gestión Comercial"),
          {

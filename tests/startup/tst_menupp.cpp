@@ -59,7 +59,7 @@ struct ExpectedItem {
 TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
     const QList<std::pair<QString, QList<ExpectedItem>>> expected = {
         {"Informes Financieros",
-         {{"&Saldo de Bancos", "Informe de saldos de bancos"},
+         {{"&Saldo de Bancos", "Informe de saldos de bancos", true},
           {"&Flujo de Caja", "Informe del flujo de caja"},
           {"&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"},
           {"Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"},
@@ -68,7 +68,7 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
          {{"&Resultado Operacional", "Resultado por U.Negocio"},
           {"&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"},
           {"&Saldo por U.Negocio", "Listado de Saldo por U.Negocio"},
-          {"&Balance mensual", "Listado RBalance Mensuales"}}},
+          {"&Balance mensual", "Listado RBalance Mensuales", true}}},
         {"Gestión Comercial", {{"&Informe de Ventas", "Ventas"}, {"&Informe de Compras", "Compras"}}},
         {"Tablas",
          {{"&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio"},

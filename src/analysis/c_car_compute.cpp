@@ -1,0 +1,238 @@
+#include "analysis/c_car_compute.h"
+
+#include "data/csql.h"
+#include "data/fechasql.h"
+#include "platform/gui/msgbox.h"
+#include "platform/sql/recordset.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tandoril::analysis {
+
+namespace {
+
+QString dmy(const QDate& date) {
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString first10(const QString& code) {
+    return code.left(10).leftJustified(10, QLatin1Char(' '));
+}
+
+} // namespace
+
+EcarTitles ecarTitles(const QString& name, const QString& stateText, const QDate& from, const QDate& to) {
+    const QString n = name.trimmed();
+    const QString x = stateText == kEveryState ? QStringLiteral(" ") : QStringLiteral(" EN ") + stateText;
+    const QString range = QStringLiteral("del ") + dmy(from) + QStringLiteral(" al ") + dmy(to);
+    EcarTitles titles;
+    titles.statement = QStringLiteral("ESTADO DE CUENTA ") + n + x;
+    titles.full = titles.statement + QStringLiteral(" ") + range;
+    titles.range = QString(13, QLatin1Char(' ')) + range;
+    return titles;
+}
+
+QStringList ARRECAR() {
+    return {QStringLiteral("[ ] TODOS       "), QStringLiteral("[1] CARTERA     "),
+            QStringLiteral("[2] DESCUENTO   "), QStringLiteral("[3] COB.GARANTIA"),
+            QStringLiteral("[4] COB.LIBRE   "), QStringLiteral("[5] PROTESTO    "),
+            QStringLiteral("[6] RENOVACION  "), QStringLiteral("[7] OTRO ESTADO ")};
+}
+
+SqlStatement ecarQuery(const EcarOptions& options,
+                       const std::function<QString(const QDate&)>& dateCondition) {
+    SqlStatement query;
+    const QString code = first10(options.code);
+    QString where;
+    if (code == kEveryPartner) {
+        where = QStringLiteral("plan0.cta='S' ");
+    } else if (code == kBanks) {
+        where = QStringLiteral("plan0.cta='B' ");
+    } else if (code == kReceivable) {
+        where = QStringLiteral("plan0.cta='S' and plan0.rnf='A' ");
+    } else if (code == kPayable) {
+        where = QStringLiteral("plan0.cta='S' and plan0.rnf='P' ");
+    } else if (options.conceptMode()) {
+        where = QStringLiteral("plan0.icg=? and (plan0.cta='B' or plan0.cta='S' )");
+        query.params << code.trimmed();
+    } else {
+        where = QStringLiteral("zep_vou.cuenta=? and (plan0.cta='B' or plan0.cta='S' )");
+        query.params << code.trimmed();
+    }
+    where += QStringLiteral(" and zep_vou.fechav >= ") + dateCondition(options.from) +
+             QStringLiteral(" and zep_vou.fechav <= ") + dateCondition(options.to) +
+             QStringLiteral(" and zep_vou.tc<>0 ");
+    // Concept mode restricts no partner.
+    const QString partner = options.conceptMode() ? QString() : options.partner.trimmed();
+    if (!partner.isEmpty()) {
+        where += QStringLiteral(" and zep_vou.rut=?");
+        query.params << partner;
+    }
+    if (!options.status.isEmpty() && !options.status.startsWith(QLatin1Char(' '))) {
+        where += QStringLiteral(" and zep_vou.ecar=?");
+        query.params << options.status.left(1);
+    }
+    if (options.mode == 2)
+        where += QStringLiteral(" and zep_vou.mesc='  '");
+    // The line key last keeps lines of one account and due date in the same order on every kind of
+    // company, so that the running balance row by row is the same everywhere.
+    query.text =
+        QStringLiteral("SELECT zep_vou.mtv,zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,"
+                       "zep_vou.debe,zep_vou.haber,zep_vou.tc,zep_vou.fecha,zep_vou.fechav,zep_vou.glosa,"
+                       "zep_vou.doc,zep_vou.numero,zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta,pc0.rs "
+                       "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut)  left join zep_plan as "
+                       "plan0 on zep_vou.cuenta=plan0.cuenta WHERE ") +
+        where + QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.fechav,zep_vou.mtv");
+    return query;
+}
+
+EcarRow openingRow(const EcarOptions& options) {
+    EcarRow row;
+    row.cuenta = kOpeningAccount;
+    row.fecha = row.fechav = options.from.addDays(-1);
+    row.mesv = QStringLiteral("00");
+    row.moneda = options.currency == 1 ? QStringLiteral("S") : QStringLiteral("D");
+    row.ecar = QStringLiteral("1");
+    row.glosa = row.t = row.doc = row.mesc = QStringLiteral("  ");
+    row.numero = row.rut = row.mtv = QStringLiteral(" ");
+    return row;
+}
+
+std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate) {
+    std::vector<EcarRow> rows{openingRow(options)};
+    const QString blank = QStringLiteral(" ");
+    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        EcarRow row;
+        row.moneda = lines.Fields(u"moneda").textOr(blank);
+        row.debe = lines.Fields(u"debe").numberOr(0);
+        row.haber = lines.Fields(u"haber").numberOr(0);
+        if (row.moneda.trimmed() == QLatin1String("D")) {
+            row.debe = (row.debe * rate).amount();
+            row.haber = (row.haber * rate).amount();
+        }
+        if (row.debe.isZero() && row.haber.isZero())
+            continue;
+        row.glosa = lines.Fields(u"glosa").textOr(blank);
+        if (lines.Fields(u"cta").textOr(blank).trimmed() != QLatin1String("B"))
+            row.glosa = row.rs = lines.Fields(u"rs").textOr(blank);
+        row.mtv = lines.Fields(u"mtv").textOr(blank);
+        row.vou = static_cast<int>(lines.Fields(u"vou").numberOr(0).toLongLong());
+        row.mesv = lines.Fields(u"mesv").textOr(blank);
+        row.t = lines.Fields(u"t").textOr(blank);
+        row.fecha = lines.Fields(u"fecha").toDate();
+        row.fechav = lines.Fields(u"fechav").toDate();
+        row.doc = lines.Fields(u"doc").textOr(blank);
+        row.numero = lines.Fields(u"numero").textOr(blank);
+        row.rut = lines.Fields(u"rut").textOr(blank);
+        row.ecar = lines.Fields(u"ecar").textOr(blank);
+        row.mesc = lines.Fields(u"mesc").textOr(blank);
+        row.cuenta = lines.Fields(u"cuenta").textOr(blank);
+        rows.push_back(std::move(row));
+    }
+    // Running balance in due-date order; rows of one due date keep their order.
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].fechav < rows[b].fechav; });
+    Decimal balance;
+    for (std::size_t i : order) {
+        balance += rows[i].debe - rows[i].haber;
+        rows[i].saldo = balance;
+    }
+    return rows;
+}
+
+void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows) {
+    table.zap();
+    for (const EcarRow& row : rows) {
+        if (!table.tryAppend())
+            return;
+        table.setText("mtv", row.mtv);
+        table.setNumber("vou", row.vou);
+        table.setText("mesv", row.mesv);
+        table.setText("t", row.t);
+        table.setDate("fecha", row.fecha);
+        table.setDate("fechav", row.fechav);
+        table.setText("glosa", row.glosa);
+        table.setText("rs", row.rs);
+        table.setNumber("debe", row.debe);
+        table.setNumber("haber", row.haber);
+        table.setNumber("saldo", row.saldo);
+        table.setText("numero", row.numero);
+        table.setText("mesc", row.mesc);
+        table.setText("moneda", row.moneda);
+        table.setText("doc", row.doc);
+        table.setText("rut", row.rut);
+        table.setText("ecar", row.ecar);
+        table.setText("cuenta", row.cuenta);
+    }
+}
+
+EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const EcarTable& table) {
+    AppState& state = appState();
+    EcarResult result;
+    result.titles = ecarTitles(options.name, options.stateText, options.from, options.to);
+    state.VTIPY = {QStringLiteral(" ")};
+    state.CTEXTO = result.titles.full;
+    state.CTEXTO2 = result.titles.statement;
+    state.CTEXTO3 = result.titles.range;
+    state.T_A = state.NOMCIA4;
+
+    xbase::WorkArea* area = nullptr;
+    try {
+        workspace.close(table.alias);
+        area = &workspace.use(table.path, table.alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        area->zap();
+    } catch (const xbase::Error& error) {
+        gui::MsgStop(error.message(), QStringLiteral("Atención"));
+        return result;
+    }
+
+    const SqlStatement query = ecarQuery(options, [](const QDate& d) { return data::FECHASQL2(d); });
+    data::CSQL(query.text, query.params); // a failed query leaves the slot empty: the opening row only
+    const std::vector<EcarRow> rows = ecarRows(state.ODBF, options, state.WX_TC);
+    area->createIndex(table.indexPath(), QStringLiteral("fechav"));
+    writeEcarRows(*area, rows);
+
+    try {
+        workspace.close(table.alias);
+        area = &workspace.use(table.path, table.alias, xbase::OpenOptions::withIndexes({table.indexPath()}));
+    } catch (const xbase::Error& error) {
+        gui::MsgStop(error.message(), QStringLiteral("Atención"));
+        return result;
+    }
+    int number = 0;
+    for (area->goTop(); !area->eof(); area->skip()) {
+        result.labels << QString::number(++number).rightJustified(10, QLatin1Char(' '));
+        result.balances << area->number("saldo").toDouble();
+    }
+    area->goTop();
+    state.VTIPY = result.labels;
+    state.WDATS = {result.balances};
+    result.ok = true;
+    return result;
+}
+
+bool updateVoucherLine(const QString& mtv, const QDate& dueDate, const QString& description) {
+    if (mtv.trimmed().isEmpty())
+        return false;
+    return data::CSQL(QStringLiteral("update zep_vou set fechav=") + data::FECHASQL(dueDate) +
+                          QStringLiteral(",glosa=? where mtv=?"),
+                      {description, mtv.trimmed()});
+}
+
+QString voucherLineDescription(const QString& mtv) {
+    if (mtv.trimmed().isEmpty())
+        return QStringLiteral(" ");
+    if (!data::CSQL(QStringLiteral("SELECT glosa FROM zep_vou WHERE mtv=?"), {mtv.trimmed()}) ||
+        appState().ODBF.Eof())
+        return QStringLiteral(" ");
+    return appState().ODBF.Fields(u"glosa").textOr(QStringLiteral(" "));
+}
+
+} // namespace tandoril::analysis

@@ -1,0 +1,178 @@
+#include "statements/c_epg.h"
+
+#include "data/csql.h"
+#include "lookups/catalogue.h"
+#include "output/grafico.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+
+namespace tandoril::statements {
+
+namespace {
+
+const char* const kMonthFields[kEpgPeriods] = {"ape", "ene", "feb", "mar", "abr", "may", "jun",
+                                               "jul", "ago", "set", "oct", "nov", "dic"};
+const char* const kMonthHeadings[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+                                        "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
+const QString kUnitFilter = QStringLiteral("W_CC");
+
+QString tablePath() {
+    return appState().TMPRUTA + QStringLiteral("/tmpepg");
+}
+
+QList<double> monthValues(const xbase::WorkArea& area) {
+    QList<double> values;
+    for (int m = 1; m <= 12; ++m)
+        values << area.number(kMonthFields[m]).toDouble();
+    return values;
+}
+
+// The chart of one row: its twelve months as bars, named by the row.
+void drawRowChart(gui::ReportWindow& window, const QString& title) {
+    const xbase::WorkArea* area = window.workspace().find(kEpgAlias);
+    if (area == nullptr || area->eof())
+        return;
+    output::GRAFICO01(&window, 1, 12, {QStringLiteral(" ")}, 1, {area->text("nombre")}, {monthValues(*area)},
+                      QString(), title, true, true);
+}
+
+// The business-unit field: a blank code means all units; any other goes through the unit lookup, whose
+// result (W_CC, P_CC) the field shows.
+bool checkUnit(QString& code, QString& name) {
+    AppState& state = appState();
+    state.P_CC = QString(30, u' ');
+    if (code.trimmed().isEmpty()) {
+        state.W_CC = QString(10, u' ');
+        code.clear();
+        name.clear();
+        return true;
+    }
+    state.W_CC = code.leftJustified(10, u' ');
+    const bool accepted = lookups::HELPCC(state.W_CC);
+    code = state.W_CC.trimmed();
+    name = state.P_CC.trimmed();
+    return accepted;
+}
+
+std::vector<gui::GridColumn> gridColumns() {
+    const QString picture = QStringLiteral("@Z 999,999,999");
+    std::vector<gui::GridColumn> columns = {{QStringLiteral("cuenta"), QStringLiteral("Código")},
+                                            {QStringLiteral("nombre"), QStringLiteral("Nombre")}};
+    for (int m = 1; m <= 12; ++m)
+        columns.push_back(gui::GridColumn(QString::fromLatin1(kMonthFields[m]),
+                                          QString::fromUtf8(kMonthHeadings[m - 1]), {}, picture)
+                              .aligned(true));
+    columns.push_back(
+        gui::GridColumn(QStringLiteral("tot"), QStringLiteral("Total"), {}, picture).aligned(true));
+    columns.push_back(gui::GridColumn(QString(), QStringLiteral(" ")).computed([](const xbase::WorkArea&) {
+        return xbase::FieldValue(QString());
+    }));
+    return columns;
+}
+
+} // namespace
+
+void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows) {
+    try {
+        workspace.close(kEpgAlias);
+        xbase::WorkArea& table =
+            workspace.use(tablePath(), kEpgAlias, xbase::OpenOptions(xbase::Share::Exclusive));
+        table.zap();
+        for (const EpgRow& row : rows) {
+            if (!table.tryAppend())
+                break;
+            table.setText("cuenta", row.cuenta);
+            table.setText("cuenta1", row.cuenta1);
+            table.setText("nombre", row.nombre);
+            table.setText("cta3", row.cta3);
+            table.setText("rnf", row.rnf);
+            for (int m = 0; m < kEpgPeriods; ++m)
+                table.setNumber(kMonthFields[m], row.months[m]);
+            table.setNumber("tot", row.tot);
+        }
+        workspace.close(kEpgAlias);
+        workspace.use(tablePath(), kEpgAlias, xbase::OpenOptions(xbase::Share::Shared)).goTop();
+    } catch (const xbase::Error& error) {
+        gui::MsgStop(error.message(), QStringLiteral("Atención"));
+    }
+}
+
+std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace) {
+    const SqlStatement query = epgFormatQuery();
+    std::vector<EpgRow> format;
+    if (data::CSQL(query.text, query.params))
+        format = formatRows(appState().ODBF);
+    writeEpgTable(workspace, format);
+    return format;
+}
+
+std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow>& format,
+                           const EpgOptions& options) {
+    std::vector<EpgRow> rows;
+    if (!isWorkingMonth(options.workingMonth)) {
+        gui::MsgStop(QStringLiteral("El mes de trabajo \"%1\" no es válido: debe ir de 00 a 13.")
+                         .arg(options.workingMonth),
+                     QStringLiteral("Atención"));
+        rows = computeStatement(format, sql::RecordSet(), options, {});
+    } else {
+        const SqlStatement query = epgAmountsQuery(options);
+        const sql::RecordSet amounts =
+            data::CSQL(query.text, query.params) ? appState().ODBF : sql::RecordSet();
+        const UnitLinesSource unitLines = [&options](const QString& account) {
+            const SqlStatement lines = epgUnitLinesQuery(account, options.workingMonth);
+            return data::CSQL3(lines.text, lines.params) ? appState().ODBF3 : sql::RecordSet();
+        };
+        rows = computeStatement(format, amounts, options, unitLines);
+    }
+    writeEpgTable(workspace, rows);
+    return rows;
+}
+
+gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& options,
+                                 output::ReportRunner runner) {
+    AppState& state = appState();
+    state.W_CC = QString(10, u' ');
+    state.P_CC = QString(30, u' ');
+    // The format is read once, when the window opens; every run starts again from it.
+    auto format = std::make_shared<const std::vector<EpgRow>>(loadEpgFormat(workspace));
+
+    gui::ReportWindowDefinition def;
+    def.title = QStringLiteral("BALANCE");
+    def.alias = kEpgAlias;
+    def.placement = gui::GridPlacement::RightChart;
+    def.frozenColumns = 2;
+    def.style = output::windowStyle();
+    def.filters = {gui::FilterField(kUnitFilter, QStringLiteral("Código"), gui::FilterKind::Code, QString())
+                       .withPicture(QString(), 10)
+                       .checkedBy(checkUnit)};
+    def.columns = gridColumns();
+    def.compute = [&workspace, format, options](gui::ComputeContext& context) {
+        EpgOptions run = options;
+        run.unit = context.filters.text(kUnitFilter).leftJustified(10, u' ');
+        run.workingMonth = appState().W_MMES;
+        CALEPG(workspace, *format, run);
+        drawRowChart(context.window, QStringLiteral("GANANCIAS Y PERDIDAS"));
+    };
+    // NLINEAG: Enter draws the current row's chart.
+    def.onEnter = [](gui::ReportWindow& window) { drawRowChart(window, QStringLiteral("Resultado")); };
+
+    def.buildBar = [runner](gui::ReportWindow& window) {
+        output::BarActions actions;
+        // IMPEPG2: the statement through its template, from the table's first row.
+        actions.report = [&window, runner] {
+            output::printThroughTemplate(window.grid(), {kEpgTemplate, tablePath()}, runner);
+        };
+        output::BRWBTNBAR(window, QStringLiteral("c_epg"), std::move(actions));
+    };
+    return gui::openReportWindow(std::move(def), workspace);
+}
+
+void C_EPG() {
+    openEpgWindow(xbase::Workspace::instance(), EpgOptions{});
+}
+
+} // namespace tandoril::statements

@@ -1,0 +1,43 @@
+#pragma once
+
+// The monthly income statement window ("BALANCE", menu "Gestión de Negocio" > "&Balance mensual"): the
+// format of zep_epg with the year's months, computed by CALEPG into the work table tmpepg.
+
+#include "output/brwbtnbar.h"
+#include "statements/c_epg_compute.h"
+
+#include <QString>
+#include <vector>
+
+namespace tandoril::xbase {
+class Workspace;
+}
+namespace tandoril::gui {
+class ReportWindow;
+}
+
+namespace tandoril::statements {
+
+// The work table's alias and the template of its print.
+inline const QString kEpgAlias = QStringLiteral("tmpepg");
+inline const QString kEpgTemplate = QStringLiteral("kvtgyp");
+
+// The menu entry: opens the window in month mode without unit rows and returns at once.
+void C_EPG();
+// The same window computing with the given period mode and level (its unit comes from its filter).
+gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& options,
+                                 output::ReportRunner runner = output::reporteRunner());
+
+// Reads the format (a failed query gives none) and fills tmpepg with its lines and zero amounts.
+std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace);
+
+// Computes the statement through CSQL (amounts) and CSQL3 (unit lines) and replaces tmpepg's rows with it,
+// the table left open shared on its first row. A working month other than "00" to "13" is refused with a
+// message and leaves the format's lines at zero. Returns the rows written.
+std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow>& format,
+                           const EpgOptions& options);
+
+// Replaces tmpepg's rows (opened exclusively for the change, shared after it).
+void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows);
+
+} // namespace tandoril::statements

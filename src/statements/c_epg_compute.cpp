@@ -1,0 +1,307 @@
+#include "statements/c_epg_compute.h"
+
+#include "platform/sql/sqltext.h"
+#include "platform/text/collation.h"
+
+#include <QSet>
+#include <algorithm>
+#include <numeric>
+
+namespace tandoril::statements {
+
+namespace {
+
+constexpr int kCodeWidth = 14;
+
+QString textOf(const sql::RecordSet& rows, const char* column) {
+    return rows.Fields(QLatin1String(column)).textOr(QString());
+}
+
+Decimal numberOf(const sql::RecordSet& rows, const char* column) {
+    return rows.Fields(QLatin1String(column)).toDecimal();
+}
+
+QString monthCode(int month) {
+    return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
+}
+
+// The month of a voucher line, or -1 when its code is no month "00" to "13".
+int monthOf(const QString& mesv) {
+    return isWorkingMonth(mesv) ? mesv.toInt() : -1;
+}
+
+// The rows' positions in code order; rows of equal code keep their table order, as an index does.
+std::vector<std::size_t> codeOrder(const std::vector<EpgRow>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&rows](std::size_t a, std::size_t b) {
+        return text::compare(rows[a].cuenta, rows[b].cuenta) < 0;
+    });
+    return order;
+}
+
+int signOf(const EpgRow& row) {
+    const QChar first = row.cuenta1.isEmpty() ? QChar(u' ') : row.cuenta1.at(0);
+    return QStringLiteral("6789").contains(first) ? -1 : 1;
+}
+
+} // namespace
+
+QString epgCode(const QString& code) {
+    return code.left(kCodeWidth).leftJustified(kCodeWidth, u' ');
+}
+
+bool isGroupLine(const QString& code) {
+    const QString stored = epgCode(code);
+    return stored.at(3) == u' ' && stored.at(4) == u' ';
+}
+
+bool isFormulaLine(const QString& code) {
+    return epgCode(code).mid(1, 3) == QLatin1String("999");
+}
+
+bool isWorkingMonth(const QString& month) {
+    return !sql::monthColumn(QStringLiteral("m"), month).isEmpty();
+}
+
+SqlStatement epgFormatQuery() {
+    return {QStringLiteral("SELECT cuenta ,nombre,cta3 FROM  zep_epg order by cuenta"), {}};
+}
+
+std::vector<EpgRow> formatRows(const sql::RecordSet& format) {
+    std::vector<EpgRow> rows;
+    rows.reserve(static_cast<std::size_t>(format.rowCount()));
+    for (sql::RecordSet set = format; !set.Eof(); set.MoveNext()) {
+        EpgRow row;
+        row.cuenta = epgCode(textOf(set, "cuenta"));
+        row.nombre = textOf(set, "nombre");
+        row.cta3 = textOf(set, "cta3");
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+SqlStatement epgAmountsQuery(const EpgOptions& options) {
+    if (options.allUnits()) {
+        QStringList columns;
+        QStringList summed;
+        for (const char* stem : {"debe", "haber"}) {
+            for (int month = 0; month <= 13; ++month) {
+                const QString column = sql::monthColumn(QLatin1String(stem), monthCode(month));
+                columns << column;
+                // A month the books left NULL counts as zero instead of hiding the account.
+                summed << QStringLiteral("coalesce(%1,0)").arg(column);
+            }
+        }
+        return {QStringLiteral("SELECT epg0.cuenta, epg0.nombre, zep_plan.cuenta as cta2, cru,rnf,") +
+                    columns.join(u',') +
+                    QStringLiteral(" FROM  zep_plan left join zep_epg as epg0 on zep_plan.epg=epg0.cuenta "
+                                   "WHERE EPG<>'    ' and bd='3'  and ") +
+                    summed.join(u'+') + QStringLiteral(">0 order by epg0.cuenta, zep_plan.cuenta"),
+                {}};
+    }
+    return {QStringLiteral(
+                "SELECT epg0.cuenta, epg0.nombre, plan0.cuenta as cta2, cru,rnf,debe,haber,tc,moneda,mesv "
+                "FROM  (zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) "
+                "left join zep_epg as epg0 on plan0.epg=epg0.cuenta "
+                "WHERE EPG<>'    '  and mesv<=? and bd='3'  and cc LIKE ? escape '\\' "
+                "order by epg0.cuenta, plan0.cuenta"),
+            {options.workingMonth, sql::likePrefix(options.unit.trimmed())}};
+}
+
+SqlStatement epgUnitLinesQuery(const QString& account, const QString& workingMonth) {
+    return {QStringLiteral("SELECT cuenta,cc,cc0.codigo,cc0.nom,mesv,debe,haber,moneda,tc "
+                           "FROM  zep_vou left join zep_cc as cc0 on zep_vou.cc=cc0.codigo  "
+                           "where cuenta = ? and cc<>'    ' and mesv<=? order by cc  "),
+            {account, workingMonth}};
+}
+
+EpgAmounts accountAmounts(const sql::RecordSet& rows, bool monthMode) {
+    EpgAmounts amounts{};
+    const auto movement = [&rows](int month) {
+        const QString code = monthCode(month);
+        return rows.Fields(sql::monthColumn(QStringLiteral("debe"), code)).toDecimal() -
+               rows.Fields(sql::monthColumn(QStringLiteral("haber"), code)).toDecimal();
+    };
+    amounts[0] = movement(0);
+    for (int month = 1; month <= 12; ++month)
+        amounts[month] = monthMode ? movement(month) : amounts[month - 1] + movement(month);
+    return amounts;
+}
+
+EpgAmounts voucherAmounts(const sql::RecordSet& rows, bool monthMode) {
+    EpgAmounts amounts{};
+    const int month = monthOf(textOf(rows, "mesv"));
+    if (month < 1 || month > 12)
+        return amounts;
+    Decimal amount = numberOf(rows, "debe") - numberOf(rows, "haber");
+    if (textOf(rows, "moneda") != QLatin1String("S"))
+        amount *= numberOf(rows, "tc");
+    for (int m = month; m <= (monthMode ? month : 12); ++m)
+        amounts[m] = amount;
+    return amounts;
+}
+
+std::size_t postAmounts(std::vector<EpgRow>& rows, const QString& code, const QString& name,
+                        const QString& account, const QString& rnf, const EpgAmounts& amounts,
+                        const QString& workingMonth) {
+    const QString key = epgCode(code);
+    // The first row of that code in code order: the one an index seek finds.
+    std::size_t at = rows.size();
+    for (std::size_t i : codeOrder(rows)) {
+        if (rows[i].cuenta == key) {
+            at = i;
+            break;
+        }
+    }
+    if (at == rows.size()) {
+        EpgRow added;
+        added.cuenta = key;
+        added.nombre = name;
+        rows.push_back(std::move(added));
+    }
+    EpgRow& row = rows[at];
+    row.rnf = rnf;
+    row.cuenta1 = account;
+    const int last = isWorkingMonth(workingMonth) ? workingMonth.toInt() : 0;
+    for (int m = 0; m <= std::min(last, 12); ++m)
+        row.months[m] = (row.months[m] + amounts[m]).amount();
+    return at;
+}
+
+std::vector<EpgRow> unitRows(const sql::RecordSet& lines, const QString& account, bool monthMode) {
+    std::vector<EpgRow> rows;
+    sql::RecordSet set = lines;
+    while (!set.Eof()) {
+        const QString unit = textOf(set, "cc");
+        const QString unitName = textOf(set, "nom");
+        std::array<Decimal, 14> sums{}; // months "00" to "13"
+        for (; !set.Eof() && textOf(set, "cc") == unit; set.MoveNext()) {
+            const int month = monthOf(textOf(set, "mesv"));
+            if (month < 0)
+                continue;
+            Decimal amount = numberOf(set, "debe") - numberOf(set, "haber");
+            if (textOf(set, "moneda") == QLatin1String("D"))
+                amount *= numberOf(set, "tc");
+            amount = amount.amount();
+            for (int m = month; m <= (monthMode ? month : 12); ++m)
+                sums[m] += amount;
+        }
+        EpgRow row;
+        row.cuenta = epgCode(QStringLiteral("    ") + unit);
+        row.nombre = QStringLiteral("    ") + unitName;
+        row.cuenta1 = account;
+        std::copy_n(sums.begin(), kEpgPeriods, row.months.begin());
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void applySigns(std::vector<EpgRow>& rows) {
+    for (EpgRow& row : rows) {
+        const int sign = signOf(row);
+        Decimal sum;
+        for (const Decimal& amount : row.months)
+            sum += amount;
+        row.tot = sign < 0 ? -sum : sum;
+        if (sign < 0)
+            for (Decimal& amount : row.months)
+                amount = -amount;
+    }
+}
+
+void sumGroups(std::vector<EpgRow>& rows) {
+    const std::vector<std::size_t> order = codeOrder(rows);
+    for (std::size_t i = 0; i < order.size();) {
+        EpgRow& group = rows[order[i]];
+        if (!isGroupLine(group.cuenta)) {
+            ++i;
+            continue;
+        }
+        const QString prefix = group.cuenta.left(2);
+        EpgAmounts sums{};
+        Decimal total;
+        std::size_t next = i;
+        for (; next < order.size() && rows[order[next]].cuenta.left(2) == prefix; ++next) {
+            const EpgRow& member = rows[order[next]];
+            for (int m = 1; m <= 12; ++m)
+                sums[m] += member.months[m];
+            total += member.tot;
+        }
+        for (int m = 1; m <= 12; ++m)
+            group.months[m] = sums[m];
+        group.tot = total;
+        i = next;
+    }
+}
+
+QStringList formulaTerms(const QString& cta3) {
+    // The formula runs for as many characters as it has without its surrounding blanks.
+    const QString formula = cta3.left(cta3.trimmed().size());
+    if (formula.isEmpty())
+        return {};
+    QStringList terms = formula.split(u'+');
+    if (terms.size() > 1 && terms.last().isEmpty())
+        terms.removeLast();
+    return terms;
+}
+
+void applyFormulas(std::vector<EpgRow>& rows) {
+    const std::vector<std::size_t> order = codeOrder(rows);
+    for (std::size_t at : order) {
+        EpgRow& line = rows[at];
+        if (!isFormulaLine(line.cuenta))
+            continue;
+        EpgAmounts sums{};
+        Decimal total;
+        for (const QString& term : formulaTerms(line.cta3)) {
+            const auto found = std::find_if(order.begin(), order.end(), [&](std::size_t i) {
+                return text::textEquals(rows[i].cuenta, term);
+            });
+            if (found == order.end())
+                continue;
+            for (int m = 1; m <= 12; ++m)
+                sums[m] += rows[*found].months[m];
+            total += rows[*found].tot;
+        }
+        for (int m = 1; m <= 12; ++m)
+            line.months[m] = sums[m];
+        line.tot = total;
+    }
+}
+
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
+                                     const EpgOptions& options, const UnitLinesSource& unitLines) {
+    std::vector<EpgRow> rows = format;
+    for (EpgRow& row : rows) {
+        row.cuenta1.clear();
+        row.rnf.clear();
+        row.months = {};
+        row.tot = Decimal();
+    }
+    const bool byUnit = !options.allUnits();
+    QSet<QString> unitsDone;
+    for (sql::RecordSet set = amounts; !set.Eof(); set.MoveNext()) {
+        const sql::Value code = set.Fields(u"cuenta");
+        if (code.isNull())
+            continue; // the account's epg names no line of the format
+        const QString account = textOf(set, "cta2");
+        const EpgAmounts values =
+            byUnit ? voucherAmounts(set, options.monthMode()) : accountAmounts(set, options.monthMode());
+        postAmounts(rows, code.toString(), textOf(set, "nombre"), account, textOf(set, "rnf"), values,
+                    options.workingMonth);
+        if (options.withUnitRows() && !textOf(set, "cru").trimmed().isEmpty() && unitLines &&
+            !unitsDone.contains(account)) {
+            unitsDone.insert(account);
+            std::vector<EpgRow> units = unitRows(unitLines(account), account, options.monthMode());
+            std::move(units.begin(), units.end(), std::back_inserter(rows));
+        }
+    }
+    if (options.monthMode())
+        applySigns(rows);
+    sumGroups(rows);
+    applyFormulas(rows);
+    return rows;
+}
+
+} // namespace tandoril::statements

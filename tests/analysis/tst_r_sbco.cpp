@@ -1,0 +1,305 @@
+// The bank balances' computation: the query text, the row arithmetic over the year sums (movement test,
+// currency by account, conversion at the day's rate, totals), the work-table rows from hand-computed books
+// on MariaDB and on a file company, the demo books giving the same figures on both kinds, and the
+// drill-down's period and arguments.
+
+#include "analysis/r_sbco_compute.h"
+#include "analysis/sbcobooks.h"
+#include "data/csql.h"
+#include "data/worktables.h"
+#include "fixtures/democompany.h"
+#include "platform/gui/guitest.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+#include "support/recordingpresenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::analysis;
+using sql::Kind;
+using text::Decimal;
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+Decimal dec(const char* text) {
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+void useCompany(const std::shared_ptr<sql::Connection>& connection) {
+    AppState& state = appState();
+    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+    state.W_MYSQL = connection->kind() == Kind::MySql;
+    state.W_ACCESS2 = !state.W_MYSQL;
+    if (state.W_MYSQL)
+        state.OCONEXION = connection;
+    else
+        state.OCON = state.OCOMANDO = connection;
+}
+
+// The work table's rows as "cuenta|nombre|montos|montod|monto", texts trimmed.
+QStringList tableRows(xbase::WorkArea& table) {
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip())
+        rows << QStringList{table.text("cuenta").trimmed(), table.text("nombre").trimmed(),
+                            table.number("montos").toString(2), table.number("montod").toString(2),
+                            table.number("monto").toString(2)}
+                    .join(u'|');
+    return rows;
+}
+
+// The rows the books of sbcobooks.h give at WX_TC 3.75.
+const QStringList kBankRows = {
+    "C00|CAJA Y BANCOS|100.00|0.00|100.00",
+    "C01|CAJA|1200.00|0.00|1200.00",
+    "B01|BANCO SOLES|0.00|0.00|0.00",
+    "B02|BANCOS DOLARES|0.00|600.00|2250.00",
+    "B02|BANCOS DOLARES|0.00|100.33|376.24",
+    "||50.00|0.00|50.00",
+    "ZZZ||-800.00|0.00|-800.00",
+};
+
+} // namespace
+
+TEST(BankBalanceQuery, IsOneQueryOverTheChartAndTheConceptsForMonthsZeroToTwelve) {
+    const QString query = bankBalanceQuery();
+    EXPECT_EQ(
+        query,
+        "SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom, "
+        "debe00+debe01+debe02+debe03+debe04+debe05+debe06+debe07+debe08+debe09+debe10+debe11+debe12 as tdebes"
+        ",haber00+haber01+haber02+haber03+haber04+haber05+haber06+haber07+haber08+haber09+haber10+haber11+"
+        "haber12 as thabers "
+        ", debed00+debed01+debed02+debed03+debed04+debed05+debed06+debed07+debed08+debed09+debed10+debed11+"
+        "debed12 as tdebed"
+        ",haberd00+haberd01+haberd02+haberd03+haberd04+haberd05+haberd06+haberd07+haberd08+haberd09+haberd10+"
+        "haberd11+haberd12 as thaberd"
+        "   FROM (zep_plan left join zep_icg as icg0 on zep_plan.icg=icg0.icg) WHERE   cta='B' and "
+        "left(cuenta,2)<='10'  ORDER BY cuenta ");
+}
+
+// Each account's year sums against its row: the movement test is the four sums added, the currency is the
+// account's, dollars convert at the rate and are stored at two decimals.
+TEST(BankBalanceRows, FollowTheAccountsCurrencyAndSkipAccountsWithoutMovement) {
+    struct Case {
+        const char* what;
+        const char* sd;
+        const char* debes;
+        const char* habers;
+        const char* debed;
+        const char* haberd;
+        bool listed;
+        const char* montos;
+        const char* montod;
+        const char* monto;
+    };
+    const Case cases[] = {
+        {"dollar account at 3.75", "S", "3700", "1480", "1000", "400", true, "0", "600", "2250"},
+        {"dollar amount rounded to the cent", "S", "0", "0", "100.33", "0", true, "0", "100.33", "376.24"},
+        {"local account ignores its dollar columns", "N", "1500", "300", "99", "0", true, "1200", "0",
+         "1200"},
+        {"debits equal to credits: listed at zero", "N", "5000", "5000", "0", "0", true, "0", "0", "0"},
+        {"no movement", "N", "0", "0", "0", "0", false, "", "", ""},
+        {"credit balance", "", "0", "800", "0", "0", true, "-800", "0", "-800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sql::RecordSetBuilder builder(
+            {"cuenta", "sd", "icg", "icgnom", "tdebes", "thabers", "tdebed", "thaberd"});
+        builder.appendText(QStringLiteral("1042"));
+        builder.appendText(QString::fromLatin1(c.sd));
+        builder.appendText(QStringLiteral("B02 "));
+        builder.appendText(QStringLiteral("BANCOS"));
+        for (const char* sum : {c.debes, c.habers, c.debed, c.haberd})
+            builder.appendNumber(dec(sum));
+        builder.endRow();
+        const BankBalances result = bankBalanceRows(builder.finish(), dec("3.75"));
+        ASSERT_EQ(result.rows.size(), c.listed ? 1u : 0u);
+        if (!c.listed) {
+            EXPECT_EQ(result.totals, BankBalanceTotals());
+            continue;
+        }
+        const BankBalanceRow& row = result.rows.front();
+        EXPECT_EQ(row.cuenta, QStringLiteral("B02 "));
+        EXPECT_EQ(row.nombre, QStringLiteral("BANCOS"));
+        EXPECT_EQ(row.montos, dec(c.montos));
+        EXPECT_EQ(row.montod, dec(c.montod));
+        EXPECT_EQ(row.monto, dec(c.monto));
+    }
+}
+
+TEST(BankBalanceRows, NullConceptAndNullSumsCountAsBlankAndZero) {
+    sql::RecordSetBuilder builder(
+        {"cuenta", "sd", "icg", "icgnom", "tdebes", "thabers", "tdebed", "thaberd"});
+    builder.appendText(QStringLiteral("1045"));
+    builder.appendText(QStringLiteral("N"));
+    builder.appendNull();
+    builder.appendNull();
+    builder.appendNumber(dec("50"));
+    builder.appendNull();
+    builder.appendNull();
+    builder.appendNull();
+    builder.endRow();
+    const BankBalances result = bankBalanceRows(builder.finish(), 1);
+    ASSERT_EQ(result.rows.size(), 1u);
+    EXPECT_EQ(result.rows[0], (BankBalanceRow{QString(), QString(), dec("50"), Decimal(), dec("50")}));
+}
+
+TEST(BankBalanceRows, TotalAddsTheUnroundedConversions) {
+    sql::RecordSetBuilder builder({"sd", "icg", "icgnom", "tdebes", "thabers", "tdebed", "thaberd"});
+    for (const char* local : {"10.00", "20.50"}) {
+        builder.appendText(QStringLiteral("N"));
+        builder.appendText(QStringLiteral("C01 "));
+        builder.appendText(QStringLiteral("CAJA"));
+        for (const Decimal& v : {dec(local), Decimal(), Decimal(), Decimal()})
+            builder.appendNumber(v);
+        builder.endRow();
+    }
+    for (const char* dollars : {"0.01", "0.01"}) { // 0.0375 each: 0.04 stored, 0.075 in the total
+        builder.appendText(QStringLiteral("S"));
+        builder.appendText(QStringLiteral("B02 "));
+        builder.appendText(QStringLiteral("DOLARES"));
+        for (const Decimal& v : {Decimal(), Decimal(), dec(dollars), Decimal()})
+            builder.appendNumber(v);
+        builder.endRow();
+    }
+    const BankBalances result = bankBalanceRows(builder.finish(), dec("3.75"));
+    ASSERT_EQ(result.rows.size(), 4u);
+    EXPECT_EQ(result.rows[2].monto, dec("0.04"));
+    EXPECT_EQ(result.totals, (BankBalanceTotals{dec("0.02"), dec("30.50"), dec("30.575")}));
+    EXPECT_EQ(bankBalanceLabels(result), (QStringList{"CAJA", "CAJA", "DOLARES", "DOLARES"}));
+    EXPECT_EQ(bankBalanceValues(result), (QList<double>{10.0, 20.5, 0.04, 0.04}));
+}
+
+TEST(BankBalancePeriod, FromTheWorkingMonthsFirstDayToToday) {
+    struct Case {
+        const char* year;
+        const char* month;
+        QDate from;
+    };
+    const QDate today(2024, 6, 18);
+    const Case cases[] = {
+        {"2024", "06", QDate(2024, 6, 1)},  {"2024", "02", QDate(2024, 2, 1)},
+        {"2023", "11", QDate(2023, 11, 1)}, {"2024", "00", QDate(2024, 1, 1)}, // the opening month
+        {"2024", "13", QDate(2024, 12, 1)},                                    // the closing month
+        {"    ", "06", QDate(2024, 6, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.year) + "/" + c.month);
+        const BankBalancePeriod period =
+            bankBalancePeriod(QString::fromLatin1(c.year), QString::fromLatin1(c.month), today);
+        EXPECT_EQ(period.from, c.from);
+        EXPECT_EQ(period.to, today);
+    }
+}
+
+TEST(BankStatementCall, OpensTheConceptsHistoricStatementOverThePeriod) {
+    const BankStatementCall call =
+        bankStatementCall(QStringLiteral("B02       "), QStringLiteral("BANCOS DOLARES"),
+                          {QDate(2024, 6, 1), QDate(2024, 6, 18)}, 1);
+    EXPECT_EQ(call.mode, 1);
+    EXPECT_EQ(call.code, QStringLiteral("B02       "));
+    EXPECT_EQ(call.name, QStringLiteral("BANCOS DOLARES"));
+    EXPECT_EQ(call.stateText, QStringLiteral("TODOS       "));
+    EXPECT_EQ(call.from, QDate(2024, 6, 1));
+    EXPECT_EQ(call.to, QDate(2024, 6, 18));
+    EXPECT_EQ(call.status, QStringLiteral("   "));
+    EXPECT_EQ(call.currency, 1);
+    EXPECT_EQ(call.partner, QStringLiteral("000"));
+    EXPECT_TRUE(hasBankStatement(call.code));
+    EXPECT_FALSE(hasBankStatement(QString(10, u' '))); // would list every partner's lines
+}
+
+// The same books on both kinds give the same work-table rows and totals.
+class BankBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    static void SetUpTestSuite() {
+        tandoril::testing::guiApp();
+        s_file = new tandoril::testing::BankFileBooks();
+        s_maria = tandoril::testing::bankMariaBooks(&s_mariaError);
+    }
+    static void TearDownTestSuite() {
+        AppState& state = appState();
+        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+        delete s_file;
+        s_maria.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_file->connection) << qPrintable(s_file->error.report());
+        ASSERT_TRUE(s_maria) << qPrintable(s_mariaError.report());
+        useCompany(GetParam() == Kind::MySql ? s_maria : s_file->connection);
+        ws.createTable(dir.filePath(QStringLiteral("tmpsbco")), data::localTable(u"tmpsbco")->fields);
+    }
+    void TearDown() override { ws.closeAll(); }
+
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+
+    static inline tandoril::testing::BankFileBooks* s_file = nullptr;
+    static inline std::shared_ptr<sql::Connection> s_maria;
+    static inline sql::Error s_mariaError;
+};
+
+TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
+    const BankBalances balances = computeBankBalances({dec("3.75")});
+    EXPECT_EQ(balances.totals, (BankBalanceTotals{dec("700.33"), dec("550"), dec("3176.2375")}));
+    xbase::WorkArea& table = ws.use(dir.filePath(QStringLiteral("tmpsbco")), QStringLiteral("TMPsbco"),
+                                    xbase::OpenOptions(xbase::Share::Exclusive));
+    writeBankBalances(table, balances);
+    EXPECT_EQ(tableRows(table), kBankRows);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // A second run replaces the rows.
+    writeBankBalances(table, computeBankBalances({dec("3.75")}));
+    EXPECT_EQ(tableRows(table), kBankRows);
+}
+
+TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
+    ASSERT_TRUE(appState().OCON || appState().OCONEXION);
+    const auto company = GetParam() == Kind::MySql ? s_maria : s_file->connection;
+    ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg RENAME TO zep_icg_x")).ok);
+    const BankBalances balances = computeBankBalances({dec("3.75")});
+    ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);
+    EXPECT_TRUE(balances.rows.empty());
+    EXPECT_EQ(balances.totals, BankBalanceTotals());
+    EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         [](const auto& info) {
+                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
+                         });
+
+// The demo company: the fixture's MariaDB books and a file company made with the same options.
+TEST(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
+    tandoril::testing::guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    tandoril::testing::FileCompany file;
+    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
+    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
+    ASSERT_TRUE(maria);
+
+    useCompany(maria);
+    const BankBalances onMaria = computeBankBalances({dec("3.712")});
+    useCompany(file.connection);
+    const BankBalances onFile = computeBankBalances({dec("3.712")});
+    appState().OCON = appState().OCOMANDO = appState().OCONEXION = nullptr;
+
+    ASSERT_FALSE(onMaria.rows.empty());
+    EXPECT_EQ(onMaria.rows, onFile.rows);
+    EXPECT_EQ(onMaria.totals, onFile.totals);
+    Decimal dollars, local;
+    for (const BankBalanceRow& row : onMaria.rows) {
+        dollars += row.montod;
+        local += row.montos;
+    }
+    EXPECT_EQ(onMaria.totals.dollars, dollars);
+    EXPECT_EQ(onMaria.totals.local, local);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}

@@ -1,0 +1,271 @@
+// The bank-balance window offscreen over a file company with hand-computed books: opened from its menu
+// item it computes at once and shows the rows, the three footers and the chart; a double click opens the
+// statement of the row's concept; "Reporte" prints through "kvtbco"; two windows open at once keep their
+// own rows; a failed query leaves an empty grid with zero footers.
+
+#include "analysis/r_sbco.h"
+#include "analysis/sbcobooks.h"
+#include "data/worktables.h"
+#include "output/grafico.h"
+#include "output/tgraph.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/guitest.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/report/document.h"
+#include "platform/report/previewdialog.h"
+#include "platform/report/renderer.h"
+#include "platform/shell/clock.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+#include "startup/menupp.h"
+#include "support/recordingpresenter.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using gui::ReportWindow;
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QList<ReportWindow*> openWindows(const QString& titleStart) {
+    QList<ReportWindow*> result;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<ReportWindow*>(widget))
+            if (window->isVisible() && window->windowTitle().startsWith(titleStart))
+                result << window;
+    return result;
+}
+
+QStringList gridRow(const gui::GridView& grid, int row) {
+    QStringList cells;
+    for (int c = 0; c < grid.model().columnCount(); ++c)
+        cells << grid.model().data(grid.model().index(row, c)).toString().trimmed();
+    return cells;
+}
+
+QStringList footers(const gui::GridView& grid) {
+    QStringList result;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        result << grid.footer(c).trimmed();
+    return result;
+}
+
+class BankWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        tandoril::testing::guiApp();
+        s_books = new tandoril::testing::BankFileBooks();
+    }
+    static void TearDownTestSuite() {
+        delete s_books;
+        s_books = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_books->connection) << qPrintable(s_books->error.report());
+        AppState& state = appState();
+        saved = state;
+        state.OCON = state.OCOMANDO = s_books->connection;
+        state.OCONEXION = nullptr;
+        state.W_MYSQL = false;
+        state.W_ACCESS2 = true;
+        state.WX_TC = text::Decimal::fromString(QStringLiteral("3.75"));
+        state.NOMCIA4 = QStringLiteral("2024");
+        state.W_MMES = QStringLiteral("06");
+        state.MES = QStringLiteral("JUNIO");
+        state.CMONEDAS = QStringLiteral("S/");
+        state.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
+        state.NOMCIA33 = QStringLiteral("20512345678");
+        state.W_DATOS = QString(50, u'N');
+        shell::setClock(QDateTime(QDate(2024, 6, 18), QTime(10, 0)));
+
+        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
+        ASSERT_TRUE(data::CREATMP(work));
+        state.RUTA = state.TMPRUTA = work;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inst/reportes")));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
+                                    QStringLiteral("/install/reportes/kvtbco.fr3"),
+                                dir.filePath(QStringLiteral("inst/reportes/kvtbco.fr3"))));
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.filePath(QStringLiteral("inst")));
+    }
+
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<ReportWindow*>(widget))
+                window->salir();
+        QTest::qWait(10);
+        xbase::Workspace::instance().closeAll();
+        QDir::setCurrent(previousFolder);
+        shell::setClock(QDateTime());
+        appState() = saved;
+    }
+
+    // Opens the window and lets its first display compute.
+    static ReportWindow* open() {
+        ReportWindow* window = analysis::R_SBCO();
+        QTest::qWait(30);
+        return window;
+    }
+
+    static inline tandoril::testing::BankFileBooks* s_books = nullptr;
+    QTemporaryDir dir;
+    QString previousFolder;
+    AppState saved;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+};
+
+} // namespace
+
+TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = nullptr;
+    for (QAction* pullDown : menu->actions())
+        for (QAction* action : pullDown->menu()->actions())
+            if (action->text() == QStringLiteral("&Saldo de Bancos"))
+                item = action;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(30);
+
+    const QList<ReportWindow*> windows = openWindows(QStringLiteral("SALDO  DE  BANCOS"));
+    ASSERT_EQ(windows.size(), 1);
+    ReportWindow& window = *windows.front();
+    EXPECT_TRUE(window.isMaximized());
+    gui::GridView& grid = window.grid();
+    EXPECT_EQ(grid.column(QStringLiteral("Monto S/")), 2);
+    ASSERT_EQ(grid.model().rowCount(), 7);
+    EXPECT_EQ(gridRow(grid, 0), (QStringList{"C00", "CAJA Y BANCOS", "100", "", "100"}));
+    EXPECT_EQ(gridRow(grid, 2), (QStringList{"B01", "BANCO SOLES", "", "", ""})); // moved, balance zero
+    EXPECT_EQ(gridRow(grid, 3), (QStringList{"B02", "BANCOS DOLARES", "", "600", "2,250"}));
+    EXPECT_EQ(gridRow(grid, 4), (QStringList{"B02", "BANCOS DOLARES", "", "100", "376"}));
+    EXPECT_EQ(gridRow(grid, 5), (QStringList{"", "", "50", "", "50"}));
+    EXPECT_EQ(footers(grid), (QStringList{"", "", "550", "700", "3,176"}));
+
+    const AppState& state = appState();
+    EXPECT_EQ(state.CTEXTO, QStringLiteral("SALDO  DE  BANCOS"));
+    EXPECT_EQ(state.W_FECHA1, QDate(2024, 6, 1));
+    EXPECT_EQ(state.W_FECHA2, QDate(2024, 6, 18));
+    EXPECT_EQ(state.VTIPY.size(), 7);
+    ASSERT_EQ(state.WDATS.size(), 1);
+    EXPECT_EQ(state.WDATS[0][3], 2250.0);
+
+    output::TGraph* chart = output::windowChart(&window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->cTitle, QStringLiteral("SALDO  DE  BANCOS"));
+    EXPECT_EQ(chart->nType, output::TGraph::Bars);
+    ASSERT_EQ(chart->aSeries.size(), 1);
+    EXPECT_EQ(chart->aSeries[0].name, QStringLiteral("Totales Soles"));
+    EXPECT_EQ(chart->aYVals.value(1), QStringLiteral("CAJA"));
+
+    window.grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/r_sbco-window.png"));
+
+    // Salir closes the window's table.
+    window.buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
+    QTest::qWait(10);
+    EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco"), nullptr);
+}
+
+TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
+    ReportWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    grid.setCurrentRow(3);
+    emit grid.doubleClicked();
+    QTest::qWait(20);
+    const QList<ReportWindow*> statements = openWindows(QStringLiteral("ESTADO DE CUENTA"));
+    ASSERT_EQ(statements.size(), 1);
+    EXPECT_EQ(statements.front()->windowTitle(),
+              QStringLiteral("ESTADO DE CUENTA BANCOS DOLARES  del 01/06/2024 al 18/06/2024"));
+    statements.front()->salir();
+    QTest::qWait(10);
+
+    // The bank window keeps what it shows.
+    EXPECT_EQ(grid.model().rowCount(), 7);
+    EXPECT_EQ(footers(grid).value(4), QStringLiteral("3,176"));
+
+    // A row without concept has no statement.
+    grid.setCurrentRow(5);
+    emit grid.doubleClicked();
+    QTest::qWait(20);
+    EXPECT_TRUE(openWindows(QStringLiteral("ESTADO DE CUENTA")).isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("concepto")));
+}
+
+TEST_F(BankWindow, ReportePrintsTheRowsThroughKvtbco) {
+    ReportWindow* window = open();
+    ASSERT_NE(window, nullptr);
+    window->grid().setCurrentRow(4);
+    report::Document shown;
+    int previews = 0;
+    tandoril::testing::whenModal([&](QWidget* modal) {
+        if (auto* preview = qobject_cast<report::PreviewDialog*>(modal)) {
+            ++previews;
+            shown = preview->document();
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT"))->click();
+    ASSERT_EQ(previews, 1);
+    ASSERT_EQ(shown.pageCount(), 1);
+    EXPECT_TRUE(shown.warnings.isEmpty()) << qPrintable(shown.warnings.join(u'\n'));
+    const QString text = shown.pageText(0);
+    for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "R.U.C.: 20512345678", "AL MES DE JUNIO",
+                                 "Ejercicio 2024", "Monto US$", "BANCOS DOLARES", "2,250.00", "376.24",
+                                 "-800.00", "TOTALES", "550.00", "700.33", "3,176.24", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(window->grid().currentRow(), 4); // back on the kept row
+    EXPECT_TRUE(report::writePdf(shown, QStringLiteral(TANDORIL_BUILD_DIR "/kvtbco.pdf")));
+}
+
+TEST_F(BankWindow, TwoWindowsKeepTheirOwnRows) {
+    QPointer<ReportWindow> first = open();
+    QPointer<ReportWindow> second = open();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->grid().alias(), QStringLiteral("TMPsbco"));
+    EXPECT_EQ(second->grid().alias(), QStringLiteral("TMPsbco2"));
+    EXPECT_EQ(first->grid().model().rowCount(), 7);
+
+    first->salir();
+    QTest::qWait(10);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco"), nullptr);
+    EXPECT_EQ(second->grid().model().rowCount(), 7);
+    EXPECT_EQ(footers(second->grid()).value(2), QStringLiteral("550"));
+
+    // The first table is free again for the next window.
+    QPointer<ReportWindow> third = open();
+    EXPECT_EQ(third->grid().alias(), QStringLiteral("TMPsbco"));
+    second->salir();
+    QTest::qWait(10);
+    EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco2"), nullptr);
+    EXPECT_EQ(third->grid().model().rowCount(), 7);
+}
+
+TEST_F(BankWindow, FailedQueryLeavesAnEmptyGridWithZeroFooters) {
+    ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_icg RENAME TO zep_icg_x")).ok);
+    ReportWindow* window = open();
+    ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->grid().model().rowCount(), 0);
+    EXPECT_EQ(footers(window->grid()), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(boxes.shown.size(), 1);
+    ASSERT_NE(output::windowChart(window), nullptr);
+    EXPECT_TRUE(output::windowChart(window)->aYVals.isEmpty());
+}

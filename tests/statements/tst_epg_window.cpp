@@ -1,0 +1,193 @@
+// The "BALANCE" window offscreen, opened from its menu item over a file company: an empty grid until
+// "PROCESAR", then the statement with the first line's chart; Enter charts the current line; "Reporte"
+// prints tmpepg through "kvtgyp" from its first row; the shipped template renders the statement to a PDF
+// with the company header, the lines and page numbers; "Salir" closes tmpepg.
+
+#include "output/tgraph.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/guitest.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/report/layout.h"
+#include "platform/report/renderer.h"
+#include "platform/report/tabledata.h"
+#include "platform/report/templateparser.h"
+#include "startup/menupp.h"
+#include "statements/c_epg.h"
+#include "statements/epgbooks.h"
+#include "support/recordingpresenter.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace tandoril;
+using namespace tandoril::statements;
+
+namespace {
+
+gui::ReportWindow* openWindow(const QString& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<gui::ReportWindow*>(widget); window && window->windowTitle() == title)
+            return window;
+    return nullptr;
+}
+
+const MenuItem* menuItem(const std::vector<Menu>& menus, const QString& caption) {
+    for (const Menu& menu : menus)
+        for (const MenuItem& item : menu.items)
+            if (item.caption == caption)
+                return &item;
+    return nullptr;
+}
+
+QString cell(const gui::GridView& grid, int row, int column) {
+    return grid.model().data(grid.model().index(row, column)).toString().trimmed();
+}
+
+class EpgWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        QString failure;
+        books = tandoril::testing::fileEpgBooks(dir, &failure);
+        ASSERT_TRUE(books) << failure.toStdString();
+        tandoril::testing::EpgFolder::useCompany(books, false);
+        // The business-unit mirror the unit lookup reads.
+        xbase::WorkArea& units =
+            xbase::Workspace::instance().use(folder.work + QStringLiteral("/zep_cc"), QStringLiteral("mk_cc"),
+                                             xbase::OpenOptions(xbase::Share::Exclusive));
+        for (const auto& [code, name] :
+             {std::pair{"01", "ADMINISTRACION"}, {"0101", "LIMA"}, {"02", "VENTAS"}}) {
+            ASSERT_TRUE(units.tryAppend());
+            units.setText("codigo", QString::fromLatin1(code));
+            units.setText("nom", QString::fromLatin1(name));
+        }
+        xbase::Workspace::instance().close(u"mk_cc");
+    }
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<gui::ReportWindow*>(widget))
+                window->salir();
+        QTest::qWait(10);
+    }
+
+    QTemporaryDir dir;
+    tandoril::testing::EpgFolder folder;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    std::shared_ptr<sql::Connection> books;
+};
+
+} // namespace
+
+TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
+    const std::vector<Menu> menus = mainMenuTable();
+    const MenuItem* item = menuItem(menus, QStringLiteral("&Balance mensual"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->enabled());
+    item->entry();
+    QPointer<gui::ReportWindow> window = openWindow(QStringLiteral("BALANCE"));
+    ASSERT_FALSE(window.isNull());
+    QTest::qWait(20);
+    gui::GridView& grid = window->grid();
+    EXPECT_EQ(grid.model().columnCount(), 16);
+    EXPECT_EQ(grid.model().rowCount(), 6); // the format, at zero
+    EXPECT_EQ(cell(grid, 1, 2), QString());
+    EXPECT_EQ(output::windowChart(window), nullptr);
+
+    QTest::mouseClick(window->procesar(), Qt::LeftButton);
+    ASSERT_EQ(grid.model().rowCount(), 6);
+    EXPECT_EQ(cell(grid, 0, 0), QStringLiteral("01"));
+    EXPECT_EQ(cell(grid, 0, 2), QStringLiteral("600"));
+    EXPECT_EQ(cell(grid, 1, 14), QStringLiteral("1,700"));
+    EXPECT_EQ(cell(grid, 2, 5), QString()); // a zero under "@Z"
+    EXPECT_EQ(cell(grid, 5, 14), QStringLiteral("1,100"));
+    output::TGraph* chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->cTitle, QStringLiteral("GANANCIAS Y PERDIDAS"));
+    ASSERT_EQ(chart->aData.size(), 1);
+    EXPECT_EQ(chart->aData[0].mid(0, 3), (QList<double>{600, 400, 200}));
+    window->grab().save(qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/epg-window.png"));
+
+    grid.setCurrentRow(5);
+    emit grid.enterPressed();
+    chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->cTitle, QStringLiteral("Resultado"));
+    EXPECT_EQ(chart->aData[0].mid(0, 3), (QList<double>{550, 400, 200}));
+
+    // The unit 01 through its lookup; a second PROCESAR leaves the same six lines.
+    auto* unit = window->findChild<QLineEdit*>(QStringLiteral("W_CC"));
+    ASSERT_NE(unit, nullptr);
+    unit->setText(QStringLiteral("01"));
+    QTest::mouseClick(window->procesar(), Qt::LeftButton);
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("W_CC_nombre"))->text(),
+              QStringLiteral("ADMINISTRACION"));
+    ASSERT_EQ(grid.model().rowCount(), 6);
+    EXPECT_EQ(cell(grid, 1, 14), QStringLiteral("675"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE")), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(xbase::Workspace::instance().find(kEpgAlias), nullptr);
+}
+
+TEST_F(EpgWindow, ReporteRunsTheTemplateFromTheFirstRow) {
+    QStringList calls;
+    std::uint32_t rowAtPrint = 0;
+    EpgOptions options;
+    QPointer<gui::ReportWindow> window =
+        openEpgWindow(xbase::Workspace::instance(), options, [&](const output::ReportCall& call) {
+            calls << call.templateName << call.tablePath << call.title1;
+            rowAtPrint = xbase::Workspace::instance().find(kEpgAlias)->recNo();
+        });
+    QTest::qWait(20);
+    window->compute();
+    window->grid().setCurrentRow(3);
+    QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")), Qt::LeftButton);
+    EXPECT_EQ(calls, (QStringList{"kvtgyp", folder.work + "/tmpepg", " "}));
+    EXPECT_EQ(rowAtPrint, 1u);
+    EXPECT_EQ(window->grid().currentRow(), 3);
+}
+
+TEST_F(EpgWindow, TemplatePrintsTheStatement) {
+    EpgOptions options;
+    options.level = 2;
+    options.workingMonth = QStringLiteral("03");
+    CALEPG(xbase::Workspace::instance(), loadEpgFormat(xbase::Workspace::instance()), options);
+    const report::TemplateResult loaded =
+        report::loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + "/install/reportes/kvtgyp.fr3");
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    report::DataSets data;
+    data.data = report::readTable(*xbase::Workspace::instance().find(kEpgAlias), QStringLiteral("data"));
+    data.var.name = QStringLiteral("var");
+    for (const char* name : {"var5", "var30", "var33", "varmes"})
+        data.var.fields.push_back({QString::fromLatin1(name), report::FieldKind::Text, 60, 0});
+    data.var.rows.push_back({QStringLiteral("2024"), QStringLiteral("COMERCIAL ANDINA S.A.C."),
+                             QStringLiteral("R.U.C.: 20512345678"), QStringLiteral(" AL MES DE MARZO")});
+    const QString pdf = dir.filePath(QStringLiteral("kvtgyp.pdf"));
+    QString error;
+    ASSERT_TRUE(report::writePdf(report::layoutReport(*loaded.report, data), pdf, &error))
+        << error.toStdString();
+
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    for (const char* expected :
+         {"COMERCIAL ANDINA S.A.C.", "GANANCIAS Y PERDIDAS AL MES DE MARZO", "Diciembre", "RESULTADO",
+          "ADMINISTRACION", "1,700", "1,100", "Página 1 de 1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << printed.toStdString();
+    // A page to look at: pdftoppm -png -r 60 <build>/kvtgyp.pdf
+    QFile::remove(qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/kvtgyp.pdf"));
+    QFile::copy(pdf, qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/kvtgyp.pdf"));
+}
