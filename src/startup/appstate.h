@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/c_fluj_types.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/recordset.h"
 #include "platform/text/decimal.h"
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <vector>
 
 namespace tandoril {
 
@@ -109,6 +111,13 @@ struct AppState {
     QString WNOM = "a";
     bool W_CAMBIO = false;
     QString CTO;
+    // What the cash-flow fill leaves for the dashboard, its drill-downs and the next print: the six periods,
+    // their first days as text, the row list (codes, names, concepts and amounts) and the chart kind.
+    analysis::CashFlowPeriods T_FECHA{};
+    QStringList T_SEM;
+    std::vector<analysis::CashFlowRow> T_S1;
+    int WTIPS = 1;
+    int WTIPGRA = 2;
     QStringList VTIPY;          // chart point labels
     QList<QList<double>> WDATS; // chart values, one list per series
     QPointer<QWidget> OGRAPH;   // the chart of the current report window

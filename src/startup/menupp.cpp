@@ -1,5 +1,6 @@
 #include "startup/menupp.h"
 
+#include "analysis/c_fluj.h"
 #include "analysis/r_sbco.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
@@ -45,7 +46,7 @@ std::vector<Menu> mainMenuTable() {
          {
              item("&Saldo de Bancos", "Informe de saldos de bancos",
                   [] { analysis::R_SBCO(appState().OWND0); }),
-             item("&Flujo de Caja", "Informe del flujo de caja"),
+             item("&Flujo de Caja", "Informe del flujo de caja", [] { analysis::C_FLUJ(); }),
              item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"),
              item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"),
              item("Cuentas x Pagar", "Informe de cuentas vencidas y vigentes por pagar"),

@@ -60,7 +60,7 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
     const QList<std::pair<QString, QList<ExpectedItem>>> expected = {
         {"Informes Financieros",
          {{"&Saldo de Bancos", "Informe de saldos de bancos", true},
-          {"&Flujo de Caja", "Informe del flujo de caja"},
+          {"&Flujo de Caja", "Informe del flujo de caja", true},
           {"&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"},
           {"Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"},
           {"Cuentas x Pagar", "Informe de cuentas vencidas y vigentes por pagar"}}},

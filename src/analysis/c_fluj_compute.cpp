@@ -1,0 +1,268 @@
+#include "analysis/c_fluj_compute.h"
+
+#include "data/csql.h"
+#include "data/fechasql.h"
+#include "platform/xbase/workarea.h"
+#include "startup/appstate.h"
+
+namespace tandoril::analysis {
+
+namespace {
+
+// Filled with blanks or cut to `width`.
+QString fitted(const QString& text, int width) {
+    return text.leftJustified(width, QLatin1Char(' '), true);
+}
+
+QString cell(const sql::RecordSet& rows, qsizetype row, int column) {
+    return column < 0 ? QString() : rows.value(row, column).textOr(QString());
+}
+
+Decimal number(const sql::RecordSet& rows, qsizetype row, int column) {
+    return column < 0 ? Decimal() : rows.value(row, column).toDecimal(); // NULL is 0
+}
+
+bool incomeSide(const QString& account) {
+    return !account.isEmpty() && account.front() < QLatin1Char('4');
+}
+
+CashFlowRow labelRow(CashFlowRole role, const QString& code, const QString& name) {
+    return {role, code, name, code, name, {}};
+}
+
+CashFlowRow accountRow(const QString& account, const QString& name, const QString& icg,
+                       const QString& icgName) {
+    return {CashFlowRole::Account,
+            fitted(account, 10),
+            QLatin1Char(' ') + name,
+            fitted(icg, 10),
+            icgName.isEmpty() ? QStringLiteral(" ") : QLatin1Char(' ') + icgName,
+            {}};
+}
+
+Decimal sum(const CashFlowAmounts& amounts) {
+    Decimal total;
+    for (const Decimal& amount : amounts)
+        total += amount;
+    return total;
+}
+
+const CashFlowRow* rowOf(const std::vector<CashFlowRow>& rows, CashFlowRole role) {
+    for (const CashFlowRow& row : rows)
+        if (row.role == role)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+CashFlowPeriods F_DIA(const QDate& start) {
+    CashFlowPeriods periods;
+    for (int i = 0; i < 6; ++i)
+        periods[i] = {start.addDays(i), start.addDays(i)};
+    return periods;
+}
+
+CashFlowPeriods F_FECHA(const QDate& start) {
+    CashFlowPeriods periods;
+    for (int i = 0; i < 6; ++i)
+        periods[i] = {start.addDays(7 * i), start.addDays(7 * i + 6)};
+    return periods;
+}
+
+CashFlowPeriods F_MESES(int month, int year) {
+    CashFlowPeriods periods;
+    QDate first(year, std::clamp(month, 1, 12), 1);
+    for (int i = 0; i < 6; ++i) {
+        const QDate next = first.addMonths(1);
+        periods[i] = {first, next.addDays(-1)};
+        first = next;
+    }
+    return periods;
+}
+
+CashFlowPeriods cashFlowPeriods(int kind, const QDate& start) {
+    switch (kind) {
+    case Daily:
+        return F_DIA(start);
+    case Weekly:
+        return F_FECHA(start);
+    default:
+        return F_MESES(start.month(), start.year());
+    }
+}
+
+QStringList cashFlowPeriodTexts(const CashFlowPeriods& periods) {
+    QStringList texts;
+    for (const CashFlowPeriod& period : periods)
+        texts << period.first.toString(QStringLiteral("dd/MM/yyyy"));
+    return texts;
+}
+
+QString cashFlowAccountQuery() {
+    return QStringLiteral(
+        "SELECT cuenta,zep_plan.nombre,zep_plan.icg,icg0.nombre as icgnom  FROM (zep_plan left "
+        "join zep_icg as icg0 on zep_plan.icg=icg0.icg)  WHERE  bd='3' and (cta='S' or "
+        "cta='B' ) ORDER BY cuenta ");
+}
+
+QString cashFlowLineQuery(const QDate& last) {
+    return QStringLiteral(
+               "SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >") +
+           data::FECHASQL2(QDate(1970, 1, 1)) + QStringLiteral(" and fechav <=") + data::FECHASQL2(last) +
+           QStringLiteral("  ORDER BY cuenta,fechav ");
+}
+
+std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts) {
+    const int cuenta = accounts.columnIndex(u"cuenta");
+    const int nombre = accounts.columnIndex(u"nombre");
+    const int icg = accounts.columnIndex(u"icg");
+    const int icgnom = accounts.columnIndex(u"icgnom");
+    const QString blanks(10, QLatin1Char(' '));
+    const QString rule(30, QLatin1Char('-'));
+
+    std::vector<CashFlowRow> rows;
+    rows.push_back(labelRow(CashFlowRole::Heading, blanks, fitted(QStringLiteral("Ingresos"), 30)));
+    rows.push_back(
+        labelRow(CashFlowRole::Account, fitted(QStringLiteral("10"), 10), QStringLiteral(" Caja / Banco")));
+    qsizetype row = std::max<qsizetype>(accounts.cursor(), 0);
+    for (; row < accounts.rowCount(); ++row) {
+        const QString account = cell(accounts, row, cuenta);
+        if (!incomeSide(account))
+            break;
+        rows.push_back(accountRow(account, cell(accounts, row, nombre), cell(accounts, row, icg),
+                                  cell(accounts, row, icgnom)));
+    }
+    rows.push_back(labelRow(CashFlowRole::Rule, blanks, rule));
+    rows.push_back(labelRow(CashFlowRole::IncomeTotal, blanks, QStringLiteral("Saldo  Ingresos")));
+    rows.push_back(labelRow(CashFlowRole::Rule, blanks, rule));
+    rows.push_back(labelRow(CashFlowRole::Heading, QString(8, QLatin1Char(' ')), QStringLiteral("Egresos ")));
+    for (; row < accounts.rowCount(); ++row)
+        rows.push_back(accountRow(cell(accounts, row, cuenta), cell(accounts, row, nombre),
+                                  cell(accounts, row, icg), cell(accounts, row, icgnom)));
+    rows.push_back(labelRow(CashFlowRole::Rule, blanks, rule));
+    rows.push_back(labelRow(CashFlowRole::ExpenseTotal, blanks, QStringLiteral("Saldo  Egresos")));
+    rows.push_back(labelRow(CashFlowRole::Rule, blanks, rule));
+    rows.push_back(labelRow(CashFlowRole::Result, blanks, QStringLiteral("Saldo Final")));
+    rows.push_back(labelRow(CashFlowRole::Rule, blanks, QString(30, QLatin1Char('='))));
+    rows.push_back(labelRow(CashFlowRole::Running, blanks, QStringLiteral("Saldo Acumulado")));
+    return rows;
+}
+
+void LLENA_FLU1(std::vector<CashFlowRow>& rows, const sql::RecordSet& lines, const CashFlowPeriods& periods,
+                const Decimal& rate) {
+    auto roleIndex = [&rows](CashFlowRole role) {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].role == role)
+                return i;
+        return rows.size();
+    };
+    const std::size_t income = roleIndex(CashFlowRole::IncomeTotal);
+    const std::size_t expense = roleIndex(CashFlowRole::ExpenseTotal);
+    const std::size_t result = roleIndex(CashFlowRole::Result);
+    const std::size_t running = roleIndex(CashFlowRole::Running);
+    if (running == rows.size() || income == rows.size() || expense == rows.size() || result == rows.size())
+        return; // not a row list of cashFlowRowList
+
+    const int cuenta = lines.columnIndex(u"cuenta");
+    const int moneda = lines.columnIndex(u"moneda");
+    const int debe = lines.columnIndex(u"debe");
+    const int haber = lines.columnIndex(u"haber");
+    const int fechav = lines.columnIndex(u"fechav");
+    for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
+        const QString account = cell(lines, line, cuenta);
+        const QString code = fitted(account, 10);
+        CashFlowRow* target = nullptr;
+        for (CashFlowRow& row : rows)
+            if (row.role == CashFlowRole::Account && row.code == code) {
+                target = &row;
+                break;
+            }
+        if (target == nullptr)
+            continue;
+        const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();
+        std::size_t period = 0;
+        for (std::size_t k = 1; k < 6; ++k)
+            if (due.isValid() && due >= periods[k].first && due <= periods[k].last)
+                period = k;
+        Decimal amount = number(lines, line, debe) - number(lines, line, haber);
+        if (cell(lines, line, moneda) != QLatin1String("S"))
+            amount = (amount * rate).amount();
+        target->amounts[period] += amount;
+        rows[incomeSide(account) ? income : expense].amounts[period] += amount;
+    }
+    for (std::size_t p = 0; p < 6; ++p) {
+        rows[result].amounts[p] = rows[income].amounts[p] + rows[expense].amounts[p];
+        rows[running].amounts[p] =
+            rows[result].amounts[p] + (p == 0 ? Decimal() : rows[running].amounts[p - 1]);
+    }
+}
+
+std::vector<CashFlowRow> cashFlowTableRows(const std::vector<CashFlowRow>& rows) {
+    std::vector<CashFlowRow> table;
+    for (const CashFlowRow& row : rows) {
+        if (sum(row.amounts) == Decimal())
+            continue;
+        CashFlowRow* joined = nullptr;
+        if (!row.code.trimmed().isEmpty())
+            for (CashFlowRow& earlier : table)
+                if (!earlier.code.trimmed().isEmpty() && earlier.icg == row.icg) {
+                    joined = &earlier;
+                    break;
+                }
+        if (joined == nullptr) {
+            table.push_back(row);
+            continue;
+        }
+        const CashFlowAmounts before = joined->amounts;
+        *joined = row;
+        for (std::size_t p = 0; p < 6; ++p)
+            joined->amounts[p] += before[p];
+    }
+    return table;
+}
+
+void writeCashFlow(xbase::WorkArea& table, const std::vector<CashFlowRow>& tableRows) {
+    table.zap();
+    static const char* const fields[] = {"p1", "p2", "p3", "p4", "p5", "p6"};
+    for (const CashFlowRow& row : tableRows) {
+        if (!table.tryAppend())
+            break;
+        table.setText("cuenta", row.code);
+        table.setText("nombre", row.name);
+        table.setText("icg", row.icg);
+        table.setText("icgnom", row.icgName);
+        for (std::size_t p = 0; p < 6; ++p)
+            table.setNumber(fields[p], row.amounts[p]);
+    }
+    table.goTop();
+}
+
+QList<double> cashFlowRunning(const std::vector<CashFlowRow>& rows) {
+    QList<double> values;
+    const CashFlowRow* running = rowOf(rows, CashFlowRole::Running);
+    for (std::size_t p = 0; p < 6; ++p)
+        values << (running == nullptr ? 0.0 : running->amounts[p].toDouble());
+    return values;
+}
+
+QString cashFlowChartTitle(int kind) {
+    switch (kind) {
+    case Daily:
+        return QStringLiteral("FLUJO CAJA DIARIO");
+    case Weekly:
+        return QStringLiteral("FLUJO CAJA SEMANAL");
+    default:
+        return QStringLiteral("FLUJO CAJA MENSUAL");
+    }
+}
+
+std::vector<CashFlowRow> computeCashFlow(const CashFlowPeriods& periods, const Decimal& rate) {
+    std::vector<CashFlowRow> rows =
+        cashFlowRowList(data::CSQL(cashFlowAccountQuery()) ? appState().ODBF : sql::RecordSet());
+    if (data::CSQL(cashFlowLineQuery(periods[5].last)))
+        LLENA_FLU1(rows, appState().ODBF, periods, rate);
+    return rows;
+}
+
+} // namespace tandoril::analysis

@@ -1,0 +1,43 @@
+#pragma once
+
+// The value types of the cash flow in six periods, apart from its computation so that the application
+// state can hold what the cash-flow fill leaves for the dashboard.
+
+#include "platform/text/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+
+namespace tandoril::analysis {
+
+using text::Decimal;
+
+// One period: its first and last day, both inclusive.
+struct CashFlowPeriod {
+    QDate first;
+    QDate last;
+    bool operator==(const CashFlowPeriod&) const = default;
+};
+using CashFlowPeriods = std::array<CashFlowPeriod, 6>;
+using CashFlowAmounts = std::array<Decimal, 6>;
+
+// The kinds of period: 1 daily, 2 weekly, anything else monthly.
+enum CashFlowKind { Daily = 1, Weekly = 2, Monthly = 3 };
+
+// What a row of the row list is.
+enum class CashFlowRole { Heading, Account, Rule, IncomeTotal, ExpenseTotal, Result, Running };
+
+// A row of the row list: T_BCTACTE (code), T_NCTACTE (name), T_XCTACTE (icg), T_ZCTACTE (icg
+// name) and its line of T_S1 (amounts).
+struct CashFlowRow {
+    CashFlowRole role = CashFlowRole::Heading;
+    QString code;
+    QString name;
+    QString icg;
+    QString icgName;
+    CashFlowAmounts amounts{};
+    bool operator==(const CashFlowRow&) const = default;
+};
+
+} // namespace tandoril::analysis

@@ -1,0 +1,263 @@
+// The cash flow's computation without a database: the period builders (daily, weekly, monthly, a leap
+// day, the turn of the year), the row list, the fill of the six periods with the section totals, the
+// result and the running total, the conversion of dollar lines, and the rows tmpfc gets (one per concept,
+// cancelled rows left out).
+
+#include "analysis/c_fluj_compute.h"
+#include "platform/sql/recordset.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::analysis;
+using text::Decimal;
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+Decimal dec(const char* text) {
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+QDate d(int day, int month, int year) {
+    return QDate(year, month, day);
+}
+
+struct Account {
+    const char* cuenta;
+    const char* nombre;
+    const char* icg; // null: no concept
+    const char* icgnom;
+};
+
+sql::RecordSet accounts(const std::vector<Account>& list) {
+    sql::RecordSetBuilder builder({"cuenta", "nombre", "icg", "icgnom"});
+    for (const Account& a : list) {
+        builder.appendText(QString::fromLatin1(a.cuenta));
+        builder.appendText(QString::fromLatin1(a.nombre));
+        if (a.icg == nullptr) {
+            builder.appendNull();
+            builder.appendNull();
+        } else {
+            builder.appendText(QString::fromLatin1(a.icg));
+            builder.appendText(QString::fromLatin1(a.icgnom));
+        }
+        builder.endRow();
+    }
+    return builder.finish();
+}
+
+struct Line {
+    const char* cuenta;
+    const char* moneda;
+    const char* debe;
+    const char* haber;
+    QDate fechav;
+};
+
+sql::RecordSet lines(const std::vector<Line>& list) {
+    sql::RecordSetBuilder builder({"cuenta", "moneda", "debe", "haber", "tc", "fechav", "fechad"});
+    for (const Line& l : list) {
+        builder.appendText(QString::fromLatin1(l.cuenta));
+        builder.appendText(QString::fromLatin1(l.moneda));
+        builder.appendNumber(dec(l.debe));
+        builder.appendNumber(dec(l.haber));
+        builder.appendNumber(Decimal(1));
+        builder.appendDate(l.fechav);
+        builder.appendDate(l.fechav);
+        builder.endRow();
+    }
+    return builder.finish();
+}
+
+// "nombre|icgnom|p1..p6" with texts trimmed and amounts at two decimals.
+QString show(const CashFlowRow& row) {
+    QStringList cells{row.code.trimmed(), row.name.trimmed(), row.icg.trimmed(), row.icgName.trimmed()};
+    for (const Decimal& amount : row.amounts)
+        cells << amount.toString(2);
+    return cells.join(u'|');
+}
+
+QStringList show(const std::vector<CashFlowRow>& rows) {
+    QStringList result;
+    for (const CashFlowRow& row : rows)
+        result << show(row);
+    return result;
+}
+
+const CashFlowRow& named(const std::vector<CashFlowRow>& rows, const QString& name) {
+    for (const CashFlowRow& row : rows)
+        if (row.name == name)
+            return row;
+    static const CashFlowRow none;
+    return none;
+}
+
+} // namespace
+
+struct PeriodCase {
+    int kind;
+    QDate start;
+    std::vector<std::pair<QDate, QDate>> expected;
+};
+
+class CashFlowPeriodsTest : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(CashFlowPeriodsTest, GivesTheSixPeriods) {
+    const PeriodCase& c = GetParam();
+    const CashFlowPeriods periods = cashFlowPeriods(c.kind, c.start);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(periods[i].first, c.expected[i].first) << i;
+        EXPECT_EQ(periods[i].last, c.expected[i].second) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CashFlowPeriodsTest,
+                         ::testing::Values(PeriodCase{Daily,
+                                                      d(28, 2, 2024),
+                                                      {{d(28, 2, 2024), d(28, 2, 2024)},
+                                                       {d(29, 2, 2024), d(29, 2, 2024)},
+                                                       {d(1, 3, 2024), d(1, 3, 2024)},
+                                                       {d(2, 3, 2024), d(2, 3, 2024)},
+                                                       {d(3, 3, 2024), d(3, 3, 2024)},
+                                                       {d(4, 3, 2024), d(4, 3, 2024)}}},
+                                           PeriodCase{Weekly,
+                                                      d(15, 5, 2024),
+                                                      {{d(15, 5, 2024), d(21, 5, 2024)},
+                                                       {d(22, 5, 2024), d(28, 5, 2024)},
+                                                       {d(29, 5, 2024), d(4, 6, 2024)},
+                                                       {d(5, 6, 2024), d(11, 6, 2024)},
+                                                       {d(12, 6, 2024), d(18, 6, 2024)},
+                                                       {d(19, 6, 2024), d(25, 6, 2024)}}},
+                                           PeriodCase{Monthly,
+                                                      d(15, 11, 2024),
+                                                      {{d(1, 11, 2024), d(30, 11, 2024)},
+                                                       {d(1, 12, 2024), d(31, 12, 2024)},
+                                                       {d(1, 1, 2025), d(31, 1, 2025)},
+                                                       {d(1, 2, 2025), d(28, 2, 2025)},
+                                                       {d(1, 3, 2025), d(31, 3, 2025)},
+                                                       {d(1, 4, 2025), d(30, 4, 2025)}}},
+                                           PeriodCase{7, // any other kind is monthly; February of a leap year
+                                                      d(31, 1, 2024),
+                                                      {{d(1, 1, 2024), d(31, 1, 2024)},
+                                                       {d(1, 2, 2024), d(29, 2, 2024)},
+                                                       {d(1, 3, 2024), d(31, 3, 2024)},
+                                                       {d(1, 4, 2024), d(30, 4, 2024)},
+                                                       {d(1, 5, 2024), d(31, 5, 2024)},
+                                                       {d(1, 6, 2024), d(30, 6, 2024)}}}));
+
+TEST(CashFlowPeriodTexts, AreTheFirstDays) {
+    EXPECT_EQ(
+        cashFlowPeriodTexts(F_FECHA(d(15, 5, 2024))),
+        QStringList({"15/05/2024", "22/05/2024", "29/05/2024", "05/06/2024", "12/06/2024", "19/06/2024"}));
+}
+
+TEST(CashFlowRowList, HasBothSectionsTheirAccountsAndTheTotals) {
+    const std::vector<CashFlowRow> rows = cashFlowRowList(accounts({
+        {"1011", "BANCO SOLES", "B01", "BANCOS"},
+        {"1212", "CLIENTES", nullptr, nullptr},
+        {"4212", "PROVEEDORES", "P01", ""},
+        {"9000", "OTRA CUENTA DE UN NOMBRE MUY LARGO", "P01", "PAGOS"},
+    }));
+    const QStringList names = [&] {
+        QStringList n;
+        for (const CashFlowRow& r : rows)
+            n << r.name;
+        return n;
+    }();
+    const QString rule(30, u'-');
+    EXPECT_EQ(names,
+              QStringList({QStringLiteral("Ingresos").leftJustified(30), " Caja / Banco", " BANCO SOLES",
+                           " CLIENTES", rule, "Saldo  Ingresos", rule, "Egresos ", " PROVEEDORES",
+                           " OTRA CUENTA DE UN NOMBRE MUY LARGO", rule, "Saldo  Egresos", rule, "Saldo Final",
+                           QString(30, u'='), "Saldo Acumulado"}));
+    EXPECT_EQ(rows[1].code, "10        ");
+    EXPECT_EQ(rows[2].code, "1011      ");
+    EXPECT_EQ(rows[2].icg, "B01       ");
+    EXPECT_EQ(rows[2].icgName, " BANCOS");
+    EXPECT_EQ(rows[3].icg, QString(10, u' '));
+    EXPECT_EQ(rows[3].icgName, " ");
+    EXPECT_EQ(rows[8].icgName, " "); // a concept without a name
+    EXPECT_EQ(rows[7].code, QString(8, u' '));
+}
+
+// Books for the fill: weekly from Wednesday 15/05/2024 (periods end 21/05, 28/05, 04/06, 11/06, 18/06,
+// 25/06), at a rate of 3.80.
+class CashFlowFill : public ::testing::Test {
+protected:
+    std::vector<CashFlowRow> fill(const std::vector<Line>& list) {
+        std::vector<CashFlowRow> rows = cashFlowRowList(accounts({
+            {"1011", "BANCO SOLES", "B01", "BANCOS"},
+            {"1041", "BANCO DOLARES", "B01", "BANCOS"},
+            {"1212", "CLIENTES", "C01", "COBRANZAS"},
+            {"4212", "PROVEEDORES", "P01", "PAGOS"},
+            {"4699", "OTROS", nullptr, nullptr},
+        }));
+        LLENA_FLU1(rows, lines(list), F_FECHA(d(15, 5, 2024)), dec("3.80"));
+        return rows;
+    }
+};
+
+TEST_F(CashFlowFill, AddsEachLineToItsPeriodAndSideAndRunsTheTotals) {
+    const std::vector<CashFlowRow> rows = fill({
+        {"1011", "S", "100.00", "30.00", d(10, 5, 2024)}, // before the start: S.Inicial, 70.00
+        {"1011", "S", "5.00", "0.00", d(1, 1, 2019)},     // an earlier year: S.Inicial
+        {"1041", "D", "50.00", "0.00", d(22, 5, 2024)},   // dollars: 190.00 in period 2
+        {"1212", "S", "0.01", "0.00", d(25, 6, 2024)},    // the last day of period 6
+        {"4212", "S", "0.00", "400.00", d(4, 6, 2024)},   // period 3
+        {"4212", "D", "0.00", "0.333", d(12, 6, 2024)},   // -1.2654 rounds to -1.27, period 5
+        {"9999", "S", "1000.00", "0.00", d(20, 5, 2024)}, // not a bank or partner account: skipped
+    });
+    EXPECT_EQ(show(named(rows, " BANCO SOLES")),
+              "1011|BANCO SOLES|B01|BANCOS|75.00|0.00|0.00|0.00|0.00|0.00");
+    EXPECT_EQ(show(named(rows, " BANCO DOLARES")),
+              "1041|BANCO DOLARES|B01|BANCOS|0.00|190.00|0.00|0.00|0.00|0.00");
+    EXPECT_EQ(show(named(rows, " PROVEEDORES")),
+              "4212|PROVEEDORES|P01|PAGOS|0.00|0.00|-400.00|0.00|-1.27|0.00");
+    EXPECT_EQ(show(named(rows, "Saldo  Ingresos")),
+              "|Saldo  Ingresos||Saldo  Ingresos|75.00|190.00|0.00|0.00|0.00|0.01");
+    EXPECT_EQ(show(named(rows, "Saldo  Egresos")),
+              "|Saldo  Egresos||Saldo  Egresos|0.00|0.00|-400.00|0.00|-1.27|0.00");
+    EXPECT_EQ(show(named(rows, "Saldo Final")),
+              "|Saldo Final||Saldo Final|75.00|190.00|-400.00|0.00|-1.27|0.01");
+    EXPECT_EQ(show(named(rows, "Saldo Acumulado")),
+              "|Saldo Acumulado||Saldo Acumulado|75.00|265.00|-135.00|-135.00|-136.27|-136.26");
+    EXPECT_EQ(cashFlowRunning(rows), QList<double>({75.0, 265.0, -135.0, -135.0, -136.27, -136.26}));
+}
+
+TEST_F(CashFlowFill, TableHasOneRowPerConceptAndLeavesOutCancelledRows) {
+    const std::vector<CashFlowRow> rows = fill({
+        {"1011", "S", "100.00", "0.00", d(10, 5, 2024)},
+        {"1041", "S", "20.00", "0.00", d(22, 5, 2024)},  // same concept B01: joins the 1011 row
+        {"1212", "S", "100.00", "0.00", d(22, 5, 2024)}, // cancels out: left out of tmpfc ...
+        {"1212", "S", "0.00", "100.00", d(5, 6, 2024)},  // ... but stays in the income total
+        {"4699", "S", "0.00", "50.00", d(29, 5, 2024)},  // no concept: a row of its own after the total
+    });
+    EXPECT_EQ(show(cashFlowTableRows(rows)),
+              QStringList({"1041|BANCO DOLARES|B01|BANCOS|100.00|20.00|0.00|0.00|0.00|0.00",
+                           "|Saldo  Ingresos||Saldo  Ingresos|100.00|120.00|0.00|-100.00|0.00|0.00",
+                           "4699|OTROS|||0.00|0.00|-50.00|0.00|0.00|0.00",
+                           "|Saldo  Egresos||Saldo  Egresos|0.00|0.00|-50.00|0.00|0.00|0.00",
+                           "|Saldo Final||Saldo Final|100.00|120.00|-50.00|-100.00|0.00|0.00",
+                           "|Saldo Acumulado||Saldo Acumulado|100.00|220.00|170.00|70.00|70.00|70.00"}));
+}
+
+TEST(CashFlowQueries, ReadLinesDueAfterTheEmptyDateUpToTheLastPeriod) {
+    EXPECT_TRUE(cashFlowAccountQuery().contains("WHERE  bd='3' and (cta='S' or cta='B' ) ORDER BY cuenta "));
+    const QString query = cashFlowLineQuery(d(25, 6, 2024));
+    EXPECT_TRUE(
+        query.startsWith("SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >"));
+    EXPECT_TRUE(query.endsWith("  ORDER BY cuenta,fechav "));
+    EXPECT_TRUE(query.contains("1970")) << qPrintable(query);
+    EXPECT_TRUE(query.contains("2024")) << qPrintable(query);
+}
+
+TEST(CashFlowChartTitle, ByKind) {
+    EXPECT_EQ(cashFlowChartTitle(1), "FLUJO CAJA DIARIO");
+    EXPECT_EQ(cashFlowChartTitle(2), "FLUJO CAJA SEMANAL");
+    EXPECT_EQ(cashFlowChartTitle(3), "FLUJO CAJA MENSUAL");
+    EXPECT_EQ(cashFlowChartTitle(0), "FLUJO CAJA MENSUAL");
+}

@@ -1,0 +1,172 @@
+// The cash-flow window offscreen over a file company: opened from its menu item it shows an empty grid;
+// "PROCESAR" fills tmpfc weekly from today, relabels the period columns and draws the running total;
+// "Reporte" prints through "kvtfc"; "Salir" leaves tmpfc open for the dashboard.
+
+#include "analysis/c_fluj.h"
+#include "analysis/sbcobooks.h"
+#include "data/worktables.h"
+#include "output/grafico.h"
+#include "output/tgraph.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/guitest.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/report/document.h"
+#include "platform/report/previewdialog.h"
+#include "platform/report/renderer.h"
+#include "platform/shell/clock.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+#include "startup/menupp.h"
+#include "support/recordingpresenter.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using gui::ReportWindow;
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QStringList gridRow(const gui::GridView& grid, int row) {
+    QStringList cells;
+    for (int c = 0; c < grid.model().columnCount(); ++c)
+        cells << grid.model().data(grid.model().index(row, c)).toString().trimmed();
+    return cells;
+}
+
+class CashFlowWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        ASSERT_TRUE(books.connection) << qPrintable(books.error.report());
+        // Bank 1041 and partner 1011 at posting level; lines weekly from Tuesday 18/06/2024.
+        ASSERT_TRUE(books.connection
+                        ->execute(QStringLiteral("UPDATE zep_plan SET bd='3' WHERE cuenta IN "
+                                                 "('1041','1011')"))
+                        .ok);
+        for (const auto& [cuenta, debe, haber, due] : {std::tuple{"1041", "500", "0", QDate(2024, 6, 1)},
+                                                       std::tuple{"1011", "0", "120", QDate(2024, 6, 26)},
+                                                       std::tuple{"1011", "80", "0", QDate(2024, 7, 30)}}) {
+            const sql::Result result = books.connection->execute(
+                QStringLiteral(
+                    "INSERT INTO zep_vou (cuenta, moneda, debe, haber, fechav) VALUES (?, 'S', ?, ?, ?)"),
+                {QString::fromLatin1(cuenta), QString::fromLatin1(debe), QString::fromLatin1(haber), due});
+            ASSERT_TRUE(result.ok) << qPrintable(result.error.report());
+        }
+        AppState& state = appState();
+        saved = state;
+        state.OCON = state.OCOMANDO = books.connection;
+        state.OCONEXION = nullptr;
+        state.W_MYSQL = false;
+        state.W_ACCESS2 = true;
+        state.NOMCIA4 = QStringLiteral("2024");
+        state.CMONEDAD = QStringLiteral("Soles");
+        state.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
+        state.W_DATOS = QString(50, u'N');
+        shell::setClock(QDateTime(QDate(2024, 6, 18), QTime(10, 0)));
+        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
+        ASSERT_TRUE(data::CREATMP(work));
+        state.RUTA = state.TMPRUTA = work;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inst/reportes")));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
+                                    QStringLiteral("/install/reportes/kvtfc.fr3"),
+                                dir.filePath(QStringLiteral("inst/reportes/kvtfc.fr3"))));
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.filePath(QStringLiteral("inst")));
+    }
+
+    void TearDown() override {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<ReportWindow*>(widget))
+                window->salir();
+        QTest::qWait(10);
+        xbase::Workspace::instance().closeAll();
+        QDir::setCurrent(previousFolder);
+        shell::setClock(QDateTime());
+        appState() = saved;
+    }
+
+    tandoril::testing::BankFileBooks books;
+    QTemporaryDir dir;
+    QString previousFolder;
+    AppState saved;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+};
+
+} // namespace
+
+TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = nullptr;
+    for (QAction* pullDown : menu->actions())
+        for (QAction* action : pullDown->menu()->actions())
+            if (action->text() == QStringLiteral("&Flujo de Caja"))
+                item = action;
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QTest::qWait(30);
+
+    ReportWindow* window = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* w = qobject_cast<ReportWindow*>(widget);
+            w && w->windowTitle() == QStringLiteral("FLUJO DE CAJA "))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    EXPECT_EQ(grid.model().rowCount(), 0);
+    EXPECT_EQ(grid.column(QStringLiteral("S.Inicial")), 1);
+    EXPECT_EQ(grid.column(QStringLiteral("18/06/2024")), 2); // today's date until the first computation
+
+    window->procesar()->click();
+    QTest::qWait(20);
+    EXPECT_EQ(grid.column(QStringLiteral("25/06/2024")), 2); // the first day of period 2
+    EXPECT_EQ(grid.column(QStringLiteral("23/07/2024")), 6);
+    // 1041 (500 overdue) and 1011 (-120 in week 2; the line of 30/07 is past the sixth week).
+    ASSERT_EQ(grid.model().rowCount(), 5) << qPrintable(gridRow(grid, 0).join(u'|'));
+    EXPECT_EQ(gridRow(grid, 3).mid(0, 3), (QStringList{"Saldo Final", "500", "-120"}));
+    EXPECT_EQ(gridRow(grid, 4).mid(0, 4), (QStringList{"Saldo Acumulado", "500", "380", "380"}));
+    const AppState& state = appState();
+    EXPECT_EQ(state.CTEXTO, QStringLiteral("FLUJO DE CAJA Soles"));
+    EXPECT_EQ(state.W_FECHA2, QDate(2024, 6, 18));
+    ASSERT_EQ(state.WDATS.size(), 1);
+    EXPECT_EQ(state.WDATS[0], QList<double>({500, 380, 380, 380, 380, 380}));
+    output::TGraph* chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->cTitle, QStringLiteral("FLUJO CAJA SEMANAL"));
+    window->grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/c_fluj-window.png"));
+
+    // Reporte prints through kvtfc.
+    report::Document shown;
+    tandoril::testing::whenModal([&](QWidget* modal) {
+        if (auto* preview = qobject_cast<report::PreviewDialog*>(modal))
+            shown = preview->document();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT"))->click();
+    ASSERT_EQ(shown.pageCount(), 1);
+    EXPECT_TRUE(shown.warnings.isEmpty()) << qPrintable(shown.warnings.join(u'\n'));
+    const QString text = shown.pageText(0);
+    for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "FLUJO DE CAJA Soles", "18/06/2024",
+                                 "Saldo Acumulado", "380", "Página 1 de 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(report::writePdf(shown, QStringLiteral(TANDORIL_BUILD_DIR "/kvtfc.pdf")));
+
+    // Salir leaves tmpfc open for the dashboard.
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
+    QTest::qWait(10);
+    EXPECT_NE(xbase::Workspace::instance().find(u"TMPFC"), nullptr);
+}
