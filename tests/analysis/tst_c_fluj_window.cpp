@@ -4,6 +4,7 @@
 
 #include "analysis/c_fluj.h"
 #include "analysis/sbcobooks.h"
+#include "analysis/windowinstallation.h"
 #include "data/worktables.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
@@ -75,31 +76,18 @@ protected:
         state.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
         state.W_DATOS = QString(50, u'N');
         shell::setClock(QDateTime(QDate(2024, 6, 18), QTime(10, 0)));
-        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
-        ASSERT_TRUE(data::CREATMP(work));
-        state.RUTA = state.TMPRUTA = work;
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inst/reportes")));
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
-                                    QStringLiteral("/install/reportes/kvtfc.fr3"),
-                                dir.filePath(QStringLiteral("inst/reportes/kvtfc.fr3"))));
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.filePath(QStringLiteral("inst")));
+        ASSERT_TRUE(installation.prepare(dir, QStringLiteral("kvtfc")));
     }
 
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<ReportWindow*>(widget))
-                window->salir();
-        QTest::qWait(10);
-        xbase::Workspace::instance().closeAll();
-        QDir::setCurrent(previousFolder);
+        installation.release();
         shell::setClock(QDateTime());
         appState() = saved;
     }
 
     tandoril::testing::BankFileBooks books;
     QTemporaryDir dir;
-    QString previousFolder;
+    tandoril::testing::WindowInstallation installation;
     AppState saved;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};

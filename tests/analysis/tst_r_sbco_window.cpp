@@ -5,6 +5,7 @@
 
 #include "analysis/r_sbco.h"
 #include "analysis/sbcobooks.h"
+#include "analysis/windowinstallation.h"
 #include "data/worktables.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
@@ -91,24 +92,11 @@ protected:
         state.W_DATOS = QString(50, u'N');
         shell::setClock(QDateTime(QDate(2024, 6, 18), QTime(10, 0)));
 
-        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
-        ASSERT_TRUE(data::CREATMP(work));
-        state.RUTA = state.TMPRUTA = work;
-        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("inst/reportes")));
-        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
-                                    QStringLiteral("/install/reportes/kvtbco.fr3"),
-                                dir.filePath(QStringLiteral("inst/reportes/kvtbco.fr3"))));
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.filePath(QStringLiteral("inst")));
+        ASSERT_TRUE(installation.prepare(dir, QStringLiteral("kvtbco")));
     }
 
     void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<ReportWindow*>(widget))
-                window->salir();
-        QTest::qWait(10);
-        xbase::Workspace::instance().closeAll();
-        QDir::setCurrent(previousFolder);
+        installation.release();
         shell::setClock(QDateTime());
         appState() = saved;
     }
@@ -122,7 +110,7 @@ protected:
 
     static inline tandoril::testing::BankFileBooks* s_books = nullptr;
     QTemporaryDir dir;
-    QString previousFolder;
+    tandoril::testing::WindowInstallation installation;
     AppState saved;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/worktables.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/xbase/workspace.h"
+#include "startup/appstate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace tandoril::testing {
+
+// An installation folder for a report-window test: the work folder with every local table, the window's
+// report template under "reportes", and the current folder moved there until release(), which also
+// closes every report window and local table.
+class WindowInstallation {
+public:
+    bool prepare(const QTemporaryDir& dir, const QString& templateName) {
+        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
+        if (!data::CREATMP(work))
+            return false;
+        appState().RUTA = appState().TMPRUTA = work;
+        const QString file = QStringLiteral("/reportes/%1.fr3").arg(templateName);
+        if (!QDir(dir.path()).mkpath(QStringLiteral("inst/reportes")) ||
+            !QFile::copy(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install") + file,
+                         dir.filePath(QStringLiteral("inst")) + file))
+            return false;
+        m_previousFolder = QDir::currentPath();
+        return QDir::setCurrent(dir.filePath(QStringLiteral("inst")));
+    }
+
+    void release() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<gui::ReportWindow*>(widget))
+                window->salir();
+        QTest::qWait(10);
+        xbase::Workspace::instance().closeAll();
+        if (!m_previousFolder.isEmpty())
+            QDir::setCurrent(m_previousFolder);
+    }
+
+private:
+    QString m_previousFolder;
+};
+
+} // namespace tandoril::testing
