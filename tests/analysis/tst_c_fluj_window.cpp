@@ -97,11 +97,7 @@ protected:
 
 TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
-    QAction* item = nullptr;
-    for (QAction* pullDown : menu->actions())
-        for (QAction* action : pullDown->menu()->actions())
-            if (action->text() == QStringLiteral("&Flujo de Caja"))
-                item = action;
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Flujo de Caja"));
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();

@@ -120,11 +120,7 @@ protected:
 
 TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
     const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
-    QAction* item = nullptr;
-    for (QAction* pullDown : menu->actions())
-        for (QAction* action : pullDown->menu()->actions())
-            if (action->text() == QStringLiteral("&Saldo de Bancos"))
-                item = action;
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Saldo de Bancos"));
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();

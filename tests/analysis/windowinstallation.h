@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -45,5 +47,15 @@ public:
 private:
     QString m_previousFolder;
 };
+
+// The item of a menu bar with that caption, in any of its pull-down menus; null when there is none.
+inline QAction* menuBarItem(const QMenuBar& bar, const QString& caption) {
+    for (QAction* pullDown : bar.actions())
+        if (pullDown->menu() != nullptr)
+            for (QAction* action : pullDown->menu()->actions())
+                if (action->text() == caption)
+                    return action;
+    return nullptr;
+}
 
 } // namespace tandoril::testing

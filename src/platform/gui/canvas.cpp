@@ -167,87 +167,75 @@ double RecordingCanvas::fontPixelHeight(const QFont& font) {
     return font.pointSizeF() > 0 ? font.pointSizeF() * 96.0 / 72.0 : 12.0;
 }
 
+CanvasOp& RecordingCanvas::record(CanvasOp::Kind kind) {
+    CanvasOp& op = ops.emplace_back();
+    op.kind = kind;
+    return op;
+}
+
 void RecordingCanvas::line(QPointF from, QPointF to, const QColor& color) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Line;
+    CanvasOp& op = record(CanvasOp::Kind::Line);
     op.from = from;
     op.to = to;
     op.color = color;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::fillRect(const QRectF& rect, const QColor& color) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Rect;
+    CanvasOp& op = record(CanvasOp::Kind::Rect);
     op.rect = rect;
     op.color = color;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::fillGradient(const QRectF& rect, const QColor& left, const QColor& right) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Gradient;
+    CanvasOp& op = record(CanvasOp::Kind::Gradient);
     op.rect = rect;
     op.color = left;
     op.color2 = right;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::fillPolygon(const QPolygonF& points, const QColor& color) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Polygon;
+    CanvasOp& op = record(CanvasOp::Kind::Polygon);
     op.polygon = points;
     op.color = color;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::fillPath(const QPainterPath& path, const QColor& color) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Path;
+    CanvasOp& op = record(CanvasOp::Kind::Path);
     op.path = path;
     op.color = color;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::ellipse(const QRectF& box, const QColor& pen, const QColor& brush) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Ellipse;
+    CanvasOp& op = record(CanvasOp::Kind::Ellipse);
     op.rect = box;
     op.color = pen;
     op.color2 = brush;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::pie(const QRectF& box, double startDegrees, double spanDegrees, const QColor& fill,
                           const QColor& outline) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Pie;
+    CanvasOp& op = record(CanvasOp::Kind::Pie);
     op.rect = box;
     op.start = startDegrees;
     op.span = spanDegrees;
     op.color = fill;
     op.color2 = outline;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::text(QPointF at, const QString& text, const QFont& font, const QColor& color,
                            TextAlign align, double angleDegrees) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Text;
+    CanvasOp& op = record(CanvasOp::Kind::Text);
     op.from = at;
     op.text = text;
     op.font = font;
     op.color = color;
     op.align = align;
     op.angle = angleDegrees;
-    ops.push_back(op);
 }
 
 void RecordingCanvas::image(const QRectF& target, const QImage&) {
-    CanvasOp op;
-    op.kind = CanvasOp::Kind::Image;
+    CanvasOp& op = record(CanvasOp::Kind::Image);
     op.rect = target;
-    ops.push_back(op);
 }
 
 double RecordingCanvas::textWidth(const QString& text, const QFont& font) const {

@@ -111,6 +111,9 @@ public:
               double angleDegrees = 0) override;
     void image(const QRectF& target, const QImage& image) override;
     double textWidth(const QString& text, const QFont& font) const override;
+
+private:
+    CanvasOp& record(CanvasOp::Kind kind); // a new operation at the end of ops
 };
 
 } // namespace tandoril::gui
