@@ -167,15 +167,15 @@ const std::vector<Account>& chart() {
         {"50", "CAPITAL", '1', ' ', ' ', ' ', ' ', "", "", false},
         {"5011", "CAPITAL SOCIAL", '3', ' ', ' ', ' ', ' ', "9002", "", false},
         {"60", "COMPRAS", '1', ' ', ' ', ' ', ' ', "", "", false},
-        {"6011", "COMPRA DE MERCADERIAS", '3', ' ', ' ', 'P', 'D', "8001", "0020", false},
+        {"6011", "COMPRA DE MERCADERIAS", '3', ' ', ' ', 'P', 'D', "8001", "0201", false},
         {"63", "SERVICIOS DE TERCEROS", '1', ' ', ' ', ' ', ' ', "", "", false},
-        {"6321", "HONORARIOS PROFESIONALES", '3', ' ', ' ', 'P', 'D', "8002", "0040", false},
-        {"6361", "SERVICIOS BASICOS", '3', ' ', ' ', 'P', 'D', "8003", "0040", false},
+        {"6321", "HONORARIOS PROFESIONALES", '3', ' ', ' ', 'P', 'D', "8002", "0202", false},
+        {"6361", "SERVICIOS BASICOS", '3', ' ', ' ', 'P', 'D', "8003", "0202", false},
         {"67", "GASTOS FINANCIEROS", '1', ' ', ' ', ' ', ' ', "", "", false},
-        {"6761", "DIFERENCIA DE CAMBIO", '3', ' ', ' ', 'P', 'D', "8004", "0050", false},
+        {"6761", "DIFERENCIA DE CAMBIO", '3', ' ', ' ', 'P', 'D', "8004", "0203", false},
         {"70", "VENTAS", '1', ' ', ' ', ' ', ' ', "", "", false},
-        {"7011", "VENTA DE MERCADERIAS", '3', ' ', ' ', 'G', 'H', "7001", "0010", false},
-        {"7041", "SERVICIOS PRESTADOS", '3', ' ', ' ', 'G', 'H', "7002", "0010", false},
+        {"7011", "VENTA DE MERCADERIAS", '3', ' ', ' ', 'G', 'H', "7001", "0101", false},
+        {"7041", "SERVICIOS PRESTADOS", '3', ' ', ' ', 'G', 'H', "7002", "0101", false},
     };
     return accounts;
 }
@@ -811,13 +811,14 @@ private:
         if (!writeRows(QStringLiteral("zep_icg"), rows))
             return false;
         rows.clear();
-        for (const auto& [code, name, formula] : std::vector<std::tuple<QString, QString, QString>>{
-                 {"0010", "VENTAS NETAS", ""},
-                 {"0020", "COSTO DE VENTAS", ""},
-                 {"0030", "UTILIDAD BRUTA", "0010+0020"},
-                 {"0040", "GASTOS ADMINISTRATIVOS", ""},
-                 {"0050", "GASTOS FINANCIEROS", ""},
-                 {"0060", "RESULTADO DEL EJERCICIO", "0030+0040+0050"}})
+        for (const auto& [code, name, formula] :
+             std::vector<std::tuple<QString, QString, QString>>{{"01", "INGRESOS", ""},
+                                                                {"0101", "VENTAS NETAS", ""},
+                                                                {"02", "COSTOS Y GASTOS", ""},
+                                                                {"0201", "COSTO DE VENTAS", ""},
+                                                                {"0202", "GASTOS ADMINISTRATIVOS", ""},
+                                                                {"0203", "GASTOS FINANCIEROS", ""},
+                                                                {"0999", "RESULTADO DEL EJERCICIO", "01+02"}})
             rows.push_back({{"cuenta", code}, {"nombre", name}, {"cta3", formula}});
         if (!writeRows(QStringLiteral("zep_epg"), rows))
             return false;

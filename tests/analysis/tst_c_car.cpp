@@ -1,10 +1,12 @@
 // The account statement on small books written for the test, on MariaDB and on a file company: the
 // selections, the running balance, the line edit (saved, refused by the database, the opening row), the
-// drill-down and the stand-alone window, the print call and the template.
+// drill-down and the stand-alone window, the print call and the template. The demo books give the same
+// statements on both kinds.
 #include "analysis/c_car.h"
 #include "analysis/c_car_compute.h"
 #include "analysis/c_car_window.h"
 #include "data/worktables.h"
+#include "fixtures/democompany.h"
 #include "fixtures/mariadbfixture.h"
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
@@ -513,3 +515,54 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
                          });
+
+// The demo company: the fixture's MariaDB books and a file company made with the same options.
+TEST(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
+    tandoril::testing::guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    tandoril::testing::FileCompany file;
+    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
+    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
+    ASSERT_TRUE(maria);
+    QTemporaryDir work;
+    xbase::Workspace ws;
+    const EcarTable table{QStringLiteral("TMPECAR"), work.filePath(QStringLiteral("tmpecar"))};
+    ws.createTable(table.path, data::localTable(u"tmpecar")->fields);
+    AppState& state = appState();
+    state.WX_TC = Decimal::fromString("3.712");
+
+    struct Case {
+        const char* code;
+        int mode;
+        const char* partner; // null: 15 blanks
+    };
+    const Case cases[] = {
+        {"1042", 1, nullptr}, {"Banco     ", 2, nullptr}, {"          ", 2, nullptr}, {"5001", 1, "000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EcarOptions options;
+        options.code = QString::fromLatin1(c.code);
+        options.mode = c.mode;
+        options.partner = c.partner ? QString::fromLatin1(c.partner) : kAll15;
+        options.from = QDate(2024, 1, 1);
+        options.to = QDate(2024, 12, 31);
+        QStringList rows[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+            state.W_MYSQL = kind == 0;
+            state.W_ACCESS2 = kind != 0;
+            if (kind == 0)
+                state.OCONEXION = maria;
+            else
+                state.OCON = state.OCOMANDO = file.connection;
+            ASSERT_TRUE(CALECAR(options, ws, table).ok);
+            rows[kind] = tableRows(*ws.find(table.alias));
+        }
+        EXPECT_GT(rows[0].size(), 1);
+        EXPECT_EQ(rows[0], rows[1]);
+    }
+    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+    ws.closeAll();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}

@@ -1,6 +1,8 @@
 // The cash-flow window offscreen over a file company: opened from its menu item it shows an empty grid;
 // "PROCESAR" fills tmpfc weekly from today, relabels the period columns and draws the running total;
-// "Reporte" prints through "kvtfc"; "Salir" leaves tmpfc open for the dashboard.
+// "Reporte" prints through "kvtfc"; "Salir" leaves tmpfc open for the dashboard. Enter opens the pending
+// statement of the row's account, and a due date moved there moves the amount to its new week once the
+// statement closes; double click opens the statement of the row's concept.
 
 #include "analysis/c_fluj.h"
 #include "analysis/sbcobooks.h"
@@ -21,9 +23,11 @@
 #include "startup/menupp.h"
 #include "support/recordingpresenter.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -51,18 +55,23 @@ protected:
     void SetUp() override {
         tandoril::testing::guiApp();
         ASSERT_TRUE(books.connection) << qPrintable(books.error.report());
-        // Bank 1041 and partner 1011 at posting level; lines weekly from Tuesday 18/06/2024.
+        // Bank 1041 and partner 1011 (concept C01, like cash 101) at posting level; open lines, weeks
+        // from Tuesday 18/06/2024.
         ASSERT_TRUE(books.connection
                         ->execute(QStringLiteral("UPDATE zep_plan SET bd='3' WHERE cuenta IN "
                                                  "('1041','1011')"))
                         .ok);
-        for (const auto& [cuenta, debe, haber, due] : {std::tuple{"1041", "500", "0", QDate(2024, 6, 1)},
-                                                       std::tuple{"1011", "0", "120", QDate(2024, 6, 26)},
-                                                       std::tuple{"1011", "80", "0", QDate(2024, 7, 30)}}) {
+        for (const auto& [mtv, cuenta, debe, haber, due] :
+             {std::tuple{"F01", "1041", "500", "0", QDate(2024, 6, 1)},
+              std::tuple{"F02", "1011", "0", "120", QDate(2024, 6, 26)},
+              std::tuple{"F03", "1011", "80", "0", QDate(2024, 7, 30)},
+              std::tuple{"F04", "101", "40", "0", QDate(2024, 6, 20)}}) { // not at posting level
             const sql::Result result = books.connection->execute(
                 QStringLiteral(
-                    "INSERT INTO zep_vou (cuenta, moneda, debe, haber, fechav) VALUES (?, 'S', ?, ?, ?)"),
-                {QString::fromLatin1(cuenta), QString::fromLatin1(debe), QString::fromLatin1(haber), due});
+                    "INSERT INTO zep_vou (mtv, cuenta, moneda, debe, haber, tc, fechav, glosa, mesc) "
+                    "VALUES (?, ?, 'S', ?, ?, 3.7, ?, 'LINEA', '  ')"),
+                {QString::fromLatin1(mtv), QString::fromLatin1(cuenta), QString::fromLatin1(debe),
+                 QString::fromLatin1(haber), due});
             ASSERT_TRUE(result.ok) << qPrintable(result.error.report());
         }
         AppState& state = appState();
@@ -77,6 +86,29 @@ protected:
         state.W_DATOS = QString(50, u'N');
         shell::setClock(QDateTime(QDate(2024, 6, 18), QTime(10, 0)));
         ASSERT_TRUE(installation.prepare(dir, QStringLiteral("kvtfc")));
+    }
+
+    // The report window titled `title`; null when none is open.
+    static ReportWindow* window(const QString& title) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* w = qobject_cast<ReportWindow*>(widget); w && w->windowTitle() == title)
+                return w;
+        return nullptr;
+    }
+
+    // The window opened from its menu item, after "PROCESAR".
+    ReportWindow* processed() {
+        const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+        QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Flujo de Caja"));
+        if (item == nullptr)
+            return nullptr;
+        item->trigger();
+        QTest::qWait(30);
+        ReportWindow* flow = window(QStringLiteral("FLUJO DE CAJA "));
+        if (flow != nullptr)
+            flow->procesar()->click();
+        QTest::qWait(20);
+        return flow;
     }
 
     void TearDown() override {
@@ -103,11 +135,7 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     item->trigger();
     QTest::qWait(30);
 
-    ReportWindow* window = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* w = qobject_cast<ReportWindow*>(widget);
-            w && w->windowTitle() == QStringLiteral("FLUJO DE CAJA "))
-            window = w;
+    ReportWindow* window = CashFlowWindow::window(QStringLiteral("FLUJO DE CAJA "));
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().rowCount(), 0);
@@ -153,4 +181,68 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     QTest::qWait(10);
     EXPECT_NE(xbase::Workspace::instance().find(u"TMPFC"), nullptr);
+}
+
+TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmount) {
+    ReportWindow* flow = processed();
+    ASSERT_NE(flow, nullptr);
+    gui::GridView& grid = flow->grid();
+    ASSERT_EQ(grid.model().rowCount(), 5);
+    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
+
+    // Enter on 1011: its pending lines from today to the end of week 6 (the line of 30/07 is later).
+    grid.setCurrentRow(0);
+    emit grid.enterPressed();
+    QTest::qWait(20);
+    const QString title = QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024");
+    ReportWindow* statement = window(title);
+    ASSERT_NE(statement, nullptr);
+    QPointer<ReportWindow> guard(statement);
+    ASSERT_EQ(statement->grid().model().rowCount(), 2); // the opening row and F02
+    EXPECT_EQ(statement->grid().area()->text("cuenta").trimmed(), QStringLiteral("Saldo Ini."));
+
+    // Its due date moves to 10/07 (week 4) in the statement's edit dialog.
+    statement->grid().setCurrentRow(1);
+    ASSERT_EQ(statement->grid().area()->text("mtv").trimmed(), QStringLiteral("F02"));
+    tandoril::testing::whenModal([](QWidget* dialog) {
+        dialog->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 7, 10));
+        dialog->findChild<QPushButton*>(QStringLiteral("111"))->click();
+    });
+    emit statement->grid().enterPressed();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The cash flow is recomputed only when the statement closes.
+    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
+    statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "", "", "-120"}));
+    EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{500, 500, 500, 380, 380, 380}}));
+
+    // A statement closed without an edit leaves the cash flow as it is.
+    emit grid.enterPressed();
+    QTest::qWait(20);
+    statement = window(title);
+    ASSERT_NE(statement, nullptr);
+    appState().WDATS.clear();
+    statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(appState().WDATS.isEmpty());
+}
+
+TEST_F(CashFlowWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
+    ReportWindow* flow = processed();
+    ASSERT_NE(flow, nullptr);
+    flow->grid().setCurrentRow(0); // 1011, concept C01
+    emit flow->grid().doubleClicked();
+    QTest::qWait(20);
+    ReportWindow* statement =
+        window(QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024"));
+    ASSERT_NE(statement, nullptr);
+    // Every bank and partner account of C01: cash 101 too, which the cash flow leaves out.
+    gui::GridView& lines = statement->grid();
+    ASSERT_EQ(lines.model().rowCount(), 3);
+    QStringList accounts;
+    for (lines.area()->goTop(); !lines.area()->eof(); lines.area()->skip())
+        accounts << lines.area()->text("cuenta").trimmed();
+    EXPECT_EQ(accounts, (QStringList{"Saldo Ini.", "101", "1011"}));
 }

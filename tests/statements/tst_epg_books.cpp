@@ -1,9 +1,11 @@
 // The income statement by format computed through CALEPG from small books with figures worked out by hand,
 // on the fixture's MariaDB and on a file company alike: month and running modes, signs, groups and the
 // result line, the business-unit filter with its sub-units and dollar lines, unit rows made once per
-// account, and a second run that replaces the first one's rows.
+// account, and a second run that replaces the first one's rows. The demo books give the same statement on
+// both kinds.
 
 #include "data/csql.h"
+#include "fixtures/democompany.h"
 #include "platform/gui/guitest.h"
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
@@ -164,3 +166,46 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EpgBooks, ::testing::Values(sql::Kind::MySql, sq
                          [](const auto& info) {
                              return std::string(info.param == sql::Kind::MySql ? "MariaDB" : "FileCompany");
                          });
+
+// The demo company: the fixture's MariaDB books and a file company made with the same options, in both
+// modes, with and without unit rows.
+TEST(EpgDemoBooks, GiveTheSameStatementOnBothKinds) {
+    tandoril::testing::guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    tandoril::testing::FileCompany file;
+    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
+    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
+    ASSERT_TRUE(maria);
+    tandoril::testing::EpgFolder folder;
+    appState().W_MMES = QStringLiteral("12");
+
+    for (const auto& [period, level] : {std::pair{1, 1}, std::pair{2, 2}}) {
+        SCOPED_TRACE(period);
+        EpgOptions options;
+        options.period = period;
+        options.level = level;
+        std::vector<EpgRow> statements[2];
+        for (int kind = 0; kind < 2; ++kind) {
+            tandoril::testing::EpgFolder::useCompany(kind == 0 ? maria : file.connection, kind == 0);
+            statements[kind] =
+                CALEPG(xbase::Workspace::instance(), loadEpgFormat(xbase::Workspace::instance()), options);
+        }
+        ASSERT_FALSE(statements[0].empty());
+        EXPECT_EQ(statements[0], statements[1]);
+        // The demo format: groups 01 (income) and 02 (costs), the result 0999 = 01+02.
+        const auto line = [&](const char* code) {
+            for (const EpgRow& row : statements[0])
+                if (row.cuenta.trimmed() == QLatin1String(code))
+                    return row;
+            ADD_FAILURE() << "no line " << code;
+            return EpgRow();
+        };
+        const EpgRow income = line("01"), costs = line("02"), result = line("0999");
+        EXPECT_FALSE(income.months[12].isZero());
+        EXPECT_FALSE(costs.months[12].isZero());
+        EXPECT_EQ(result.months[12], income.months[12] + costs.months[12]);
+        EXPECT_EQ(result.tot, income.tot + costs.tot);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}

@@ -1,0 +1,268 @@
+// The cash flow on books written for the test, on MariaDB and on a file company: the rows of tmpfc and the
+// running total computed by hand (both currencies, an opening line, an exchange-difference line, lines of
+// an earlier year, an empty due date, accounts outside the flow, a concept on both sides), a failed query,
+// and the demo books giving the same figures on both kinds.
+
+#include "analysis/c_fluj_compute.h"
+#include "data/worktables.h"
+#include "fixtures/democompany.h"
+#include "fixtures/mariadbfixture.h"
+#include "platform/gui/guitest.h"
+#include "platform/gui/msgbox.h"
+#include "platform/xbase/workspace.h"
+#include "schema/bookschema.h"
+#include "startup/appstate.h"
+#include "support/recordingpresenter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::analysis;
+using sql::Kind;
+using text::Decimal;
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+Decimal dec(const char* text) {
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+void useCompany(const std::shared_ptr<sql::Connection>& connection) {
+    AppState& state = appState();
+    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+    state.W_MYSQL = connection != nullptr && connection->kind() == Kind::MySql;
+    state.W_ACCESS2 = !state.W_MYSQL;
+    if (state.W_MYSQL)
+        state.OCONEXION = connection;
+    else
+        state.OCON = state.OCOMANDO = connection;
+}
+
+bool run(sql::Connection& books, const QString& statement, const QVariantList& params = {}) {
+    const sql::Result result = books.execute(statement, params);
+    if (!result.ok)
+        ADD_FAILURE() << qPrintable(result.error.report()) << " " << qPrintable(statement);
+    return result.ok;
+}
+
+// Monthly from 15/03/2024 (March to August 2024) at a rate of 3.80, the lines give by hand:
+//   1011  opening 1,000 (00) and -100 of an earlier year       S.Inicial   900.00
+//   1041  $100 = 380.00 in April and an exchange difference of 12.34 (rate 0, local): April 392.34
+//   1212  May 500, June -200, July $-10.01 = -38.04
+//   4011  May -40 (concept C01, shown in 1212's row: 460 in May)
+//   4212  -800 overdue (S.Inicial), August 31 $-50 = -190 (the last day is read), 01/09 not read
+//   4699  July -30 (no concept: a row of its own)
+// and leave out 1213 (empty due date), 121 (not at posting level) and 7011 (neither bank nor partner).
+bool writeBooks(sql::Connection& books) {
+    sql::Error error;
+    if (!schema::createBooks(books, false, &error)) {
+        ADD_FAILURE() << qPrintable(error.report());
+        return false;
+    }
+    for (const auto& [icg, nombre] :
+         {std::pair{"B01", "BANCOS"}, std::pair{"C01", "COBRANZAS"}, std::pair{"P01", "PAGOS"}})
+        if (!run(books, QStringLiteral("INSERT INTO zep_icg (icg, nombre) VALUES (?, ?)"), {icg, nombre}))
+            return false;
+    struct Account {
+        const char* cuenta;
+        const char* nombre;
+        const char* bd;
+        const char* cta;
+        const char* icg; // null: none
+    };
+    const Account accounts[] = {
+        {"1011", "CAJA SOLES", "3", "B", "B01"},
+        {"1041", "BANCO DOLARES", "3", "B", "B01"},
+        {"121", "CUENTAS POR COBRAR", "2", "S", "C01"},
+        {"1212", "CLIENTES", "3", "S", "C01"},
+        {"1213", "LETRAS", "3", "S", "C01"},
+        {"4011", "TRIBUTOS", "3", "S", "C01"},
+        {"4212", "PROVEEDORES", "3", "S", "P01"},
+        {"4699", "OTRAS CUENTAS", "3", "S", nullptr},
+        {"7011", "VENTAS", "3", " ", nullptr},
+    };
+    for (const Account& a : accounts)
+        if (!run(
+                books, QStringLiteral("INSERT INTO zep_plan (cuenta,nombre,bd,cta,icg) VALUES (?,?,?,?,?)"),
+                {a.cuenta, a.nombre, a.bd, a.cta, a.icg ? QVariant(QString::fromLatin1(a.icg)) : QVariant()}))
+            return false;
+    struct Line {
+        const char* cuenta;
+        const char* mesv;
+        const char* moneda;
+        const char* debe;
+        const char* haber;
+        const char* tc;
+        QDate due;
+    };
+    const Line lines[] = {
+        {"1011", "00", "S", "1000", "0", "3.7", QDate(2024, 1, 1)},
+        {"1011", "12", "S", "0", "100", "3.7", QDate(2023, 12, 15)},
+        {"1041", "04", "D", "100", "0", "3.7", QDate(2024, 4, 10)},
+        {"1041", "04", "S", "12.34", "0", "0", QDate(2024, 4, 30)},
+        {"1212", "05", "S", "500", "0", "3.7", QDate(2024, 5, 15)},
+        {"1212", "06", "S", "0", "200", "3.7", QDate(2024, 6, 20)},
+        {"1212", "07", "D", "0", "10.01", "3.7", QDate(2024, 7, 1)},
+        {"1213", "02", "S", "300", "0", "3.7", QDate(1970, 1, 1)},
+        {"4011", "05", "S", "0", "40", "3.7", QDate(2024, 5, 10)},
+        {"4212", "03", "S", "0", "800", "3.7", QDate(2024, 3, 5)},
+        {"4212", "08", "D", "0", "50", "3.7", QDate(2024, 8, 31)},
+        {"4212", "09", "S", "0", "70", "3.7", QDate(2024, 9, 1)},
+        {"4699", "07", "S", "0", "30", "3.7", QDate(2024, 7, 1)},
+        {"121", "04", "S", "999", "0", "3.7", QDate(2024, 4, 10)},
+        {"7011", "04", "S", "0", "500", "3.7", QDate(2024, 4, 10)},
+    };
+    int vou = 0;
+    for (const Line& l : lines)
+        if (!run(books,
+                 QStringLiteral("INSERT INTO zep_vou (mtv,vou,mesv,cuenta,moneda,debe,haber,tc,fecha,fechav) "
+                                "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                 {QStringLiteral("L%1").arg(++vou), vou, l.mesv, l.cuenta, l.moneda,
+                  QVariant::fromValue(dec(l.debe)), QVariant::fromValue(dec(l.haber)),
+                  QVariant::fromValue(dec(l.tc)), l.due, l.due}))
+            return false;
+    return true;
+}
+
+std::shared_ptr<sql::Connection> mariaBooks() {
+    std::shared_ptr<sql::Connection> server = sql::open(tandoril::testing::fixtureOptions()).connection;
+    if (!server)
+        return nullptr;
+    server->execute(QStringLiteral("DROP DATABASE IF EXISTS tandoril_fluj"));
+    if (!server->execute(QStringLiteral("CREATE DATABASE tandoril_fluj")).ok)
+        return nullptr;
+    auto books = sql::open(tandoril::testing::fixtureOptions(QStringLiteral("tandoril_fluj"))).connection;
+    return books && writeBooks(*books) ? books : nullptr;
+}
+
+// The rows of tmpfc as "cuenta|nombre|icg|icgnom|p1..p6", texts trimmed.
+QStringList tableRows(xbase::WorkArea& table) {
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip()) {
+        QStringList cells{table.text("cuenta").trimmed(), table.text("nombre").trimmed(),
+                          table.text("icg").trimmed(), table.text("icgnom").trimmed()};
+        for (const char* p : {"p1", "p2", "p3", "p4", "p5", "p6"})
+            cells << table.number(p).toString(2);
+        rows << cells.join(u'|');
+    }
+    return rows;
+}
+
+class CashFlowBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    static void SetUpTestSuite() {
+        tandoril::testing::guiApp();
+        s_dir = new QTemporaryDir;
+        const QString file = s_dir->filePath(QStringLiteral("FLUJO.mdb"));
+        QFile(file).open(QIODevice::WriteOnly);
+        s_file = sql::open({Kind::File, {}, file, {}, {}}).connection;
+        if (s_file && !writeBooks(*s_file))
+            s_file.reset();
+        s_maria = mariaBooks();
+    }
+    static void TearDownTestSuite() {
+        useCompany(nullptr);
+        s_file.reset();
+        s_maria.reset();
+        delete s_dir;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_file);
+        ASSERT_TRUE(s_maria);
+        useCompany(company());
+        ws.createTable(dir.filePath(QStringLiteral("tmpfc")), data::localTable(u"tmpfc")->fields);
+    }
+    void TearDown() override { ws.closeAll(); }
+
+    std::shared_ptr<sql::Connection> company() const { return GetParam() == Kind::MySql ? s_maria : s_file; }
+
+    QStringList fill(const CashFlowPeriods& periods, std::vector<CashFlowRow>* rows = nullptr) {
+        const std::vector<CashFlowRow> computed = computeCashFlow(periods, dec("3.80"));
+        ws.close(u"TMPFC");
+        xbase::WorkArea& table = ws.use(dir.filePath(QStringLiteral("tmpfc")), QStringLiteral("TMPFC"),
+                                        xbase::OpenOptions(xbase::Share::Exclusive));
+        writeCashFlow(table, cashFlowTableRows(computed));
+        if (rows)
+            *rows = computed;
+        return tableRows(table);
+    }
+
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+
+    static inline QTemporaryDir* s_dir = nullptr;
+    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
+};
+
+} // namespace
+
+TEST_P(CashFlowBooks, RowsAndRunningTotalComputedByHand) {
+    std::vector<CashFlowRow> rows;
+    EXPECT_EQ(fill(F_MESES(3, 2024), &rows),
+              QStringList({
+                  "1041|BANCO DOLARES|B01|BANCOS|900.00|392.34|0.00|0.00|0.00|0.00",
+                  "4011|TRIBUTOS|C01|COBRANZAS|0.00|0.00|460.00|-200.00|-38.04|0.00",
+                  "|Saldo  Ingresos||Saldo  Ingresos|900.00|392.34|500.00|-200.00|-38.04|0.00",
+                  "4212|PROVEEDORES|P01|PAGOS|-800.00|0.00|0.00|0.00|0.00|-190.00",
+                  "4699|OTRAS CUENTAS|||0.00|0.00|0.00|0.00|-30.00|0.00",
+                  "|Saldo  Egresos||Saldo  Egresos|-800.00|0.00|-40.00|0.00|-30.00|-190.00",
+                  "|Saldo Final||Saldo Final|100.00|392.34|460.00|-200.00|-68.04|-190.00",
+                  "|Saldo Acumulado||Saldo Acumulado|100.00|492.34|952.34|752.34|684.30|494.30",
+              }));
+    EXPECT_EQ(cashFlowRunning(rows), QList<double>({100.0, 492.34, 952.34, 752.34, 684.30, 494.30}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // Weekly from 29/04: everything due up to 05/05 in S.Inicial (492.34), 4011 in the second week, the
+    // 500 of 1212 in the third; nothing due after 09/06 is read.
+    EXPECT_EQ(fill(F_FECHA(QDate(2024, 4, 29))).last(),
+              "|Saldo Acumulado||Saldo Acumulado|492.34|452.34|952.34|952.34|952.34|952.34");
+}
+
+TEST_P(CashFlowBooks, CompanyWithoutMovementInThePeriodsGivesNoRows) {
+    // The periods lie before every line but the empty-date one, which is never read.
+    EXPECT_TRUE(fill(F_DIA(QDate(2000, 1, 3))).isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_P(CashFlowBooks, FailedQueryGivesNoRowsAndTheDatabasesMessage) {
+    ASSERT_TRUE(run(*company(), QStringLiteral("ALTER TABLE zep_vou RENAME TO zep_vou_x")));
+    const QStringList rows = fill(F_MESES(3, 2024));
+    ASSERT_TRUE(run(*company(), QStringLiteral("ALTER TABLE zep_vou_x RENAME TO zep_vou")));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CashFlowBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         [](const auto& info) {
+                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
+                         });
+
+// The demo company: the fixture's MariaDB books and a file company made with the same options.
+TEST(CashFlowDemoBooks, GiveTheSameFiguresOnBothKinds) {
+    tandoril::testing::guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    tandoril::testing::FileCompany file;
+    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
+    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
+    ASSERT_TRUE(maria);
+
+    for (const CashFlowPeriods& periods : {F_MESES(6, 2024), F_FECHA(QDate(2024, 9, 4))}) {
+        useCompany(maria);
+        const std::vector<CashFlowRow> onMaria = computeCashFlow(periods, dec("3.712"));
+        useCompany(file.connection);
+        const std::vector<CashFlowRow> onFile = computeCashFlow(periods, dec("3.712"));
+        EXPECT_EQ(onMaria, onFile);
+        EXPECT_FALSE(cashFlowTableRows(onMaria).empty());
+    }
+    useCompany(nullptr);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
