@@ -24,6 +24,22 @@ QString first10(const QString& code) {
     return code.left(10).leftJustified(10, QLatin1Char(' '));
 }
 
+// The rows' positions in due-date order, rows of one due date in their own order: the order of the table's
+// index on `fechav`, whose ties go by record number.
+std::vector<std::size_t> dueDateOrder(const std::vector<EcarRow>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].fechav < rows[b].fechav; });
+    return order;
+}
+
+// A field by its position when the table has it (found once for many rows), else by its name.
+xbase::FieldRef fieldOf(const xbase::WorkArea& table, const char* name) {
+    const int position = table.fieldPos(QLatin1StringView(name));
+    return position > 0 ? xbase::FieldRef(position) : xbase::FieldRef(name);
+}
+
 } // namespace
 
 EcarTitles ecarTitles(const QString& name, const QString& stateText, const QDate& from, const QDate& to) {
@@ -105,42 +121,52 @@ EcarRow openingRow(const EcarOptions& options) {
 
 std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate) {
     std::vector<EcarRow> rows{openingRow(options)};
+    rows.reserve(static_cast<std::size_t>(lines.rowCount()) + 1);
     const QString blank = QStringLiteral(" ");
+    // Columns found once by name; a missing one reads as NULL.
+    const int moneda = lines.columnIndex(u"moneda"), debe = lines.columnIndex(u"debe"),
+              haber = lines.columnIndex(u"haber"), glosa = lines.columnIndex(u"glosa"),
+              cta = lines.columnIndex(u"cta"), rs = lines.columnIndex(u"rs"), mtv = lines.columnIndex(u"mtv"),
+              vou = lines.columnIndex(u"vou"), mesv = lines.columnIndex(u"mesv"), t = lines.columnIndex(u"t"),
+              fecha = lines.columnIndex(u"fecha"), fechav = lines.columnIndex(u"fechav"),
+              doc = lines.columnIndex(u"doc"), numero = lines.columnIndex(u"numero"),
+              rut = lines.columnIndex(u"rut"), ecar = lines.columnIndex(u"ecar"),
+              mesc = lines.columnIndex(u"mesc"), cuenta = lines.columnIndex(u"cuenta");
     for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
+        const qsizetype line = lines.cursor();
+        const auto value = [&lines, line](int at) { return lines.value(line, at); };
         EcarRow row;
-        row.moneda = lines.Fields(u"moneda").textOr(blank);
-        row.debe = lines.Fields(u"debe").numberOr(0);
-        row.haber = lines.Fields(u"haber").numberOr(0);
+        row.moneda = value(moneda).textOr(blank);
+        row.debe = value(debe).numberOr(0);
+        row.haber = value(haber).numberOr(0);
         if (row.moneda.trimmed() == QLatin1String("D")) {
             row.debe = (row.debe * rate).amount();
             row.haber = (row.haber * rate).amount();
         }
         if (row.debe.isZero() && row.haber.isZero())
             continue;
-        row.glosa = lines.Fields(u"glosa").textOr(blank);
-        if (lines.Fields(u"cta").textOr(blank).trimmed() != QLatin1String("B"))
-            row.glosa = row.rs = lines.Fields(u"rs").textOr(blank);
-        row.mtv = lines.Fields(u"mtv").textOr(blank);
-        row.vou = static_cast<int>(lines.Fields(u"vou").numberOr(0).toLongLong());
-        row.mesv = lines.Fields(u"mesv").textOr(blank);
-        row.t = lines.Fields(u"t").textOr(blank);
-        row.fecha = lines.Fields(u"fecha").toDate();
-        row.fechav = lines.Fields(u"fechav").toDate();
-        row.doc = lines.Fields(u"doc").textOr(blank);
-        row.numero = lines.Fields(u"numero").textOr(blank);
-        row.rut = lines.Fields(u"rut").textOr(blank);
-        row.ecar = lines.Fields(u"ecar").textOr(blank);
-        row.mesc = lines.Fields(u"mesc").textOr(blank);
-        row.cuenta = lines.Fields(u"cuenta").textOr(blank);
+        // A partner line shows the partner's name in place of its description.
+        if (value(cta).textOr(blank).trimmed() != QLatin1String("B"))
+            row.glosa = row.rs = value(rs).textOr(blank);
+        else
+            row.glosa = value(glosa).textOr(blank);
+        row.mtv = value(mtv).textOr(blank);
+        row.vou = static_cast<int>(value(vou).numberOr(0).toLongLong());
+        row.mesv = value(mesv).textOr(blank);
+        row.t = value(t).textOr(blank);
+        row.fecha = value(fecha).toDate();
+        row.fechav = value(fechav).toDate();
+        row.doc = value(doc).textOr(blank);
+        row.numero = value(numero).textOr(blank);
+        row.rut = value(rut).textOr(blank);
+        row.ecar = value(ecar).textOr(blank);
+        row.mesc = value(mesc).textOr(blank);
+        row.cuenta = value(cuenta).textOr(blank);
         rows.push_back(std::move(row));
     }
     // Running balance in due-date order; rows of one due date keep their order.
-    std::vector<std::size_t> order(rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return rows[a].fechav < rows[b].fechav; });
     Decimal balance;
-    for (std::size_t i : order) {
+    for (std::size_t i : dueDateOrder(rows)) {
         balance += rows[i].debe - rows[i].haber;
         rows[i].saldo = balance;
     }
@@ -149,27 +175,36 @@ std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options,
 
 void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows) {
     table.zap();
+    const xbase::FieldRef mtv = fieldOf(table, "mtv"), vou = fieldOf(table, "vou"),
+                          mesv = fieldOf(table, "mesv"), t = fieldOf(table, "t"),
+                          fecha = fieldOf(table, "fecha"), fechav = fieldOf(table, "fechav"),
+                          glosa = fieldOf(table, "glosa"), rs = fieldOf(table, "rs"),
+                          debe = fieldOf(table, "debe"), haber = fieldOf(table, "haber"),
+                          saldo = fieldOf(table, "saldo"), numero = fieldOf(table, "numero"),
+                          mesc = fieldOf(table, "mesc"), moneda = fieldOf(table, "moneda"),
+                          doc = fieldOf(table, "doc"), rut = fieldOf(table, "rut"),
+                          ecar = fieldOf(table, "ecar"), cuenta = fieldOf(table, "cuenta");
     for (const EcarRow& row : rows) {
         if (!table.tryAppend())
             return;
-        table.setText("mtv", row.mtv);
-        table.setNumber("vou", row.vou);
-        table.setText("mesv", row.mesv);
-        table.setText("t", row.t);
-        table.setDate("fecha", row.fecha);
-        table.setDate("fechav", row.fechav);
-        table.setText("glosa", row.glosa);
-        table.setText("rs", row.rs);
-        table.setNumber("debe", row.debe);
-        table.setNumber("haber", row.haber);
-        table.setNumber("saldo", row.saldo);
-        table.setText("numero", row.numero);
-        table.setText("mesc", row.mesc);
-        table.setText("moneda", row.moneda);
-        table.setText("doc", row.doc);
-        table.setText("rut", row.rut);
-        table.setText("ecar", row.ecar);
-        table.setText("cuenta", row.cuenta);
+        table.setText(mtv, row.mtv);
+        table.setNumber(vou, row.vou);
+        table.setText(mesv, row.mesv);
+        table.setText(t, row.t);
+        table.setDate(fecha, row.fecha);
+        table.setDate(fechav, row.fechav);
+        table.setText(glosa, row.glosa);
+        table.setText(rs, row.rs);
+        table.setNumber(debe, row.debe);
+        table.setNumber(haber, row.haber);
+        table.setNumber(saldo, row.saldo);
+        table.setText(numero, row.numero);
+        table.setText(mesc, row.mesc);
+        table.setText(moneda, row.moneda);
+        table.setText(doc, row.doc);
+        table.setText(rut, row.rut);
+        table.setText(ecar, row.ecar);
+        table.setText(cuenta, row.cuenta);
     }
 }
 
@@ -206,11 +241,17 @@ EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, cons
         gui::MsgStop(error.message(), QStringLiteral("Atención"));
         return result;
     }
-    int number = 0;
-    for (area->goTop(); !area->eof(); area->skip()) {
-        result.labels << QString::number(++number).rightJustified(10, QLatin1Char(' '));
-        result.balances << area->number("saldo").toDouble();
+    // The chart's series: the balances in the index's order. When the table holds every row, that is the
+    // rows' own due-date order (the balances are stored to the cent they carry), read without walking it.
+    if (area->recCount() == rows.size()) {
+        for (std::size_t i : dueDateOrder(rows))
+            result.balances << rows[i].saldo.toDouble();
+    } else {
+        for (area->goTop(); !area->eof(); area->skip())
+            result.balances << area->number("saldo").toDouble();
     }
+    for (qsizetype number = 1; number <= result.balances.size(); ++number)
+        result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
     area->goTop();
     state.VTIPY = result.labels;
     state.WDATS = {result.balances};

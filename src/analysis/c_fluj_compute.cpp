@@ -5,6 +5,9 @@
 #include "platform/xbase/workarea.h"
 #include "startup/appstate.h"
 
+#include <QHash>
+#include <optional>
+
 namespace tandoril::analysis {
 
 namespace {
@@ -169,15 +172,21 @@ void LLENA_FLU1(std::vector<CashFlowRow>& rows, const sql::RecordSet& lines, con
     const int debe = lines.columnIndex(u"debe");
     const int haber = lines.columnIndex(u"haber");
     const int fechav = lines.columnIndex(u"fechav");
+    // The first account row of each code; the lines come by account, so the last one found serves the
+    // lines that follow it.
+    QHash<QString, std::size_t> accountRows;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].role == CashFlowRole::Account && !accountRows.contains(rows[i].code))
+            accountRows.insert(rows[i].code, i);
+    std::optional<QString> lastAccount;
+    CashFlowRow* target = nullptr;
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
         const QString account = cell(lines, line, cuenta);
-        const QString code = fitted(account, 10);
-        CashFlowRow* target = nullptr;
-        for (CashFlowRow& row : rows)
-            if (row.role == CashFlowRole::Account && row.code == code) {
-                target = &row;
-                break;
-            }
+        if (account != lastAccount) {
+            const auto found = accountRows.constFind(fitted(account, 10));
+            target = found == accountRows.cend() ? nullptr : &rows[*found];
+            lastAccount = account;
+        }
         if (target == nullptr)
             continue;
         const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();

@@ -146,14 +146,11 @@ std::size_t postAmounts(std::vector<EpgRow>& rows, const QString& code, const QS
                         const QString& account, const QString& rnf, const EpgAmounts& amounts,
                         const QString& workingMonth) {
     const QString key = epgCode(code);
-    // The first row of that code in code order: the one an index seek finds.
-    std::size_t at = rows.size();
-    for (std::size_t i : codeOrder(rows)) {
-        if (rows[i].cuenta == key) {
-            at = i;
-            break;
-        }
-    }
+    // The first row of that code in code order: the one an index seek finds. Rows of one code keep their
+    // table order in code order, so that is the first of them in the table.
+    const std::size_t at = static_cast<std::size_t>(
+        std::find_if(rows.begin(), rows.end(), [&key](const EpgRow& row) { return row.cuenta == key; }) -
+        rows.begin());
     if (at == rows.size()) {
         EpgRow added;
         added.cuenta = key;
@@ -171,18 +168,26 @@ std::size_t postAmounts(std::vector<EpgRow>& rows, const QString& code, const QS
 
 std::vector<EpgRow> unitRows(const sql::RecordSet& lines, const QString& account, bool monthMode) {
     std::vector<EpgRow> rows;
-    sql::RecordSet set = lines;
-    while (!set.Eof()) {
-        const QString unit = textOf(set, "cc");
-        const QString unitName = textOf(set, "nom");
+    // Columns found once by name; a missing one reads as NULL.
+    const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"),
+              mesv = lines.columnIndex(u"mesv"), debe = lines.columnIndex(u"debe"),
+              haber = lines.columnIndex(u"haber"), moneda = lines.columnIndex(u"moneda"),
+              tc = lines.columnIndex(u"tc");
+    const auto text = [&lines](qsizetype line, int column) {
+        return lines.value(line, column).textOr(QString());
+    };
+    qsizetype line = std::max<qsizetype>(lines.cursor(), 0);
+    while (line < lines.rowCount()) {
+        const QString unit = text(line, cc);
+        const QString unitName = text(line, nom);
         std::array<Decimal, 14> sums{}; // months "00" to "13"
-        for (; !set.Eof() && textOf(set, "cc") == unit; set.MoveNext()) {
-            const int month = monthOf(textOf(set, "mesv"));
+        for (; line < lines.rowCount() && text(line, cc) == unit; ++line) {
+            const int month = monthOf(text(line, mesv));
             if (month < 0)
                 continue;
-            Decimal amount = numberOf(set, "debe") - numberOf(set, "haber");
-            if (textOf(set, "moneda") == QLatin1String("D"))
-                amount *= numberOf(set, "tc");
+            Decimal amount = lines.value(line, debe).toDecimal() - lines.value(line, haber).toDecimal();
+            if (text(line, moneda) == QLatin1String("D"))
+                amount *= lines.value(line, tc).toDecimal();
             amount = amount.amount();
             for (int m = month; m <= (monthMode ? month : 12); ++m)
                 sums[m] += amount;

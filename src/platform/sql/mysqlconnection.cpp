@@ -1,16 +1,16 @@
-// MySQL companies: QMYSQL opens the connection and runs statements with parameters (server-side prepared
-// statements). A statement without parameters goes through the client library on the connection handle that
-// Qt SQL gives: its rows stream from the server straight into the record set (QMYSQL would first buffer the
-// whole result and parse every DECIMAL as a double on the way, which costs more than twice the time and
-// memory for large reads).
+// MySQL companies: QMYSQL opens the connection; every statement then goes through the client library on the
+// connection handle that Qt SQL gives, so that rows stream from the server straight into the record set
+// (QMYSQL would first buffer the whole result and turn every value into a QVariant on the way, which costs
+// more than twice the time and memory for large reads). A statement with parameters is a server-side
+// prepared statement with its values bound; one without runs as it stands.
 
 #include "platform/sql/connections_p.h"
 #include "platform/sql/reader_p.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QSqlQuery>
-#include <QSqlResult>
+#include <algorithm>
+#include <memory>
 #include <mysql.h>
 
 namespace tandoril::sql::detail {
@@ -142,89 +142,266 @@ private:
         }
     }
 
-    static RecordSet readRows(MYSQL_RES* rows) {
-        const unsigned int count = mysql_num_fields(rows);
-        const MYSQL_FIELD* fields = mysql_fetch_fields(rows);
+    static void appendCell(RecordSetBuilder& builder, Read read, std::string_view cell) {
+        switch (read) {
+        case Read::Text:
+            return builder.appendText(cell);
+        case Read::Number:
+            if (auto number = parseNumber(cell))
+                return builder.appendNumber(*number);
+            return builder.appendText(cell);
+        case Read::Date:
+            return builder.appendDate(parseIsoDate(cell));
+        case Read::DateTime:
+            return builder.append(Value::dateTime(
+                QDateTime::fromString(QString::fromLatin1(cell.data(), static_cast<qsizetype>(cell.size())),
+                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+        case Read::Bytes:
+            return builder.append(Value::bytes(QByteArray(cell.data(), static_cast<qsizetype>(cell.size()))));
+        }
+    }
+
+    // The column names and how each column is read.
+    static std::pair<QStringList, std::vector<Read>> columnsOf(MYSQL_RES* result) {
+        const unsigned int count = mysql_num_fields(result);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(result);
         QStringList names;
         std::vector<Read> reads;
         for (unsigned int i = 0; i < count; ++i) {
             names << QString::fromUtf8(fields[i].name, static_cast<qsizetype>(fields[i].name_length));
             reads.push_back(readOf(fields[i]));
         }
+        return {names, reads};
+    }
+
+    static RecordSet readRows(MYSQL_RES* rows) {
+        const auto [names, reads] = columnsOf(rows);
+        const std::size_t count = reads.size();
         RecordSetBuilder builder(names);
         while (MYSQL_ROW row = mysql_fetch_row(rows)) {
             const unsigned long* lengths = mysql_fetch_lengths(rows);
-            for (unsigned int i = 0; i < count; ++i) {
-                if (row[i] == nullptr) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (row[i] == nullptr)
                     builder.appendNull();
-                    continue;
-                }
-                const std::string_view cell(row[i], lengths[i]);
-                switch (reads[i]) {
-                case Read::Text:
-                    builder.appendText(cell);
-                    break;
-                case Read::Number:
-                    if (auto number = parseNumber(cell))
-                        builder.appendNumber(*number);
-                    else
-                        builder.appendText(cell);
-                    break;
-                case Read::Date:
-                    builder.appendDate(parseIsoDate(cell));
-                    break;
-                case Read::DateTime: {
-                    const QDateTime stamp = QDateTime::fromString(
-                        QString::fromLatin1(cell.data(), cell.size()), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                    builder.append(Value::dateTime(stamp));
-                    break;
-                }
-                case Read::Bytes:
-                    builder.append(
-                        Value::bytes(QByteArray(cell.data(), static_cast<qsizetype>(cell.size()))));
-                    break;
-                }
+                else
+                    appendCell(builder, reads[i], std::string_view(row[i], lengths[i]));
             }
             builder.endRow();
         }
         return builder.finish();
     }
 
-    // The SQLSTATE of a failed prepared statement: Qt SQL drops the statement handle when the preparation
-    // fails, so the statement is prepared once more on a handle of our own (preparing runs nothing).
-    QString statementState(const QSqlQuery& query, const QString& statement) const {
-        QString state;
-        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "MYSQL_STMT*") == 0) {
-            if (auto* stmt = *static_cast<MYSQL_STMT* const*>(handle.constData()))
-                state = QString::fromLatin1(mysql_stmt_sqlstate(stmt));
+    struct StatementCloser {
+        void operator()(MYSQL_STMT* statement) const { mysql_stmt_close(statement); }
+    };
+    using StatementHandle = std::unique_ptr<MYSQL_STMT, StatementCloser>;
+
+    struct ResultFree {
+        void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
+    };
+
+    static Error statementError(MYSQL_STMT* statement) {
+        Error error;
+        error.description = QString::fromUtf8(mysql_stmt_error(statement));
+        error.source = kSource;
+        error.nativeCode = QString::number(mysql_stmt_errno(statement));
+        const QString state = QString::fromLatin1(mysql_stmt_sqlstate(statement));
+        error.state = state == QLatin1String("00000") ? QString() : state;
+        return error;
+    }
+
+    // The values of one execution as the client library binds them; the storage lives as long as this.
+    class Parameters {
+    public:
+        explicit Parameters(const QVariantList& params) : m_binds(static_cast<std::size_t>(params.size())) {
+            m_texts.reserve(m_binds.size());
+            m_times.reserve(m_binds.size());
+            m_integers.reserve(m_binds.size());
+            m_reals.reserve(m_binds.size());
+            for (std::size_t i = 0; i < m_binds.size(); ++i)
+                bind(m_binds[i], params[static_cast<qsizetype>(i)]);
         }
-        if ((state.isEmpty() || state == QLatin1String("00000")) && mysql_ping(m_handle) == 0) {
-            if (MYSQL_STMT* probe = mysql_stmt_init(m_handle)) {
-                const QByteArray text = statement.toUtf8();
-                if (mysql_stmt_prepare(probe, text.constData(), static_cast<unsigned long>(text.size())) != 0)
-                    state = QString::fromLatin1(mysql_stmt_sqlstate(probe));
-                mysql_stmt_close(probe);
+        MYSQL_BIND* binds() { return m_binds.data(); }
+
+    private:
+        void bindText(MYSQL_BIND& bind, enum_field_types type, QByteArray text) {
+            m_texts.push_back(std::move(text));
+            bind.buffer_type = type;
+            bind.buffer = m_texts.back().data();
+            bind.buffer_length = static_cast<unsigned long>(m_texts.back().size());
+        }
+        void bindTime(MYSQL_BIND& bind, enum_field_types type, const QDate& date, const QTime& time,
+                      enum_mysql_timestamp_type kind) {
+            MYSQL_TIME& value = m_times.emplace_back();
+            value = {};
+            if (date.isValid()) {
+                value.year = static_cast<unsigned int>(date.year());
+                value.month = static_cast<unsigned int>(date.month());
+                value.day = static_cast<unsigned int>(date.day());
+            }
+            if (time.isValid()) {
+                value.hour = static_cast<unsigned int>(time.hour());
+                value.minute = static_cast<unsigned int>(time.minute());
+                value.second = static_cast<unsigned int>(time.second());
+            }
+            value.time_type = kind;
+            bind.buffer_type = type;
+            bind.buffer = &value;
+        }
+        void bind(MYSQL_BIND& bind, const QVariant& param) {
+            if (param.metaType() == QMetaType::fromType<Decimal>())
+                return bindText(bind, MYSQL_TYPE_NEWDECIMAL, param.value<Decimal>().toString().toLatin1());
+            const QVariant value = bindable(param, Kind::MySql);
+            if (!value.isValid() || value.isNull()) {
+                bind.buffer_type = MYSQL_TYPE_NULL;
+                return;
+            }
+            if (const IntegerKind integer = integerKind(value.typeId()); integer != IntegerKind::None) {
+                const bool isUnsigned = integer == IntegerKind::Unsigned;
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                bind.is_unsigned = isUnsigned;
+                bind.buffer = &m_integers.emplace_back(
+                    isUnsigned ? static_cast<long long>(value.toULongLong()) : value.toLongLong());
+                return;
+            }
+            switch (value.typeId()) {
+            case QMetaType::QString:
+                return bindText(bind, MYSQL_TYPE_STRING, value.toString().toUtf8());
+            case QMetaType::QByteArray:
+                return bindText(bind, MYSQL_TYPE_BLOB, value.toByteArray());
+            case QMetaType::QDate:
+                return bindTime(bind, MYSQL_TYPE_DATE, value.toDate(), QTime(), MYSQL_TIMESTAMP_DATE);
+            case QMetaType::QDateTime: {
+                const QDateTime stamp = value.toDateTime();
+                return bindTime(bind, MYSQL_TYPE_DATETIME, stamp.date(), stamp.time(),
+                                MYSQL_TIMESTAMP_DATETIME);
+            }
+            case QMetaType::QTime:
+                return bindTime(bind, MYSQL_TYPE_TIME, QDate(), value.toTime(), MYSQL_TIMESTAMP_TIME);
+            case QMetaType::Double:
+            case QMetaType::Float:
+                bind.buffer_type = MYSQL_TYPE_DOUBLE;
+                bind.buffer = &m_reals.emplace_back(value.toDouble());
+                return;
+            default:
+                return bindText(bind, MYSQL_TYPE_STRING, value.toString().toUtf8());
             }
         }
-        return state == QLatin1String("00000") ? QString() : state;
+
+        std::vector<MYSQL_BIND> m_binds;
+        std::vector<QByteArray> m_texts;
+        std::vector<MYSQL_TIME> m_times;
+        std::vector<long long> m_integers;
+        std::vector<double> m_reals;
+    };
+
+    // Streams the rows of an executed statement into the record set. Every column is fetched as text, the
+    // form the direct path reads too; a value longer than its buffer is fetched again whole.
+    static bool readStatementRows(MYSQL_STMT* statement, Result& result) {
+        const std::unique_ptr<MYSQL_RES, ResultFree> meta(mysql_stmt_result_metadata(statement));
+        if (!meta) {
+            result.error = statementError(statement);
+            return false;
+        }
+        const auto [names, reads] = columnsOf(meta.get());
+        const MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
+        const std::size_t count = reads.size();
+        std::vector<MYSQL_BIND> binds(count);
+        std::vector<QByteArray> buffers(count);
+        std::vector<unsigned long> lengths(count);
+        std::vector<my_bool> nulls(count), truncated(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            buffers[i].resize(static_cast<qsizetype>(std::clamp<unsigned long>(fields[i].length, 16, 4096)));
+            binds[i].buffer_type = MYSQL_TYPE_STRING;
+            binds[i].buffer = buffers[i].data();
+            binds[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
+            binds[i].length = &lengths[i];
+            binds[i].is_null = &nulls[i];
+            binds[i].error = &truncated[i];
+        }
+        if (mysql_stmt_bind_result(statement, binds.data()) != 0) {
+            result.error = statementError(statement);
+            return false;
+        }
+        RecordSetBuilder builder(names);
+        QByteArray whole;
+        int fetched = 0;
+        while ((fetched = mysql_stmt_fetch(statement)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (nulls[i]) {
+                    builder.appendNull();
+                    continue;
+                }
+                std::string_view cell(buffers[i].constData(), std::min(lengths[i], binds[i].buffer_length));
+                if (lengths[i] > binds[i].buffer_length) {
+                    whole.resize(static_cast<qsizetype>(lengths[i]));
+                    MYSQL_BIND column{};
+                    unsigned long length = 0;
+                    column.buffer_type = MYSQL_TYPE_STRING;
+                    column.buffer = whole.data();
+                    column.buffer_length = lengths[i];
+                    column.length = &length;
+                    if (mysql_stmt_fetch_column(statement, &column, static_cast<unsigned int>(i), 0) != 0) {
+                        result.error = statementError(statement);
+                        return false;
+                    }
+                    cell = std::string_view(whole.constData(), std::min(length, lengths[i]));
+                }
+                appendCell(builder, reads[i], cell);
+            }
+            builder.endRow();
+        }
+        if (fetched != MYSQL_NO_DATA) { // a lost connection on the way
+            result.error = statementError(statement);
+            return false;
+        }
+        result.rows = builder.finish();
+        return true;
     }
 
     Result executePrepared(const QString& statement, const QVariantList& params) {
         Result result;
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!query.prepare(statement) || !bindAll(query, params, Kind::MySql) || !query.exec()) {
-            result.error = errorFrom(query.lastError(), kSource);
-            result.error.state = statementState(query, statement);
+        const StatementHandle handle(mysql_stmt_init(m_handle));
+        if (!handle) {
+            result.error = lastError();
             return result;
         }
-        if (query.isSelect()) {
-            readAll(query, {}, result, kSource);
-        } else {
+        MYSQL_STMT* stmt = handle.get();
+        const QByteArray text = statement.toUtf8();
+        if (mysql_stmt_prepare(stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
+            result.error = statementError(stmt);
+            return result;
+        }
+        if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(params.size())) {
+            result.error = {QStringLiteral("La sentencia espera %1 valores y recibió %2.")
+                                .arg(mysql_stmt_param_count(stmt))
+                                .arg(params.size()),
+                            kSource,
+                            {},
+                            {}};
+            return result;
+        }
+        Parameters values(params);
+        if (mysql_stmt_bind_param(stmt, values.binds()) != 0 || mysql_stmt_execute(stmt) != 0) {
+            result.error = statementError(stmt);
+            return result;
+        }
+        if (mysql_stmt_field_count(stmt) == 0) {
             result.ok = true;
-            result.rowsAffected = query.numRowsAffected();
+            result.rowsAffected = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
+        } else {
+            result.isQuery = true;
+            if (!readStatementRows(stmt, result))
+                return result;
+            result.ok = true;
+        }
+        // A procedure call leaves further results, read off before the statement closes.
+        int more = 0;
+        while ((more = mysql_stmt_next_result(stmt)) == 0)
+            mysql_stmt_free_result(stmt);
+        if (more > 0) {
+            result.ok = false;
+            result.error = statementError(stmt);
         }
         return result;
     }

@@ -103,28 +103,21 @@ void appendText(RecordSetBuilder& builder, const QString& text, const ColumnPlan
 void appendVariant(RecordSetBuilder& builder, const QVariant& value, const ColumnPlan& plan) {
     if (value.isNull())
         return builder.appendNull();
+    switch (integerKind(value.typeId())) {
+    case IntegerKind::Signed:
+        return builder.appendNumber(Decimal(value.toLongLong()));
+    case IntegerKind::Unsigned:
+        return builder.appendNumber(
+            Decimal::fromUnits(static_cast<__int128>(value.toULongLong()) * Decimal(1).units()));
+    case IntegerKind::None:
+        break;
+    }
     switch (value.typeId()) {
     case QMetaType::QString:
         return appendText(builder, value.toString(), plan);
     case QMetaType::Double:
     case QMetaType::Float:
         return builder.appendNumber(Decimal::fromDouble(value.toDouble()));
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Bool:
-        return builder.appendNumber(Decimal(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const auto number = value.toULongLong();
-        return builder.appendNumber(Decimal::fromUnits(static_cast<__int128>(number) * Decimal(1).units()));
-    }
     case QMetaType::QDate:
         return builder.appendDate(value.toDate());
     case QMetaType::QDateTime:
@@ -139,6 +132,27 @@ void appendVariant(RecordSetBuilder& builder, const QVariant& value, const Colum
 }
 
 } // namespace
+
+IntegerKind integerKind(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Bool:
+        return IntegerKind::Signed;
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return IntegerKind::Unsigned;
+    default:
+        return IntegerKind::None;
+    }
+}
 
 void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& result, const QString& source) {
     const QSqlRecord record = query.record();

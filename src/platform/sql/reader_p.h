@@ -29,6 +29,10 @@ struct ColumnPlan {
 // connection, makes it a failed result). `plans` may be shorter than the column list.
 void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& result, const QString& source);
 
+// How a QVariant of that type holds an integer: not at all, signed (booleans too), or unsigned 64 bits.
+enum class IntegerKind { None, Signed, Unsigned };
+IntegerKind integerKind(int typeId);
+
 // The parameter as the given kind takes it (decimals, empty dates, booleans).
 QVariant bindable(const QVariant& value, Kind kind);
 bool bindAll(QSqlQuery& query, const QVariantList& params, Kind kind);

@@ -91,6 +91,50 @@ TEST_F(Connections, SameSqlTextGivesTheSameRowsOnMariaDbAndFileCompany) {
     }
 }
 
+// A statement with bound values reads its rows the same way as one written out: numbers, dates, padded
+// text, NULLs, and texts longer than a first read holds.
+TEST_F(Connections, BoundAndWrittenOutStatementsGiveTheSameRowsOnMariaDb) {
+    const RecordSet written = rows(
+        *s_maria, QStringLiteral("SELECT v.mtv, v.cuenta, pc0.rs, v.debe, v.haber, v.tc, v.fecha, v.fechav, "
+                                 "v.mesc, v.vou FROM zep_vou as v LEFT JOIN zep_pc as pc0 ON v.rut=pc0.rut "
+                                 "WHERE v.fecha>='20240201' and v.fecha<='20240229' and v.cuenta<>'x' "
+                                 "ORDER BY v.mtv"));
+    const RecordSet bound = rows(
+        *s_maria,
+        QStringLiteral("SELECT v.mtv, v.cuenta, pc0.rs, v.debe, v.haber, v.tc, v.fecha, v.fechav, v.mesc, "
+                       "v.vou FROM zep_vou as v LEFT JOIN zep_pc as pc0 ON v.rut=pc0.rut "
+                       "WHERE v.fecha>=? and v.fecha<=? and v.cuenta<>? ORDER BY v.mtv"),
+        {QDate(2024, 2, 1), QDate(2024, 2, 29), QStringLiteral("x")});
+    EXPECT_GT(written.rowCount(), 10);
+    EXPECT_EQ(written, bound) << qPrintable(describe(bound));
+
+    ASSERT_TRUE(s_maria
+                    ->execute(QStringLiteral("CREATE TEMPORARY TABLE big (id INT, t MEDIUMTEXT, "
+                                             "n DECIMAL(17,2), b BLOB)"))
+                    .ok);
+    const QString text = QString(9000, u'x') + QStringLiteral("ñ fin");
+    const QByteArray bytes("\0\x01\xff", 3);
+    ASSERT_TRUE(s_maria
+                    ->execute(QStringLiteral("INSERT INTO big VALUES (?, ?, ?, ?), (?, NULL, NULL, NULL)"),
+                              {1, text, QVariant::fromValue(Decimal::fromString("-1234567.89")), bytes, 2})
+                    .ok);
+    const RecordSet read =
+        rows(*s_maria, QStringLiteral("SELECT id, t, n, b FROM big WHERE id>=? ORDER BY id"),
+             {QVariant::fromValue(Decimal(1))});
+    ASSERT_EQ(read.rowCount(), 2);
+    EXPECT_EQ(read.value(0, 1).toString(), text);
+    EXPECT_EQ(read.value(0, 2), Value::number(Decimal::fromString("-1234567.89")));
+    EXPECT_EQ(read.value(0, 3), Value::bytes(bytes));
+    EXPECT_EQ(read.value(1, 1), Value());
+    s_maria->execute(QStringLiteral("DROP TABLE big"), {});
+
+    // Too few or too many values: the database is not asked.
+    for (const QVariantList& values : {QVariantList{1}, QVariantList{1, 2, 3}})
+        EXPECT_FALSE(
+            s_maria->execute(QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo=? OR codigo=?"), values)
+                .ok);
+}
+
 TEST_F(Connections, BoundValuesMatchPaddedCodesWithoutCaseOnBothKinds) {
     for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
         for (const QString& code :

@@ -1,0 +1,74 @@
+// The monthly income statement by the demo books' format (zep_epg), in month mode for all business units:
+//   c_epg/level1  CALEPG (the amounts query through CSQL, the statement and tmpepg written) against the same
+//                 query alone through the client
+//   c_epg/level2  the same with a row per business unit: also the unit lines of every account kept by
+//                 unit, one query each
+// Goal: the computation within 1.5 times the client.
+
+#include "statements/c_epg.h"
+#include "support/reportbooks.h"
+
+#include <memory>
+#include <optional>
+
+namespace tandoril::bench {
+
+namespace {
+
+statements::EpgOptions monthOptions(int level) {
+    statements::EpgOptions options;
+    options.period = 1;
+    options.level = level;
+    options.workingMonth = QStringLiteral("12");
+    return options;
+}
+
+// The queries CALEPG runs, written out for the client: the amounts and, at level 2, the unit lines of each
+// account with a class that the amounts give.
+QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions& options) {
+    const statements::SqlStatement amounts = statements::epgAmountsQuery(options);
+    QStringList texts{withValues(amounts.text, amounts.params)};
+    if (!options.withUnitRows())
+        return texts;
+    const sql::RecordSet rows = bench.query(amounts.text, amounts.params);
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        if (rows.value(row, rows.columnIndex(u"cru")).textOr(QString()).trimmed().isEmpty())
+            continue;
+        const statements::SqlStatement lines = statements::epgUnitLinesQuery(
+            rows.value(row, rows.columnIndex(u"cta2")).textOr(QString()), options.workingMonth);
+        texts << withValues(lines.text, lines.params);
+    }
+    return texts;
+}
+
+} // namespace
+
+void registerIncomeStatement(ReportBench& bench) {
+    auto format = std::make_shared<std::optional<std::vector<statements::EpgRow>>>();
+    for (const int level : {1, 2}) {
+        auto texts = std::make_shared<QStringList>();
+        bench.compare(
+            "c_epg/level" + std::to_string(level),
+            [format, level](benchmark::State& state) {
+                xbase::Workspace& ws = xbase::Workspace::instance();
+                if (!format->has_value())
+                    *format = statements::loadEpgFormat(ws);
+                if ((*format)->empty()) {
+                    state.SkipWithError("the bench books have no statement format");
+                    return false;
+                }
+                const std::vector<statements::EpgRow> rows =
+                    statements::CALEPG(ws, **format, monthOptions(level));
+                ws.close(statements::kEpgAlias);
+                state.counters["rows"] = double(rows.size());
+                return true;
+            },
+            [&bench, texts, level] {
+                if (texts->isEmpty())
+                    *texts = epgStatements(bench, monthOptions(level));
+                return *texts;
+            });
+    }
+}
+
+} // namespace tandoril::bench
