@@ -3,7 +3,7 @@
 // Small books for the bank balances, written for the tests with figures computed by hand, into a fresh
 // database of either kind: a MariaDB database of the fixture's server or a file company.
 
-#include "fixtures/mariadbfixture.h"
+#include "fixtures/bookcompany.h"
 #include "platform/sql/connection.h"
 #include "schema/bookschema.h"
 
@@ -105,11 +105,8 @@ inline bool writeBankBooks(sql::Connection& books, sql::Error* error) {
 class BankFileBooks {
 public:
     BankFileBooks() {
-        const QString path = m_dir.filePath(QStringLiteral("BANCOS.mdb"));
-        QFile(path).open(QIODevice::WriteOnly);
-        connection = sql::open({sql::Kind::File, {}, path, {}, {}}).connection;
-        if (connection && !writeBankBooks(*connection, &error))
-            connection.reset();
+        connection = freshFileBooks(m_dir, QStringLiteral("BANCOS.mdb"),
+                                    [this](sql::Connection& books) { return writeBankBooks(books, &error); });
     }
     std::shared_ptr<sql::Connection> connection;
     sql::Error error;
@@ -120,17 +117,8 @@ private:
 
 // The bank books in the database "tandoril_sbco" of the fixture's server, made afresh.
 inline std::shared_ptr<sql::Connection> bankMariaBooks(sql::Error* error) {
-    std::shared_ptr<sql::Connection> server = sql::open(fixtureOptions()).connection;
-    if (!server)
-        return nullptr;
-    server->execute(QStringLiteral("DROP DATABASE IF EXISTS tandoril_sbco"));
-    if (!server->execute(QStringLiteral("CREATE DATABASE tandoril_sbco")).ok)
-        return nullptr;
-    std::shared_ptr<sql::Connection> books =
-        sql::open(fixtureOptions(QStringLiteral("tandoril_sbco"))).connection;
-    if (books && !writeBankBooks(*books, error))
-        books.reset();
-    return books;
+    return freshMariaBooks(QStringLiteral("tandoril_sbco"),
+                           [error](sql::Connection& books) { return writeBankBooks(books, error); });
 }
 
 } // namespace tandoril::testing

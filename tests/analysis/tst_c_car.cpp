@@ -6,8 +6,7 @@
 #include "analysis/c_car_compute.h"
 #include "analysis/c_car_window.h"
 #include "data/worktables.h"
-#include "fixtures/democompany.h"
-#include "fixtures/mariadbfixture.h"
+#include "fixtures/demobothkinds.h"
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
@@ -41,6 +40,7 @@
 using namespace tandoril;
 using namespace tandoril::analysis;
 using sql::Kind;
+using tandoril::testing::runOnBooks;
 using text::Decimal;
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -85,13 +85,6 @@ const std::vector<VoucherLine>& voucherLines() {
     return lines;
 }
 
-bool run(sql::Connection& books, const QString& statement, const QVariantList& params = {}) {
-    const sql::Result result = books.execute(statement, params);
-    if (!result.ok)
-        ADD_FAILURE() << qPrintable(result.error.report()) << " " << qPrintable(statement);
-    return result.ok;
-}
-
 bool writeBooks(sql::Connection& books, Kind kind) {
     sql::Error error;
     if (!schema::createBooks(books, false, &error)) {
@@ -113,16 +106,17 @@ bool writeBooks(sql::Connection& books, Kind kind) {
         {"7011", "VENTAS", " ", " ", "70"},
     };
     for (const Account& a : accounts)
-        if (!run(books,
-                 QStringLiteral("INSERT INTO zep_plan (cuenta,nombre,bd,cta,rnf,icg) VALUES (?,?,?,?,?,?)"),
-                 {a.cuenta, a.nombre, "3", a.cta, a.rnf, a.icg}))
+        if (!runOnBooks(
+                books,
+                QStringLiteral("INSERT INTO zep_plan (cuenta,nombre,bd,cta,rnf,icg) VALUES (?,?,?,?,?,?)"),
+                {a.cuenta, a.nombre, "3", a.cta, a.rnf, a.icg}))
             return false;
-    if (!run(books, QStringLiteral("INSERT INTO zep_pc (rut,codigo,rs) VALUES (?,?,?),(?,?,?)"),
-             {kP1, kP1, "CLIENTE UNO SAC", kP2, kP2, "PROVEEDOR DOS SRL"}))
+    if (!runOnBooks(books, QStringLiteral("INSERT INTO zep_pc (rut,codigo,rs) VALUES (?,?,?),(?,?,?)"),
+                    {kP1, kP1, "CLIENTE UNO SAC", kP2, kP2, "PROVEEDOR DOS SRL"}))
         return false;
     int vou = 0;
     for (const VoucherLine& l : voucherLines()) {
-        if (!run(
+        if (!runOnBooks(
                 books,
                 QStringLiteral("INSERT INTO zep_vou (mtv,vou,t,mesv,cuenta,debe,haber,moneda,tc,fecha,fechav,"
                                "glosa,doc,numero,rut,ecar,mesc) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
@@ -141,18 +135,7 @@ bool writeBooks(sql::Connection& books, Kind kind) {
                              "no permitida'; END IF; END")
             : QStringLiteral("CREATE TRIGGER no_prohibido BEFORE UPDATE ON zep_vou WHEN NEW.glosa = "
                              "'PROHIBIDO' BEGIN SELECT RAISE(ABORT, 'glosa no permitida'); END");
-    return run(books, trigger);
-}
-
-std::shared_ptr<sql::Connection> mariaBooks() {
-    std::shared_ptr<sql::Connection> server = sql::open(tandoril::testing::fixtureOptions()).connection;
-    if (!server)
-        return nullptr;
-    server->execute(QStringLiteral("DROP DATABASE IF EXISTS tandoril_car"));
-    if (!server->execute(QStringLiteral("CREATE DATABASE tandoril_car")).ok)
-        return nullptr;
-    auto books = sql::open(tandoril::testing::fixtureOptions(QStringLiteral("tandoril_car"))).connection;
-    return books && writeBooks(*books, Kind::MySql) ? books : nullptr;
+    return runOnBooks(books, trigger);
 }
 
 // A row of the statement as text: "cuenta|glosa|debe|haber|saldo".
@@ -194,12 +177,13 @@ protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
         s_dir = new QTemporaryDir;
-        const QString file = s_dir->filePath(QStringLiteral("CARTEST.mdb"));
-        QFile(file).open(QIODevice::WriteOnly);
-        s_file = sql::open({Kind::File, {}, file, {}, {}}).connection;
-        if (s_file && !writeBooks(*s_file, Kind::File))
-            s_file.reset();
-        s_maria = mariaBooks();
+        s_file = tandoril::testing::freshFileBooks(
+            *s_dir, QStringLiteral("CARTEST.mdb"),
+            [](sql::Connection& books) { return writeBooks(books, Kind::File); });
+        s_maria =
+            tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_car"), [](sql::Connection& books) {
+                return writeBooks(books, Kind::MySql);
+            });
     }
     static void TearDownTestSuite() {
         s_file.reset();
@@ -210,15 +194,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(s_file);
         ASSERT_TRUE(s_maria);
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
         mysql = GetParam() == Kind::MySql;
-        state.W_MYSQL = mysql;
-        state.W_ACCESS2 = !mysql;
-        if (mysql)
-            state.OCONEXION = s_maria;
-        else
-            state.OCON = state.OCOMANDO = s_file;
+        tandoril::testing::useCompany(mysql ? s_maria : s_file);
+        AppState& state = appState();
         state.WX_TC = Decimal::fromString("3.751");
         state.NOMCIA4 = QStringLiteral("2024");
         state.NMONEDA = 1;
@@ -517,21 +495,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::
                          });
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
-TEST(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
-    tandoril::testing::guiApp();
-    tandoril::testing::RecordingPresenter boxes;
-    gui::ScopedPresenter presenter{boxes};
-    tandoril::testing::FileCompany file;
-    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
-    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
-    ASSERT_TRUE(maria);
+using StatementDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+TEST_F(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
     QTemporaryDir work;
     xbase::Workspace ws;
     const EcarTable table{QStringLiteral("TMPECAR"), work.filePath(QStringLiteral("tmpecar"))};
     ws.createTable(table.path, data::localTable(u"tmpecar")->fields);
-    AppState& state = appState();
-    state.WX_TC = Decimal::fromString("3.712");
-
+    appState().WX_TC = Decimal::fromString("3.712");
     struct Case {
         const char* code;
         int mode;
@@ -548,21 +519,14 @@ TEST(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
         options.from = QDate(2024, 1, 1);
         options.to = QDate(2024, 12, 31);
         QStringList rows[2];
-        for (int kind = 0; kind < 2; ++kind) {
-            state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-            state.W_MYSQL = kind == 0;
-            state.W_ACCESS2 = kind != 0;
-            if (kind == 0)
-                state.OCONEXION = maria;
-            else
-                state.OCON = state.OCOMANDO = file.connection;
+        for (const Kind kind : {Kind::MySql, Kind::File}) {
+            use(kind);
             ASSERT_TRUE(CALECAR(options, ws, table).ok);
-            rows[kind] = tableRows(*ws.find(table.alias));
+            rows[kind == Kind::File] = tableRows(*ws.find(table.alias));
         }
         EXPECT_GT(rows[0].size(), 1);
         EXPECT_EQ(rows[0], rows[1]);
     }
-    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
     ws.closeAll();
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -5,22 +5,15 @@
 
 #include "analysis/c_fluj_compute.h"
 #include "data/worktables.h"
-#include "fixtures/democompany.h"
-#include "fixtures/mariadbfixture.h"
-#include "platform/gui/guitest.h"
-#include "platform/gui/msgbox.h"
+#include "fixtures/demobothkinds.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
-#include "support/recordingpresenter.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 using namespace tandoril;
 using namespace tandoril::analysis;
 using sql::Kind;
+using tandoril::testing::runOnBooks;
+using tandoril::testing::useCompany;
 using text::Decimal;
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -31,24 +24,6 @@ namespace {
 
 Decimal dec(const char* text) {
     return Decimal::fromString(QString::fromLatin1(text));
-}
-
-void useCompany(const std::shared_ptr<sql::Connection>& connection) {
-    AppState& state = appState();
-    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-    state.W_MYSQL = connection != nullptr && connection->kind() == Kind::MySql;
-    state.W_ACCESS2 = !state.W_MYSQL;
-    if (state.W_MYSQL)
-        state.OCONEXION = connection;
-    else
-        state.OCON = state.OCOMANDO = connection;
-}
-
-bool run(sql::Connection& books, const QString& statement, const QVariantList& params = {}) {
-    const sql::Result result = books.execute(statement, params);
-    if (!result.ok)
-        ADD_FAILURE() << qPrintable(result.error.report()) << " " << qPrintable(statement);
-    return result.ok;
 }
 
 // Monthly from 15/03/2024 (March to August 2024) at a rate of 3.80, the lines give by hand:
@@ -67,7 +42,8 @@ bool writeBooks(sql::Connection& books) {
     }
     for (const auto& [icg, nombre] :
          {std::pair{"B01", "BANCOS"}, std::pair{"C01", "COBRANZAS"}, std::pair{"P01", "PAGOS"}})
-        if (!run(books, QStringLiteral("INSERT INTO zep_icg (icg, nombre) VALUES (?, ?)"), {icg, nombre}))
+        if (!runOnBooks(books, QStringLiteral("INSERT INTO zep_icg (icg, nombre) VALUES (?, ?)"),
+                        {icg, nombre}))
             return false;
     struct Account {
         const char* cuenta;
@@ -88,7 +64,7 @@ bool writeBooks(sql::Connection& books) {
         {"7011", "VENTAS", "3", " ", nullptr},
     };
     for (const Account& a : accounts)
-        if (!run(
+        if (!runOnBooks(
                 books, QStringLiteral("INSERT INTO zep_plan (cuenta,nombre,bd,cta,icg) VALUES (?,?,?,?,?)"),
                 {a.cuenta, a.nombre, a.bd, a.cta, a.icg ? QVariant(QString::fromLatin1(a.icg)) : QVariant()}))
             return false;
@@ -120,25 +96,15 @@ bool writeBooks(sql::Connection& books) {
     };
     int vou = 0;
     for (const Line& l : lines)
-        if (!run(books,
-                 QStringLiteral("INSERT INTO zep_vou (mtv,vou,mesv,cuenta,moneda,debe,haber,tc,fecha,fechav) "
-                                "VALUES (?,?,?,?,?,?,?,?,?,?)"),
-                 {QStringLiteral("L%1").arg(++vou), vou, l.mesv, l.cuenta, l.moneda,
-                  QVariant::fromValue(dec(l.debe)), QVariant::fromValue(dec(l.haber)),
-                  QVariant::fromValue(dec(l.tc)), l.due, l.due}))
+        if (!runOnBooks(
+                books,
+                QStringLiteral("INSERT INTO zep_vou (mtv,vou,mesv,cuenta,moneda,debe,haber,tc,fecha,fechav) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?)"),
+                {QStringLiteral("L%1").arg(++vou), vou, l.mesv, l.cuenta, l.moneda,
+                 QVariant::fromValue(dec(l.debe)), QVariant::fromValue(dec(l.haber)),
+                 QVariant::fromValue(dec(l.tc)), l.due, l.due}))
             return false;
     return true;
-}
-
-std::shared_ptr<sql::Connection> mariaBooks() {
-    std::shared_ptr<sql::Connection> server = sql::open(tandoril::testing::fixtureOptions()).connection;
-    if (!server)
-        return nullptr;
-    server->execute(QStringLiteral("DROP DATABASE IF EXISTS tandoril_fluj"));
-    if (!server->execute(QStringLiteral("CREATE DATABASE tandoril_fluj")).ok)
-        return nullptr;
-    auto books = sql::open(tandoril::testing::fixtureOptions(QStringLiteral("tandoril_fluj"))).connection;
-    return books && writeBooks(*books) ? books : nullptr;
 }
 
 // The rows of tmpfc as "cuenta|nombre|icg|icgnom|p1..p6", texts trimmed.
@@ -159,12 +125,8 @@ protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
         s_dir = new QTemporaryDir;
-        const QString file = s_dir->filePath(QStringLiteral("FLUJO.mdb"));
-        QFile(file).open(QIODevice::WriteOnly);
-        s_file = sql::open({Kind::File, {}, file, {}, {}}).connection;
-        if (s_file && !writeBooks(*s_file))
-            s_file.reset();
-        s_maria = mariaBooks();
+        s_file = tandoril::testing::freshFileBooks(*s_dir, QStringLiteral("FLUJO.mdb"), writeBooks);
+        s_maria = tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_fluj"), writeBooks);
     }
     static void TearDownTestSuite() {
         useCompany(nullptr);
@@ -233,9 +195,9 @@ TEST_P(CashFlowBooks, CompanyWithoutMovementInThePeriodsGivesNoRows) {
 }
 
 TEST_P(CashFlowBooks, FailedQueryGivesNoRowsAndTheDatabasesMessage) {
-    ASSERT_TRUE(run(*company(), QStringLiteral("ALTER TABLE zep_vou RENAME TO zep_vou_x")));
+    ASSERT_TRUE(runOnBooks(*company(), QStringLiteral("ALTER TABLE zep_vou RENAME TO zep_vou_x")));
     const QStringList rows = fill(F_MESES(3, 2024));
-    ASSERT_TRUE(run(*company(), QStringLiteral("ALTER TABLE zep_vou_x RENAME TO zep_vou")));
+    ASSERT_TRUE(runOnBooks(*company(), QStringLiteral("ALTER TABLE zep_vou_x RENAME TO zep_vou")));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
 }
@@ -246,23 +208,16 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, CashFlowBooks, ::testing::Values(Kind::MySql
                          });
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
-TEST(CashFlowDemoBooks, GiveTheSameFiguresOnBothKinds) {
-    tandoril::testing::guiApp();
-    tandoril::testing::RecordingPresenter boxes;
-    gui::ScopedPresenter presenter{boxes};
-    tandoril::testing::FileCompany file;
-    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
-    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
-    ASSERT_TRUE(maria);
+using CashFlowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
 
+TEST_F(CashFlowDemoBooks, GiveTheSameFiguresOnBothKinds) {
     for (const CashFlowPeriods& periods : {F_MESES(6, 2024), F_FECHA(QDate(2024, 9, 4))}) {
-        useCompany(maria);
+        use(Kind::MySql);
         const std::vector<CashFlowRow> onMaria = computeCashFlow(periods, dec("3.712"));
-        useCompany(file.connection);
+        use(Kind::File);
         const std::vector<CashFlowRow> onFile = computeCashFlow(periods, dec("3.712"));
         EXPECT_EQ(onMaria, onFile);
         EXPECT_FALSE(cashFlowTableRows(onMaria).empty());
     }
-    useCompany(nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -7,7 +7,7 @@
 #include "analysis/sbcobooks.h"
 #include "data/csql.h"
 #include "data/worktables.h"
-#include "fixtures/democompany.h"
+#include "fixtures/demobothkinds.h"
 #include "platform/gui/guitest.h"
 #include "platform/xbase/workspace.h"
 #include "startup/appstate.h"
@@ -18,6 +18,7 @@
 using namespace tandoril;
 using namespace tandoril::analysis;
 using sql::Kind;
+using tandoril::testing::useCompany;
 using text::Decimal;
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -28,17 +29,6 @@ namespace {
 
 Decimal dec(const char* text) {
     return Decimal::fromString(QString::fromLatin1(text));
-}
-
-void useCompany(const std::shared_ptr<sql::Connection>& connection) {
-    AppState& state = appState();
-    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-    state.W_MYSQL = connection->kind() == Kind::MySql;
-    state.W_ACCESS2 = !state.W_MYSQL;
-    if (state.W_MYSQL)
-        state.OCONEXION = connection;
-    else
-        state.OCON = state.OCOMANDO = connection;
 }
 
 // The work table's rows as "cuenta|nombre|montos|montod|monto", texts trimmed.
@@ -276,20 +266,13 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Ki
                          });
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
-TEST(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
-    tandoril::testing::guiApp();
-    tandoril::testing::RecordingPresenter boxes;
-    gui::ScopedPresenter presenter{boxes};
-    tandoril::testing::FileCompany file;
-    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
-    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
-    ASSERT_TRUE(maria);
+using BankDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
 
-    useCompany(maria);
+TEST_F(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
+    use(Kind::MySql);
     const BankBalances onMaria = computeBankBalances({dec("3.712")});
-    useCompany(file.connection);
+    use(Kind::File);
     const BankBalances onFile = computeBankBalances({dec("3.712")});
-    appState().OCON = appState().OCOMANDO = appState().OCONEXION = nullptr;
 
     ASSERT_FALSE(onMaria.rows.empty());
     EXPECT_EQ(onMaria.rows, onFile.rows);

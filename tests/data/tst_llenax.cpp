@@ -6,6 +6,7 @@
 
 #include "data/llenax.h"
 #include "data/worktables.h"
+#include "fixtures/bookcompany.h"
 #include "fixtures/democompany.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
@@ -20,6 +21,7 @@
 using namespace tandoril;
 using namespace tandoril::data;
 using sql::Kind;
+using tandoril::testing::useCompany;
 using xbase::Workspace;
 
 namespace {
@@ -30,16 +32,6 @@ QCoreApplication& coreApp() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-void useCompany(const std::shared_ptr<sql::Connection>& connection) {
-    AppState& state = appState();
-    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-    state.W_MYSQL = connection && connection->kind() == Kind::MySql;
-    if (state.W_MYSQL)
-        state.OCONEXION = connection;
-    else
-        state.OCON = state.OCOMANDO = connection;
 }
 
 // A mirror of the work folder opened with its index file, closed again when this goes.

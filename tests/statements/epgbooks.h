@@ -5,7 +5,7 @@
 // a work folder holding tmpepg, with the company connection set in the application state.
 
 #include "data/worktables.h"
-#include "fixtures/mariadbfixture.h"
+#include "fixtures/bookcompany.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
@@ -126,18 +126,6 @@ public:
     }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    static void useCompany(const std::shared_ptr<sql::Connection>& books, bool mysql) {
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-        state.ODBF = state.ODBF3 = sql::RecordSet();
-        state.W_MYSQL = mysql;
-        state.W_ACCESS2 = !mysql;
-        if (mysql)
-            state.OCONEXION = books;
-        else
-            state.OCON = state.OCOMANDO = books;
-    }
-
     QString work;
 
 private:
@@ -146,38 +134,16 @@ private:
 
 // The books above in a file company of a temporary folder.
 inline std::shared_ptr<sql::Connection> fileEpgBooks(const QTemporaryDir& dir, QString* failure) {
-    const QString path = dir.filePath(QStringLiteral("EPG.mdb"));
-    QFile(path).open(QIODevice::WriteOnly);
-    sql::OpenResult opened = sql::open({sql::Kind::File, {}, path, {}, {}});
-    if (!opened.connection) {
-        *failure = opened.error.report();
-        return nullptr;
-    }
-    return writeEpgBooks(*opened.connection, failure) ? opened.connection : nullptr;
+    return freshFileBooks(
+        dir, QStringLiteral("EPG.mdb"),
+        [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
 }
 
 // The books above in a database of their own on the fixture's server.
 inline std::shared_ptr<sql::Connection> mariaEpgBooks(QString* failure) {
-    const QString database = QStringLiteral("tandoril_epg");
-    std::shared_ptr<sql::Connection> server = sql::open(fixtureOptions()).connection;
-    if (!server) {
-        *failure = QStringLiteral("the fixture's server is not running");
-        return nullptr;
-    }
-    for (const QString& statement : {QStringLiteral("DROP DATABASE IF EXISTS ") + database,
-                                     QStringLiteral("CREATE DATABASE ") + database}) {
-        const sql::Result result = server->execute(statement);
-        if (!result.ok) {
-            *failure = result.error.report();
-            return nullptr;
-        }
-    }
-    sql::OpenResult opened = sql::open(fixtureOptions(database));
-    if (!opened.connection) {
-        *failure = opened.error.report();
-        return nullptr;
-    }
-    return writeEpgBooks(*opened.connection, failure) ? opened.connection : nullptr;
+    return freshMariaBooks(
+        QStringLiteral("tandoril_epg"),
+        [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
 }
 
 } // namespace tandoril::testing

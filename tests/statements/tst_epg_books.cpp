@@ -5,7 +5,7 @@
 // both kinds.
 
 #include "data/csql.h"
-#include "fixtures/democompany.h"
+#include "fixtures/demobothkinds.h"
 #include "platform/gui/guitest.h"
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
@@ -54,7 +54,7 @@ protected:
         const bool mysql = GetParam() == sql::Kind::MySql;
         const auto& books = mysql ? s_maria : s_file;
         ASSERT_TRUE(books) << (mysql ? s_mariaFailure : s_fileFailure).toStdString();
-        tandoril::testing::EpgFolder::useCompany(books, mysql);
+        tandoril::testing::useCompany(books);
         format = loadEpgFormat(xbase::Workspace::instance());
     }
 
@@ -169,14 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EpgBooks, ::testing::Values(sql::Kind::MySql, sq
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options, in both
 // modes, with and without unit rows.
-TEST(EpgDemoBooks, GiveTheSameStatementOnBothKinds) {
-    tandoril::testing::guiApp();
-    tandoril::testing::RecordingPresenter boxes;
-    gui::ScopedPresenter presenter{boxes};
-    tandoril::testing::FileCompany file;
-    ASSERT_TRUE(file.connection) << qPrintable(file.error.report());
-    std::shared_ptr<sql::Connection> maria = sql::open(tandoril::testing::fixtureOptions()).connection;
-    ASSERT_TRUE(maria);
+using EpgDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+TEST_F(EpgDemoBooks, GiveTheSameStatementOnBothKinds) {
     tandoril::testing::EpgFolder folder;
     appState().W_MMES = QStringLiteral("12");
 
@@ -186,9 +181,9 @@ TEST(EpgDemoBooks, GiveTheSameStatementOnBothKinds) {
         options.period = period;
         options.level = level;
         std::vector<EpgRow> statements[2];
-        for (int kind = 0; kind < 2; ++kind) {
-            tandoril::testing::EpgFolder::useCompany(kind == 0 ? maria : file.connection, kind == 0);
-            statements[kind] =
+        for (const sql::Kind kind : {sql::Kind::MySql, sql::Kind::File}) {
+            use(kind);
+            statements[kind == sql::Kind::File] =
                 CALEPG(xbase::Workspace::instance(), loadEpgFormat(xbase::Workspace::instance()), options);
         }
         ASSERT_FALSE(statements[0].empty());

@@ -58,7 +58,7 @@ protected:
         QString failure;
         books = tandoril::testing::fileEpgBooks(dir, &failure);
         ASSERT_TRUE(books) << failure.toStdString();
-        tandoril::testing::EpgFolder::useCompany(books, false);
+        tandoril::testing::useCompany(books);
         // The business-unit mirror the unit lookup reads.
         xbase::WorkArea& units =
             xbase::Workspace::instance().use(folder.work + QStringLiteral("/zep_cc"), QStringLiteral("mk_cc"),
