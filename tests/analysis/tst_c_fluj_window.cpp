@@ -22,6 +22,7 @@
 #include "startup/appstate.h"
 #include "startup/menupp.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -42,13 +43,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-
-QStringList gridRow(const gui::GridView& grid, int row) {
-    QStringList cells;
-    for (int c = 0; c < grid.model().columnCount(); ++c)
-        cells << grid.model().data(grid.model().index(row, c)).toString().trimmed();
-    return cells;
-}
 
 class CashFlowWindow : public ::testing::Test {
 protected:
@@ -88,14 +82,6 @@ protected:
         ASSERT_TRUE(installation.prepare(dir, QStringLiteral("kvtfc")));
     }
 
-    // The report window titled `title`; null when none is open.
-    static ReportWindow* window(const QString& title) {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* w = qobject_cast<ReportWindow*>(widget); w && w->windowTitle() == title)
-                return w;
-        return nullptr;
-    }
-
     // The window opened from its menu item, after "PROCESAR".
     ReportWindow* processed() {
         const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
@@ -104,7 +90,7 @@ protected:
             return nullptr;
         item->trigger();
         QTest::qWait(30);
-        ReportWindow* flow = window(QStringLiteral("FLUJO DE CAJA "));
+        ReportWindow* flow = tandoril::testing::openReportWindow(QStringLiteral("FLUJO DE CAJA "));
         if (flow != nullptr)
             flow->procesar()->click();
         QTest::qWait(20);
@@ -135,7 +121,7 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     item->trigger();
     QTest::qWait(30);
 
-    ReportWindow* window = CashFlowWindow::window(QStringLiteral("FLUJO DE CAJA "));
+    ReportWindow* window = tandoril::testing::openReportWindow(QStringLiteral("FLUJO DE CAJA "));
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().rowCount(), 0);
@@ -147,9 +133,10 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     EXPECT_EQ(grid.column(QStringLiteral("25/06/2024")), 2); // the first day of period 2
     EXPECT_EQ(grid.column(QStringLiteral("23/07/2024")), 6);
     // 1041 (500 overdue) and 1011 (-120 in week 2; the line of 30/07 is past the sixth week).
-    ASSERT_EQ(grid.model().rowCount(), 5) << qPrintable(gridRow(grid, 0).join(u'|'));
-    EXPECT_EQ(gridRow(grid, 3).mid(0, 3), (QStringList{"Saldo Final", "500", "-120"}));
-    EXPECT_EQ(gridRow(grid, 4).mid(0, 4), (QStringList{"Saldo Acumulado", "500", "380", "380"}));
+    ASSERT_EQ(grid.model().rowCount(), 5) << qPrintable(tandoril::testing::gridRow(grid, 0).join(u'|'));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 3).mid(0, 3), (QStringList{"Saldo Final", "500", "-120"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 4).mid(0, 4),
+              (QStringList{"Saldo Acumulado", "500", "380", "380"}));
     const AppState& state = appState();
     EXPECT_EQ(state.CTEXTO, QStringLiteral("FLUJO DE CAJA Soles"));
     EXPECT_EQ(state.W_FECHA2, QDate(2024, 6, 18));
@@ -188,14 +175,14 @@ TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmoun
     ASSERT_NE(flow, nullptr);
     gui::GridView& grid = flow->grid();
     ASSERT_EQ(grid.model().rowCount(), 5);
-    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
 
     // Enter on 1011: its pending lines from today to the end of week 6 (the line of 30/07 is later).
     grid.setCurrentRow(0);
     emit grid.enterPressed();
     QTest::qWait(20);
     const QString title = QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024");
-    ReportWindow* statement = window(title);
+    ReportWindow* statement = tandoril::testing::openReportWindow(title);
     ASSERT_NE(statement, nullptr);
     QPointer<ReportWindow> guard(statement);
     ASSERT_EQ(statement->grid().model().rowCount(), 2); // the opening row and F02
@@ -211,17 +198,17 @@ TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmoun
     emit statement->grid().enterPressed();
     EXPECT_TRUE(boxes.shown.isEmpty());
     // The cash flow is recomputed only when the statement closes.
-    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
     statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     QTest::qWait(20);
     EXPECT_TRUE(guard.isNull());
-    EXPECT_EQ(gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "", "", "-120"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "", "", "-120"}));
     EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{500, 500, 500, 380, 380, 380}}));
 
     // A statement closed without an edit leaves the cash flow as it is.
     emit grid.enterPressed();
     QTest::qWait(20);
-    statement = window(title);
+    statement = tandoril::testing::openReportWindow(title);
     ASSERT_NE(statement, nullptr);
     appState().WDATS.clear();
     statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
@@ -235,8 +222,8 @@ TEST_F(CashFlowWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     flow->grid().setCurrentRow(0); // 1011, concept C01
     emit flow->grid().doubleClicked();
     QTest::qWait(20);
-    ReportWindow* statement =
-        window(QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024"));
+    ReportWindow* statement = tandoril::testing::openReportWindow(
+        QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024"));
     ASSERT_NE(statement, nullptr);
     // Every bank and partner account of C01: cash 101 too, which the cash flow leaves out.
     gui::GridView& lines = statement->grid();

@@ -21,6 +21,7 @@
 #include "startup/appstate.h"
 #include "startup/menupp.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
 
 #include <QDir>
 #include <QMenu>
@@ -39,22 +40,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace {
-
-QList<ReportWindow*> openWindows(const QString& titleStart) {
-    QList<ReportWindow*> result;
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<ReportWindow*>(widget))
-            if (window->isVisible() && window->windowTitle().startsWith(titleStart))
-                result << window;
-    return result;
-}
-
-QStringList gridRow(const gui::GridView& grid, int row) {
-    QStringList cells;
-    for (int c = 0; c < grid.model().columnCount(); ++c)
-        cells << grid.model().data(grid.model().index(row, c)).toString().trimmed();
-    return cells;
-}
 
 QStringList footers(const gui::GridView& grid) {
     QStringList result;
@@ -126,18 +111,21 @@ TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
     item->trigger();
     QTest::qWait(30);
 
-    const QList<ReportWindow*> windows = openWindows(QStringLiteral("SALDO  DE  BANCOS"));
+    const QList<ReportWindow*> windows =
+        tandoril::testing::openReportWindows(QStringLiteral("SALDO  DE  BANCOS"));
     ASSERT_EQ(windows.size(), 1);
     ReportWindow& window = *windows.front();
     EXPECT_TRUE(window.isMaximized());
     gui::GridView& grid = window.grid();
     EXPECT_EQ(grid.column(QStringLiteral("Monto S/")), 2);
     ASSERT_EQ(grid.model().rowCount(), 7);
-    EXPECT_EQ(gridRow(grid, 0), (QStringList{"C00", "CAJA Y BANCOS", "100", "", "100"}));
-    EXPECT_EQ(gridRow(grid, 2), (QStringList{"B01", "BANCO SOLES", "", "", ""})); // moved, balance zero
-    EXPECT_EQ(gridRow(grid, 3), (QStringList{"B02", "BANCOS DOLARES", "", "600", "2,250"}));
-    EXPECT_EQ(gridRow(grid, 4), (QStringList{"B02", "BANCOS DOLARES", "", "100", "376"}));
-    EXPECT_EQ(gridRow(grid, 5), (QStringList{"", "", "50", "", "50"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0), (QStringList{"C00", "CAJA Y BANCOS", "100", "", "100"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 2),
+              (QStringList{"B01", "BANCO SOLES", "", "", ""})); // moved, balance zero
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 3),
+              (QStringList{"B02", "BANCOS DOLARES", "", "600", "2,250"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 4), (QStringList{"B02", "BANCOS DOLARES", "", "100", "376"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 5), (QStringList{"", "", "50", "", "50"}));
     EXPECT_EQ(footers(grid), (QStringList{"", "", "550", "700", "3,176"}));
 
     const AppState& state = appState();
@@ -171,7 +159,8 @@ TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     grid.setCurrentRow(3);
     emit grid.doubleClicked();
     QTest::qWait(20);
-    const QList<ReportWindow*> statements = openWindows(QStringLiteral("ESTADO DE CUENTA"));
+    const QList<ReportWindow*> statements =
+        tandoril::testing::openReportWindows(QStringLiteral("ESTADO DE CUENTA"));
     ASSERT_EQ(statements.size(), 1);
     EXPECT_EQ(statements.front()->windowTitle(),
               QStringLiteral("ESTADO DE CUENTA BANCOS DOLARES  del 01/06/2024 al 18/06/2024"));
@@ -186,7 +175,7 @@ TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     grid.setCurrentRow(5);
     emit grid.doubleClicked();
     QTest::qWait(20);
-    EXPECT_TRUE(openWindows(QStringLiteral("ESTADO DE CUENTA")).isEmpty());
+    EXPECT_TRUE(tandoril::testing::openReportWindows(QStringLiteral("ESTADO DE CUENTA")).isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("concepto")));
 }

@@ -16,6 +16,7 @@
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,13 +32,6 @@ using namespace tandoril;
 using namespace tandoril::statements;
 
 namespace {
-
-gui::ReportWindow* openWindow(const QString& title) {
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<gui::ReportWindow*>(widget); window && window->windowTitle() == title)
-            return window;
-    return nullptr;
-}
 
 const MenuItem* menuItem(const std::vector<Menu>& menus, const QString& caption) {
     for (const Menu& menu : menus)
@@ -93,7 +87,7 @@ TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->enabled());
     item->entry();
-    QPointer<gui::ReportWindow> window = openWindow(QStringLiteral("BALANCE"));
+    QPointer<gui::ReportWindow> window = tandoril::testing::openReportWindow(QStringLiteral("BALANCE"));
     ASSERT_FALSE(window.isNull());
     QTest::qWait(20);
     gui::GridView& grid = window->grid();
