@@ -13,7 +13,7 @@ namespace tandoril::bench {
 
 void registerCashFlow(ReportBench& bench) {
     const QDate start(kBookYear, 7, 1);
-    for (const auto& [name, kind] : {std::pair{"monthly", analysis::Monthly}, {"weekly", analysis::Weekly}}) {
+    for (const auto& [name, kind] : {std::pair{"monthly", Monthly}, {"weekly", Weekly}}) {
         bench.compare(
             std::string("c_fluj/") + name,
             [kind, start](benchmark::State& state) {

@@ -6,6 +6,7 @@
 //   opening/queries_alone         the five queries
 // Run: bench_worktables [--benchmark_...]. Not part of the tests.
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/llenax.h"
 #include "data/worktables.h"
@@ -13,7 +14,6 @@
 #include "platform/gui/msgbox.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

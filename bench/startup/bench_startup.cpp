@@ -1,11 +1,11 @@
 // From the start of the program's run to the main window shown, on a file company of 100,000 voucher lines,
 // with the log-in answered here and the service hosts empty (the update check's box is answered too).
+#include "app/tandorial.h"
+#include "appstate/appstate.h"
 #include "demo/demobooks.h"
 #include "platform/gui/msgbox.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
-#include "startup/tandorial.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,7 +71,7 @@ void StartToMainWindow(benchmark::State& state) {
                 }
                 return;
             }
-            QWidget* main = appState().OWND0;
+            auto* main = qobject_cast<QWidget*>(appState().OWND0.data());
             if (main != nullptr && main->isVisible() && shownAfter < 0) {
                 shownAfter = clock.elapsed();
                 main->close();

@@ -6,13 +6,13 @@
 // of every figure printed after the run. A window's file registers its measurements on a ReportBench; the
 // program runs them all.
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "demo/demobooks.h"
 #include "fixtures/privateserver.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/recordset.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,5 +1,6 @@
 #include "analysis/c_car_compute.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "platform/gui/msgbox.h"
@@ -7,7 +8,6 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <algorithm>
 #include <numeric>

@@ -5,11 +5,13 @@
 #include "analysis/c_car.h"
 #include "analysis/c_car_compute.h"
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "lookups/helpplan.h"
 #include "lookups/helpruc.h"
 #include "output/brwbtnbar.h"
 #include "output/grafico.h"
+#include "platform/gui/color.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
@@ -17,7 +19,6 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -359,8 +360,8 @@ bool MODMC(gui::GridView& grid) {
     dialog.setWindowTitle(QStringLiteral(" "));
     dialog.setFont(style.grid.font);
     QPalette palette = dialog.palette();
-    palette.setColor(QPalette::WindowText, gui::colorFromNumber(state.WCOLOR1));
-    palette.setColor(QPalette::Window, gui::colorFromNumber(state.WCOLOR2));
+    palette.setColor(QPalette::WindowText, gui::windowsColor(state.WCOLOR1));
+    palette.setColor(QPalette::Window, gui::windowsColor(state.WCOLOR2));
     dialog.setPalette(palette);
     dialog.setAutoFillBackground(true);
 

@@ -1,9 +1,9 @@
 #include "analysis/c_fluj_compute.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "platform/xbase/workarea.h"
-#include "startup/appstate.h"
 
 #include <QHash>
 #include <optional>

@@ -6,7 +6,7 @@
 // window and the dashboard share this computation and the work table tmpfc. Everything here runs without
 // widgets.
 
-#include "analysis/c_fluj_types.h"
+#include "appstate/cashflow.h"
 #include "platform/sql/recordset.h"
 #include "platform/text/decimal.h"
 

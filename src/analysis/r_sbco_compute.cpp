@@ -1,8 +1,8 @@
 #include "analysis/r_sbco_compute.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/xbase/workarea.h"
-#include "startup/appstate.h"
 
 namespace tandoril::analysis {
 

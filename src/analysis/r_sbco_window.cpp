@@ -1,6 +1,7 @@
 #include "analysis/r_sbco.h"
 
 #include "analysis/c_car.h"
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "output/grafico.h"
 #include "platform/gui/gridview.h"
@@ -9,7 +10,6 @@
 #include "platform/shell/clock.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QDir>
 #include <QFileInfo>

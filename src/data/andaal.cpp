@@ -1,7 +1,7 @@
 #include "data/andaal.h"
 
+#include "appstate/appstate.h"
 #include "platform/text/collation.h"
-#include "startup/appstate.h"
 
 namespace tandoril::data {
 

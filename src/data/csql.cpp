@@ -1,7 +1,7 @@
 #include "data/csql.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
-#include "startup/appstate.h"
 
 namespace tandoril::data {
 namespace {

@@ -1,12 +1,12 @@
 #include "data/f_busca.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "platform/gui/busyguard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "data/fechasql.h"
 
-#include "startup/appstate.h"
+#include "appstate/appstate.h"
 
 namespace tandoril::data {
 namespace {

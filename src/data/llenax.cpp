@@ -1,11 +1,11 @@
 #include "data/llenax.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
+#include "data/openingbalance.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workspace.h"
-#include "posting/calculo.h"
-#include "startup/appstate.h"
 
 #include <QDir>
 #include <QStringList>
@@ -393,9 +393,9 @@ bool LLENAXPLAN3(const QString& currency) {
         const bool queried = CSQL(query);
         const auto amounts = [&](WorkArea& area, const RecordSet& rows) {
             if (local)
-                posting::CALCULO();
+                CALCULO();
             else
-                posting::CALCULOD();
+                CALCULOD();
             const auto amount = [&rows](const QString& column) {
                 return rows.columnIndex(column) < 0 ? Decimal() : rows.Fields(column).numberOr(0);
             };

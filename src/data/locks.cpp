@@ -1,8 +1,8 @@
 #include "data/locks.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QDir>
 #include <QThread>

@@ -1,9 +1,9 @@
 #include "lookups/catalogue.h"
 
+#include "appstate/appstate.h"
 #include "lookups/helpplan.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
-#include "startup/appstate.h"
 
 #include <map>
 

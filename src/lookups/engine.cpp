@@ -1,11 +1,11 @@
 #include "lookups/engine.h"
 
+#include "appstate/appstate.h"
 #include "lookups/virtualkey.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 #include <QDir>

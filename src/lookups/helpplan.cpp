@@ -1,8 +1,8 @@
 #include "lookups/helpplan.h"
 
+#include "appstate/appstate.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
-#include "startup/appstate.h"
 
 #include <array>
 

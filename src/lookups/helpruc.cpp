@@ -1,5 +1,6 @@
 #include "lookups/helpruc.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "lookups/engine.h"
 #include "lookups/picklist.h"
@@ -9,7 +10,6 @@
 #include "platform/text/collation.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/appstate.h"
+#include "appstate/appstate.h"
 
 #include <QString>
 

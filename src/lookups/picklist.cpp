@@ -1,8 +1,9 @@
 #include "lookups/picklist.h"
 
+#include "appstate/appstate.h"
 #include "lookups/virtualkey.h"
+#include "platform/gui/color.h"
 #include "platform/xbase/workarea.h"
-#include "startup/appstate.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -72,8 +73,8 @@ PickList::PickList(xbase::WorkArea& area, std::vector<PickColumn> columns, KeyHa
     setWindowTitle(QStringLiteral("Selecion de Registros"));
     setModal(true);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, windowsColor(state.WCOLOR1));
-    palette.setColor(QPalette::Window, windowsColor(state.WCOLOR2));
+    palette.setColor(QPalette::WindowText, gui::windowsColor(state.WCOLOR1));
+    palette.setColor(QPalette::Window, gui::windowsColor(state.WCOLOR2));
     setPalette(palette);
     setAutoFillBackground(true);
     QFont font(state.OFONTL.family);

@@ -1,12 +1,12 @@
 #include "output/brwbtnbar.h"
 
+#include "appstate/appstate.h"
 #include "output/paexcel.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,12 +1,12 @@
 #include "output/g_txt.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "output/paexcel.h"
 
+#include "appstate/appstate.h"
 #include "output/g_txt.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
@@ -12,7 +13,6 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QDir>
 

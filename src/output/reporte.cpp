@@ -1,5 +1,6 @@
 #include "output/reporte.h"
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/designerdialog.h"
@@ -8,7 +9,6 @@
 #include "platform/report/tabledata.h"
 #include "platform/report/templateparser.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,7 +21,9 @@ const QString kEngineTitle = QStringLiteral("Diseñador Veramix");
 constexpr int kDesignerRight = 24; // position in W_DATOS
 
 // The header table's layout, as the work folder's tables are made.
-std::vector<xbase::FieldSpec> headerFields() { return data::localTable(u"var")->fields; }
+std::vector<xbase::FieldSpec> headerFields() {
+    return data::localTable(u"var")->fields;
+}
 
 // Closes an alias of the report when the call ends, however it ends.
 class AliasGuard {

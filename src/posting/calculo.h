@@ -1,39 +1,16 @@
 #pragma once
 
-#include "platform/sql/recordset.h"
 #include "platform/text/decimal.h"
 
 #include <QDate>
 #include <QString>
 #include <optional>
 
-// Small computations of the posting side: an account's debit and credit accumulated before the working
-// month, the exchange rate of a new petty-cash entry, and the split of an amount into taxable base, IGV and
-// withholdings.
+// Small computations of the posting side: the exchange rate of a new petty-cash entry and the split of an
+// amount into taxable base, IGV and withholdings.
 namespace tandoril::posting {
 
 using text::Decimal;
-
-enum class Currency { Local, Dollars };
-
-struct OpeningBalance {
-    Decimal debe;
-    Decimal haber;
-    friend bool operator==(const OpeningBalance&, const OpeningBalance&) = default;
-};
-
-// The debit and credit of the months before `month` from the current row of `row`, which holds the month
-// totals of a zep_plan row (debe00.., haber00.. in local currency; debed00.., haberd00.. in dollars):
-// "00" gives 0 and 0, "01" the opening month alone, "02" to "13" the sum from "00" to the month before.
-// A NULL or missing column counts 0; a row set at its end gives 0 and 0. Any other month: nullopt.
-std::optional<OpeningBalance> openingBalance(const sql::RecordSet& row, const QString& month,
-                                             Currency currency);
-
-// A_DEBE and A_HABER := the opening balance of the current row of ODBF before W_MMES, in local currency
-// (CALCULO) or in dollars (CALCULOD); a working month outside "00" to "13" leaves them as they were. Both
-// answer 0.
-int CALCULO();
-int CALCULOD();
 
 // The rate of a new petty-cash entry: MTC1 and MTC2 := 1 whatever the date; the answer, 1, is the entry's
 // NTC.

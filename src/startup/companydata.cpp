@@ -1,8 +1,9 @@
 #include "startup/companydata.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
+#include "platform/gui/color.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "startup/creaemp.h"
 
 #include <QDialog>
@@ -79,8 +80,9 @@ void U_EMP(QWidget* parent) {
     dialog.setObjectName(QStringLiteral("DatosEmpresa"));
     dialog.setWindowTitle(QStringLiteral("DATOS GENERALES DE LA EMPRESA"));
     const AppState& state = appState();
-    dialog.setStyleSheet(QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
-                             .arg(windowsColor(state.WCOLOR1).name(), windowsColor(state.WCOLOR2).name()));
+    dialog.setStyleSheet(
+        QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
+            .arg(gui::windowsColor(state.WCOLOR1).name(), gui::windowsColor(state.WCOLOR2).name()));
     auto* form = new QFormLayout;
     QLineEdit* year = addField(dialog, *form, "201", QStringLiteral("Año de Trabajo"), "178", current.year);
     QLineEdit* name = addField(dialog, *form, "202", QStringLiteral("Logo Pantalla"), "187", current.name);

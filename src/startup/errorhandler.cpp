@@ -1,8 +1,8 @@
 #include "startup/errorhandler.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/clock.h"
-#include "startup/appstate.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,15 +1,16 @@
 #include "startup/login.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/f_busca.h"
 #include "data/llenax.h"
 #include "data/locks.h"
 #include "data/worktables.h"
 #include "platform/gui/busyguard.h"
+#include "platform/gui/color.h"
 #include "platform/gui/msgbox.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "startup/creaemp.h"
 #include "startup/period.h"
 #include "startup/protection.h"
@@ -257,7 +258,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     setSizeGripEnabled(true);
     setModal(true);
     setStyleSheet(QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
-                      .arg(windowsColor(state.WCOLOR1).name(), windowsColor(state.WCOLOR2).name()));
+                      .arg(gui::windowsColor(state.WCOLOR1).name(), gui::windowsColor(state.WCOLOR2).name()));
     QFont font(state.OFONTL.family);
     font.setPixelSize(std::abs(state.OFONTL.height));
     setFont(font);

@@ -1,8 +1,9 @@
 #include "startup/period.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
+#include "platform/gui/color.h"
 #include "platform/gui/msgbox.h"
-#include "startup/appstate.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -78,15 +79,17 @@ bool U_TRAB(QWidget* parent) {
     dialog.setObjectName(QStringLiteral("CambioMes"));
     dialog.setWindowTitle(QStringLiteral("Mes de Trabajo"));
     const AppState& state = appState();
-    dialog.setStyleSheet(QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
-                             .arg(windowsColor(state.WCOLOR1).name(), windowsColor(state.WCOLOR2).name()));
+    dialog.setStyleSheet(
+        QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
+            .arg(gui::windowsColor(state.WCOLOR1).name(), gui::windowsColor(state.WCOLOR2).name()));
     auto* label = new QLabel(QStringLiteral("Mes de trabajo (00 apertura, 13 cierre):"), &dialog);
     label->setObjectName(QStringLiteral("201"));
     auto* month = new QSpinBox(&dialog);
     month->setObjectName(QStringLiteral("173"));
     month->setRange(0, 13);
     month->setValue(state.W_MES);
-    month->setStyleSheet(QStringLiteral("color: black; background: %1;").arg(windowsColor(15790320).name()));
+    month->setStyleSheet(
+        QStringLiteral("color: black; background: %1;").arg(gui::windowsColor(15790320).name()));
     auto* ok = new QPushButton(QStringLiteral("&Aceptar"), &dialog);
     ok->setObjectName(QStringLiteral("111"));
     ok->setDefault(true);

@@ -1,11 +1,11 @@
 #include "startup/seleemp.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/gui/msgbox.h"
 #include "platform/sql/sqltext.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "startup/creaemp.h"
 #include "startup/login.h"
 #include "startup/protection.h"
@@ -303,14 +303,16 @@ bool SELEEMP(const SeleempOptions& options) {
     state.CDIGITO13 = QStringLiteral("@Z 999,999,999.99");
     state.WTIT = QStringLiteral(" Tandoril  integrado a VERAMIX ") + state.NOMCIA +
                  QString(26, QLatin1Char(' ')) + state.MES;
-    if (options.changeMainWindow && state.OWND0)
-        state.OWND0->setWindowTitle(state.WTIT);
+    const auto setMainTitle = [&options, &state] {
+        if (auto* main = qobject_cast<QWidget*>(state.OWND0.data()); main && options.changeMainWindow)
+            main->setWindowTitle(state.WTIT);
+    };
+    setMainTitle();
     state.W_DATOS = QString(50, QLatin1Char('N'));
 
-    if (!runLogin(state.OWND0)) {
+    if (!runLogin(qobject_cast<QWidget*>(state.OWND0.data()))) {
         state = previous;
-        if (options.changeMainWindow && state.OWND0)
-            state.OWND0->setWindowTitle(state.WTIT);
+        setMainTitle();
         return false;
     }
     if (options.changeMainWindow && options.setMenu)

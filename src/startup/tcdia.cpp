@@ -1,5 +1,6 @@
 #include "startup/tcdia.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "platform/gui/alert.h"
@@ -8,7 +9,6 @@
 #include "platform/shell/clock.h"
 #include "platform/text/date.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "startup/settings.h"
 #include "startup/tcdia_parse.h"
 

@@ -1,5 +1,6 @@
 #include "statements/c_epg.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "lookups/catalogue.h"
 #include "output/grafico.h"
@@ -8,7 +9,6 @@
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 namespace tandoril::statements {
 

@@ -5,6 +5,7 @@
 #include "analysis/c_car.h"
 #include "analysis/c_car_compute.h"
 #include "analysis/c_car_window.h"
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "fixtures/demobothkinds.h"
 #include "output/grafico.h"
@@ -21,7 +22,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QApplication>

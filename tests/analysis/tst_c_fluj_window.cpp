@@ -7,6 +7,8 @@
 #include "analysis/c_fluj.h"
 #include "analysis/sbcobooks.h"
 #include "analysis/windowinstallation.h"
+#include "app/menupp.h"
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
@@ -19,8 +21,6 @@
 #include "platform/report/renderer.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
-#include "startup/menupp.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 

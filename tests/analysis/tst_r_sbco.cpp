@@ -5,12 +5,12 @@
 
 #include "analysis/r_sbco_compute.h"
 #include "analysis/sbcobooks.h"
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/worktables.h"
 #include "fixtures/demobothkinds.h"
 #include "platform/gui/guitest.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>

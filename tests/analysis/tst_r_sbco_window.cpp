@@ -6,6 +6,8 @@
 #include "analysis/r_sbco.h"
 #include "analysis/sbcobooks.h"
 #include "analysis/windowinstallation.h"
+#include "app/menupp.h"
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
@@ -18,8 +20,6 @@
 #include "platform/report/renderer.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
-#include "startup/menupp.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The statement runners, existence checks and record-set search on the company connection, on the fixture's
 // MariaDB books and on a file company with the same books.
 
+#include "appstate/appstate.h"
 #include "data/andaal.h"
 #include "data/csql.h"
 #include "data/f_busca.h"
 #include "data/fechasql.h"
 #include "fixtures/democompany.h"
 #include "platform/gui/busyguard.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include "platform/gui/guitest.h"

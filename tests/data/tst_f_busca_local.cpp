@@ -1,8 +1,8 @@
 // The existence checks on local tables of the work folder.
 
+#include "appstate/appstate.h"
 #include "data/f_busca.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

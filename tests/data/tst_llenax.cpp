@@ -4,13 +4,13 @@
 // column, a reload while a window has the mirror open, the accounts with movement and the accounts of the
 // previous-period company.
 
+#include "appstate/appstate.h"
 #include "data/llenax.h"
 #include "data/worktables.h"
 #include "fixtures/bookcompany.h"
 #include "fixtures/democompany.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QCoreApplication>

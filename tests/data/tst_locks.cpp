@@ -2,9 +2,9 @@
 // against a lock that another program holds), the failures that cannot wait, closing by alias, the
 // duplicate-key check and the mirror lookup.
 
+#include "appstate/appstate.h"
 #include "data/locks.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // Small mirrors of the work folder for the lookup tests, in the layouts of the local tables, with the
 // compound index tags that their loaders build.
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

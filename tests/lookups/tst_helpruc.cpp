@@ -1,13 +1,13 @@
 // The customer and supplier lookups against the demo books, on the fixture's MariaDB server and on a file
 // company with the same books.
 
+#include "appstate/appstate.h"
 #include "fixtures/democompany.h"
 #include "lookups/helpruc.h"
 #include "lookups/picklist.h"
 #include "platform/gui/guitest.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QTableView>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "appstate/appstate.h"
 #include "platform/gui/gridtest.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>

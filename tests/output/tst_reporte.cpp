@@ -4,12 +4,12 @@
 // nothing; a missing template is an empty report).
 #include "output/reporte.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/guitest.h"
 #include "platform/report/designerdialog.h"
 #include "platform/report/document.h"
 #include "platform/report/previewdialog.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>

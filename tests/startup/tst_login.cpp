@@ -3,11 +3,11 @@
 #include "startup/login.h"
 #include "startup/seleemp.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 #include "startup/creaemp.h"
 #include "startup/protection.h"
 #include "startup/settings.h"

@@ -3,10 +3,10 @@
 #include "startup/companydata.h"
 #include "startup/period.h"
 
+#include "appstate/appstate.h"
 #include "data/csql.h"
 #include "fixtures/democompany.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "startup/creaemp.h"
 #include "support/recordingpresenter.h"
 

@@ -3,13 +3,13 @@
 // the month fill of zep_tc on a file company.
 #include "startup/tcdia.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/guitest.h"
 #include "platform/net/loopbackserver.h"
 #include "platform/shell/clock.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 #include "startup/settings.h"
 #include "startup/tcdia_parse.h"
 #include "support/recordingpresenter.h"

@@ -4,12 +4,12 @@
 // (tst_epg_books.cpp gives them), on a file company or on a database of the fixture's MariaDB server; and
 // a work folder holding tmpepg, with the company connection set in the application state.
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "fixtures/bookcompany.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
-#include "startup/appstate.h"
 #include "statements/c_epg_compute.h"
 
 #include <QDir>

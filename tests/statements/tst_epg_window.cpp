@@ -3,6 +3,7 @@
 // prints tmpepg through "kvtgyp" from its first row; the shipped template renders the statement to a PDF
 // with the company header, the lines and page numbers; "Salir" closes tmpepg.
 
+#include "app/menupp.h"
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
@@ -12,7 +13,6 @@
 #include "platform/report/renderer.h"
 #include "platform/report/tabledata.h"
 #include "platform/report/templateparser.h"
-#include "startup/menupp.h"
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
 #include "support/recordingpresenter.h"

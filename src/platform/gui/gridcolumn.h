@@ -71,9 +71,4 @@ struct GridStyle {
     bool wholeRow = true; // whole-row highlight with the current cell outlined; false: the cell alone
 };
 
-// A Windows colour number (red + 256 x green + 65536 x blue) as a colour.
-inline QColor colorFromNumber(int number) {
-    return QColor(number & 0xFF, (number >> 8) & 0xFF, (number >> 16) & 0xFF);
-}
-
 } // namespace tandoril::gui

@@ -1,4 +1,5 @@
 #include "platform/gui/gridmodel.h"
+#include "platform/gui/color.h"
 
 #include "platform/text/date.h"
 #include "platform/text/picture.h"
@@ -235,10 +236,10 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return editText(row, column);
     case Qt::BackgroundRole:
         // Positions count from 1: the first row is odd.
-        return QBrush(colorFromNumber((row + 1) % 2 == 0 ? m_style.evenRow : m_style.oddRow));
+        return QBrush(windowsColor((row + 1) % 2 == 0 ? m_style.evenRow : m_style.oddRow));
     case Qt::ForegroundRole: {
         const auto& color = m_columns[static_cast<std::size_t>(column)].color;
-        return QBrush(colorFromNumber(color ? *color : m_style.rowText));
+        return QBrush(windowsColor(color ? *color : m_style.rowText));
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (isNumeric(column) ? Qt::AlignRight : Qt::AlignLeft));
@@ -255,7 +256,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     case Qt::DisplayRole:
         return c.heading2.isEmpty() ? c.heading : c.heading + QLatin1Char('\n') + c.heading2;
     case Qt::ForegroundRole:
-        return QBrush(colorFromNumber(m_style.text));
+        return QBrush(windowsColor(m_style.text));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignCenter);
     default:

@@ -1,4 +1,5 @@
 #include "platform/gui/gridview.h"
+#include "platform/gui/color.h"
 
 #include "platform/gui/gridmodel.h"
 #include "platform/text/picture.h"
@@ -65,10 +66,10 @@ void setUpView(QTableView& view, const GridStyle& style) {
     view.horizontalHeader()->setHighlightSections(false);
     view.horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QPalette palette = view.palette();
-    palette.setColor(QPalette::Base, colorFromNumber(style.background));
-    palette.setColor(QPalette::Text, colorFromNumber(style.rowText));
-    palette.setColor(QPalette::ButtonText, colorFromNumber(style.text));
-    palette.setColor(QPalette::WindowText, colorFromNumber(style.text));
+    palette.setColor(QPalette::Base, windowsColor(style.background));
+    palette.setColor(QPalette::Text, windowsColor(style.rowText));
+    palette.setColor(QPalette::ButtonText, windowsColor(style.text));
+    palette.setColor(QPalette::WindowText, windowsColor(style.text));
     view.setPalette(palette);
     view.setItemDelegate(new OutlineDelegate(&view, palette.color(QPalette::HighlightedText)));
 }
@@ -211,8 +212,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         const GridStyle& style = m_model.style();
-        painter.fillRect(rect(), colorFromNumber(style.background).darker(106));
-        painter.setPen(colorFromNumber(style.text));
+        painter.fillRect(rect(), windowsColor(style.background).darker(106));
+        painter.setPen(windowsColor(style.text));
         painter.drawLine(0, 0, width(), 0);
         const int frozen = m_table.frozenColumns();
         const int frozenWidth = m_table.frozenWidth();

@@ -1,4 +1,5 @@
 #include "platform/gui/reportwindow.h"
+#include "platform/gui/color.h"
 
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
@@ -74,8 +75,8 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
     setFont(style.font);
     if (!style.defaultColors) {
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, colorFromNumber(style.background));
-        palette.setColor(QPalette::WindowText, colorFromNumber(style.text));
+        palette.setColor(QPalette::Window, windowsColor(style.background));
+        palette.setColor(QPalette::WindowText, windowsColor(style.text));
         setPalette(palette);
         setAutoFillBackground(true);
     }

@@ -1,6 +1,6 @@
+#include "app/tandorial.h"
 #include "platform/shell/singleinstance.h"
 #include "startup/errorhandler.h"
-#include "startup/tandorial.h"
 
 int main(int argc, char** argv) {
     tandoril::Application application(argc, argv);

@@ -1,10 +1,10 @@
-#include "startup/menupp.h"
+#include "app/menupp.h"
 
 #include "analysis/c_fluj.h"
 #include "analysis/r_sbco.h"
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
-#include "startup/appstate.h"
 #include "statements/c_epg.h"
 
 #include <QEventLoop>
@@ -45,7 +45,7 @@ std::vector<Menu> mainMenuTable() {
         {QStringLiteral("Informes Financieros"),
          {
              item("&Saldo de Bancos", "Informe de saldos de bancos",
-                  [] { analysis::R_SBCO(appState().OWND0); }),
+                  [] { analysis::R_SBCO(qobject_cast<QWidget*>(appState().OWND0.data())); }),
              item("&Flujo de Caja", "Informe del flujo de caja", [] { analysis::C_FLUJ(); }),
              item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"),
              item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"),

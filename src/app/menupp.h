@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/mainwindow.h"
+#include "app/mainwindow.h"
 
 #include <QString>
 #include <functional>

@@ -1,6 +1,4 @@
-#include "startup/appstate.h"
-
-#include <QColor>
+#include "appstate/appstate.h"
 
 namespace tandoril {
 
@@ -19,10 +17,6 @@ void AppState::setStartDefaults(const QDate& today, const QString& firstArgument
 AppState& appState() {
     static AppState state;
     return state;
-}
-
-QColor windowsColor(int colorNumber) {
-    return QColor(colorNumber & 0xFF, (colorNumber >> 8) & 0xFF, (colorNumber >> 16) & 0xFF);
 }
 
 } // namespace tandoril

@@ -1,10 +1,10 @@
-#include "startup/mainwindow.h"
+#include "app/mainwindow.h"
 
+#include "app/menupp.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/text/date.h"
-#include "startup/menupp.h"
 #include "startup/settings.h"
 
 #include <QAction>

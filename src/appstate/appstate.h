@@ -1,17 +1,15 @@
 #pragma once
 
-#include "analysis/c_fluj_types.h"
+#include "appstate/cashflow.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/recordset.h"
 #include "platform/text/decimal.h"
 
-#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <vector>
 
 namespace tandoril {
@@ -113,17 +111,17 @@ struct AppState {
     QString CTO;
     // What the cash-flow fill leaves for the dashboard, its drill-downs and the next print: the six periods,
     // their first days as text, the row list (codes, names, concepts and amounts) and the chart kind.
-    analysis::CashFlowPeriods T_FECHA{};
+    CashFlowPeriods T_FECHA{};
     QStringList T_SEM;
-    std::vector<analysis::CashFlowRow> T_S1;
+    std::vector<CashFlowRow> T_S1;
     int WTIPS = 1;
     int WTIPGRA = 2;
     QStringList VTIPY;          // chart point labels
     QList<QList<double>> WDATS; // chart values, one list per series
-    QPointer<QWidget> OGRAPH;   // the chart of the current report window
+    QPointer<QObject> OGRAPH;   // the chart of the current report window
 
     // Windows and fonts
-    QPointer<QWidget> OWND0;
+    QPointer<QObject> OWND0; // the main window
     QString WTIT = "";
     int NSTYLE2 = 12582912 + 131072 + 65536;
     FontSpec OFONTL{"Calibri", -16, false};
@@ -188,8 +186,5 @@ struct AppState {
 
 // The application's single instance.
 AppState& appState();
-
-// A Windows colour number (red + 256 * green + 65536 * blue) as a colour.
-QColor windowsColor(int colorNumber);
 
 } // namespace tandoril

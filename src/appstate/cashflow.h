@@ -1,7 +1,7 @@
 #pragma once
 
-// The value types of the cash flow in six periods, apart from its computation so that the application
-// state can hold what the cash-flow fill leaves for the dashboard.
+// The value types of the cash flow in six periods that the application state hands over from the cash-flow
+// window to the dashboard, its drill-downs and the next print. The computation lives with its window.
 
 #include "platform/text/decimal.h"
 
@@ -9,7 +9,7 @@
 #include <QString>
 #include <array>
 
-namespace tandoril::analysis {
+namespace tandoril {
 
 using text::Decimal;
 
@@ -40,4 +40,4 @@ struct CashFlowRow {
     bool operator==(const CashFlowRow&) const = default;
 };
 
-} // namespace tandoril::analysis
+} // namespace tandoril

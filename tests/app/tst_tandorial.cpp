@@ -1,9 +1,9 @@
 // Program start: a second copy is refused before it touches any file; a first start prepares the company
 // list and then says plainly that the company opening is not available yet.
-#include "startup/tandorial.h"
+#include "app/tandorial.h"
 
+#include "appstate/appstate.h"
 #include "platform/xbase/workspace.h"
-#include "startup/appstate.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>

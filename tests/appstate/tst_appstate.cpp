@@ -1,23 +1,9 @@
-// Start-up defaults of the application state that other windows rely on, and the colour numbers.
-#include "startup/appstate.h"
+// Start-up defaults of the application state that other windows rely on.
+#include "appstate/appstate.h"
 
-#include <QColor>
 #include <gtest/gtest.h>
 
 using tandoril::AppState;
-
-TEST(AppState, ColourNumbersAreRedGreenBlueLittleEndian) {
-    struct Case {
-        int number;
-        QColor color;
-    };
-    for (const Case& c : {Case{8388608, QColor(0, 0, 128)}, Case{12765820, QColor(124, 202, 194)},
-                          Case{16119025, QColor(241, 244, 245)}, Case{16118984, QColor(200, 244, 245)},
-                          Case{0, QColor(0, 0, 0)}}) {
-        SCOPED_TRACE(c.number);
-        EXPECT_EQ(tandoril::windowsColor(c.number), c.color);
-    }
-}
 
 TEST(AppState, StartDefaultsFromTheDayAndTheArguments) {
     AppState s;

@@ -1,11 +1,11 @@
 // The main window: the menu with every caption and status message, the bar buttons and what they start,
 // the status bar, the About box, help requests, and the end of the run when the window closes.
-#include "startup/menupp.h"
+#include "app/menupp.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/guitest.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
-#include "startup/appstate.h"
 #include "startup/settings.h"
 #include "support/recordingpresenter.h"
 
