@@ -132,4 +132,10 @@ bool probeSql(RecordSet& slot, const QString& statement, const QVariantList& par
     return run(companyConnection(), statement, params, &slot, Report::Silent);
 }
 
+sql::Query companyQuery() {
+    return [](const sql::Statement& statement) -> const sql::RecordSet* {
+        return CSQL(statement.text, statement.params) ? &appState().ODBF : nullptr;
+    };
+}
+
 } // namespace tandoril::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/connection.h"
+#include "platform/sql/statement.h"
 
 #include <QString>
 #include <QVariantList>
@@ -37,6 +38,9 @@ bool CMYSQL(const QString& statement, const QVariantList& params = {});
 // A probe: a statement whose failure only means that something is absent. It runs on the company connection
 // without any message; a query's rows go to `slot` (empty when it failed).
 bool probeSql(sql::RecordSet& slot, const QString& statement, const QVariantList& params = {});
+
+// The runner that the windows hand to their computations: CSQL (a failure shown once), rows in ODBF.
+sql::Query companyQuery();
 
 // The company connection that CSQL uses (null when no company is open).
 std::shared_ptr<sql::Connection> companyConnection();
