@@ -16,7 +16,7 @@ namespace tandoril {
 
 namespace {
 
-// The help state of the GUI kit's help requests, for the whole run.
+// The help state of the windows' help requests, for the whole run.
 struct HelpState {
     QString file;
     QString topic;

@@ -44,8 +44,9 @@ void MENUPP();
 // The About box of "&Utilitarios": the program's name and WVERSION.
 void showAboutBox();
 
-// Help state of the GUI kit's help requests. No help file is set by the program, so HELPINDEX does nothing.
-// SETHELPFILE returns the previous file, stores `file` when given and `title` ("HTML Help" when not given).
+// Help state of the windows' help requests (F1 and the help menu). No help file is set by the program, so
+// HELPINDEX does nothing. SETHELPFILE returns the previous file, stores `file` when given and `title` ("HTML
+// Help" when not given).
 QString SETHELPFILE(const std::optional<QString>& file = {}, const std::optional<QString>& title = {});
 // Returns the previous topic; stores `topic` when given.
 QString SETHELPTOPIC(const std::optional<QString>& topic = {});

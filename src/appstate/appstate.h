@@ -16,8 +16,8 @@ namespace tandoril {
 
 using text::Decimal;
 
-// A font as the windows ask for it: family, height in the GUI kit's terms (negative = character height in
-// pixels) and weight.
+// A font as the windows ask for it: family, height as the user's settings store it (negative = character
+// height in pixels) and weight.
 struct FontSpec {
     QString family;
     int height = 0;
