@@ -10,10 +10,10 @@
 #include "data/csql.h"
 #include "data/llenax.h"
 #include "data/worktables.h"
-#include "fixtures/privateserver.h"
 #include "platform/gui/msgbox.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/privateserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 // Run: bench_sql [--benchmark_...]. Not part of the tests.
 
 #include "demo/demobooks.h"
-#include "fixtures/privateserver.h"
 #include "schema/bookschema.h"
+#include "support/privateserver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

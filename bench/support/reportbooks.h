@@ -9,10 +9,10 @@
 #include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "demo/demobooks.h"
-#include "fixtures/privateserver.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/recordset.h"
 #include "platform/xbase/workspace.h"
+#include "support/privateserver.h"
 
 #include <QApplication>
 #include <QDate>

@@ -3,9 +3,9 @@
 // Small books for the bank balances, written for the tests with figures computed by hand, into a fresh
 // database of either kind: a MariaDB database of the fixture's server or a file company.
 
-#include "fixtures/bookcompany.h"
 #include "platform/sql/connection.h"
 #include "schema/bookschema.h"
+#include "support/bookcompany.h"
 
 #include <QMap>
 #include <QTemporaryDir>

@@ -7,11 +7,9 @@
 #include "analysis/c_car_window.h"
 #include "appstate/appstate.h"
 #include "data/worktables.h"
-#include "fixtures/demobothkinds.h"
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
-#include "platform/gui/guitest.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/layout.h"
@@ -22,6 +20,8 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/application.h"
+#include "support/demobothkinds.h"
 #include "support/recordingpresenter.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 
 #include "analysis/c_fluj_compute.h"
 #include "data/worktables.h"
-#include "fixtures/demobothkinds.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/demobothkinds.h"
 
 using namespace tandoril;
 using namespace tandoril::analysis;

@@ -8,9 +8,9 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/worktables.h"
-#include "fixtures/demobothkinds.h"
-#include "platform/gui/guitest.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/demobothkinds.h"
 #include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>

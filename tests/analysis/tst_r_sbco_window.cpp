@@ -5,7 +5,6 @@
 
 #include "analysis/r_sbco.h"
 #include "analysis/sbcobooks.h"
-#include "analysis/windowinstallation.h"
 #include "app/menupp.h"
 #include "appstate/appstate.h"
 #include "data/worktables.h"
@@ -13,15 +12,16 @@
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
-#include "platform/gui/guitest.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/document.h"
 #include "platform/report/previewdialog.h"
 #include "platform/report/renderer.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
+#include "support/windowinstallation.h"
 
 #include <QDir>
 #include <QMenu>

@@ -3,10 +3,10 @@
 #include "app/menupp.h"
 
 #include "appstate/appstate.h"
-#include "platform/gui/guitest.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "startup/settings.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "platform/gui/busyguard.h"
 
-#include "platform/gui/guitest.h"
+#include "support/application.h"
 
 #include <QApplication>
 #include <QDialog>

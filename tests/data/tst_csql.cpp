@@ -6,11 +6,11 @@
 #include "data/csql.h"
 #include "data/f_busca.h"
 #include "data/fechasql.h"
-#include "fixtures/democompany.h"
 #include "platform/gui/busyguard.h"
+#include "support/democompany.h"
 #include "support/recordingpresenter.h"
 
-#include "platform/gui/guitest.h"
+#include "support/application.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -53,7 +53,7 @@ class CompanyStatements : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_file = new tandoril::testing::FileCompany();
+        s_file = new tandoril::testing::DemoFileCompany();
         s_maria = sql::open(tandoril::testing::fixtureOptions()).connection;
     }
     static void TearDownTestSuite() {
@@ -82,7 +82,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline tandoril::testing::FileCompany* s_file = nullptr;
+    static inline tandoril::testing::DemoFileCompany* s_file = nullptr;
     static inline std::shared_ptr<sql::Connection> s_maria;
 };
 

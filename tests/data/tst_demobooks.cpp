@@ -3,8 +3,8 @@
 // company holds the same books as MariaDB, and the same seed gives the same books.
 
 #include "demo/demobooks.h"
-#include "fixtures/democompany.h"
 #include "schema/bookschema.h"
+#include "support/democompany.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 class DemoBooks : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_file = new tandoril::testing::FileCompany();
+        s_file = new tandoril::testing::DemoFileCompany();
         s_maria = sql::open(tandoril::testing::fixtureOptions()).connection;
     }
     static void TearDownTestSuite() {
@@ -33,7 +33,7 @@ protected:
         return std::move(result.rows);
     }
 
-    static inline tandoril::testing::FileCompany* s_file = nullptr;
+    static inline tandoril::testing::DemoFileCompany* s_file = nullptr;
     static inline std::shared_ptr<sql::Connection> s_maria;
 };
 

@@ -7,10 +7,11 @@
 #include "appstate/appstate.h"
 #include "data/llenax.h"
 #include "data/worktables.h"
-#include "fixtures/bookcompany.h"
-#include "fixtures/democompany.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/application.h"
+#include "support/bookcompany.h"
+#include "support/democompany.h"
 #include "support/recordingpresenter.h"
 
 #include <QCoreApplication>
@@ -21,18 +22,11 @@
 using namespace tandoril;
 using namespace tandoril::data;
 using sql::Kind;
+using tandoril::testing::coreApp;
 using tandoril::testing::useCompany;
 using xbase::Workspace;
 
 namespace {
-
-QCoreApplication& coreApp() {
-    static int argc = 1;
-    static char name[] = "tst_llenax";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // A mirror of the work folder opened with its index file, closed again when this goes.
 class OpenedMirror {
@@ -95,7 +89,7 @@ class DemoBooks : public ::testing::Test, protected WithWorkFolder {
 protected:
     static void SetUpTestSuite() {
         coreApp();
-        s_file = new tandoril::testing::FileCompany();
+        s_file = new tandoril::testing::DemoFileCompany();
         s_maria = sql::open(tandoril::testing::fixtureOptions()).connection;
         s_dir = new QTemporaryDir();
         makeWorkFolder(*s_dir);
@@ -118,7 +112,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline tandoril::testing::FileCompany* s_file = nullptr;
+    static inline tandoril::testing::DemoFileCompany* s_file = nullptr;
     static inline std::shared_ptr<sql::Connection> s_maria;
     static inline QTemporaryDir* s_dir = nullptr;
 };

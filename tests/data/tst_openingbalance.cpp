@@ -6,6 +6,7 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "schema/bookschema.h"
+#include "support/application.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -24,10 +25,7 @@ Decimal dec(const char* text) {
 class OpeningBalances : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        static int argc = 1;
-        static char name[] = "tst_openingbalance";
-        static char* argv[] = {name, nullptr};
-        static QCoreApplication app(argc, argv);
+        tandoril::testing::coreApp();
         s_dir = new QTemporaryDir();
         const QString path = s_dir->filePath(QStringLiteral("plan.mdb"));
         QFile(path).open(QIODevice::WriteOnly);

@@ -2,12 +2,12 @@
 // company with the same books.
 
 #include "appstate/appstate.h"
-#include "fixtures/democompany.h"
 #include "lookups/helpruc.h"
 #include "lookups/picklist.h"
-#include "platform/gui/guitest.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/democompany.h"
 #include "support/recordingpresenter.h"
 
 #include <QTableView>
@@ -49,7 +49,7 @@ class Partners : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_file = new tandoril::testing::FileCompany();
+        s_file = new tandoril::testing::DemoFileCompany();
         s_maria = sql::open(tandoril::testing::fixtureOptions()).connection;
     }
     static void TearDownTestSuite() {
@@ -75,13 +75,13 @@ protected:
         state.W_RUT = state.R_TEXTO = QStringLiteral("before");
     }
 
-    static tandoril::testing::FileCompany* s_file;
+    static tandoril::testing::DemoFileCompany* s_file;
     static std::shared_ptr<sql::Connection> s_maria;
     QTemporaryDir m_dir;
     tandoril::testing::RecordingPresenter m_presenter;
     gui::ScopedPresenter m_scoped{m_presenter};
 };
-tandoril::testing::FileCompany* Partners::s_file = nullptr;
+tandoril::testing::DemoFileCompany* Partners::s_file = nullptr;
 std::shared_ptr<sql::Connection> Partners::s_maria;
 
 TEST_P(Partners, ExactCodeIsAcceptedWithItsName) {

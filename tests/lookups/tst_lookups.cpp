@@ -6,9 +6,10 @@
 #include "lookups/lookupfield.h"
 #include "lookups/picklist.h"
 #include "lookups/virtualkey.h"
-#include "mirrors.h"
-#include "platform/gui/guitest.h"
 #include "platform/xbase/workarea.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/mirrors.h"
 #include "support/recordingpresenter.h"
 
 #include <QTableView>
@@ -72,9 +73,8 @@ protected:
     void SetUp() override {
         tandoril::testing::guiApp();
         ASSERT_TRUE(m_dir.isValid());
-        // Every case starts from the start-up state, with its work folder.
+        // Every case starts from the start-up state (m_appState), with its work folder.
         AppState& state = appState();
-        state = AppState{};
         state.TMPRUTA = state.RUTA = m_dir.path();
         xbase::Workspace::instance().setSoftSeek(false);
         makeMirror(m_dir.path(), "zep_plan", tandoril::testing::planLayout(),
@@ -107,6 +107,7 @@ protected:
     QString account(const char* code) { return QString::fromLatin1(code).leftJustified(10, ' '); }
 
     QTemporaryDir m_dir;
+    tandoril::testing::AppStateScope m_appState{tandoril::testing::AppStateScope::Fresh};
     tandoril::testing::RecordingPresenter m_presenter;
     gui::ScopedPresenter m_scoped{m_presenter};
 };

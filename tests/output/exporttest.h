@@ -4,6 +4,7 @@
 #include "platform/gui/gridtest.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
+#include "support/appstatescope.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>
@@ -12,7 +13,7 @@
 namespace tandoril::testing {
 
 // A work folder (RUTA, TMPRUTA) with the line table tmptxt, an installation folder as the current
-// folder, message boxes and the desktop recorded.
+// folder, message boxes and the desktop recorded; the application state comes back when the test ends.
 class ExportTest : public GridTest {
 protected:
     ExportTest() : m_presenter(presenter), m_opener(opener) {
@@ -53,6 +54,7 @@ protected:
     QString work;
 
 private:
+    AppStateScope m_appState;
     gui::ScopedPresenter m_presenter;
     shell::ScopedOpener m_opener;
     QString m_previousFolder;

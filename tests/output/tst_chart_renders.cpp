@@ -1,9 +1,9 @@
 // Renders one chart of each kind as the report windows draw them, into <build>/chart-renders/, so that a
 // reader can look at them; each must come out as an image of the chart's size that is not blank. The
 // printed page goes there too, as PDF and as PNG.
-#include "chartapp.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
+#include "support/application.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -242,7 +242,7 @@ QList<Render> renders() {
 } // namespace
 
 TEST(ChartRenders, EachKindRendersToPng) {
-    tandoril::testing::ensureApplication();
+    tandoril::testing::guiApp();
     const QString folder = rendersFolder();
     const QSize screen(1600, 900);
     for (const Render& r : renders()) {
@@ -270,7 +270,7 @@ TEST(ChartRenders, EachKindRendersToPng) {
 }
 
 TEST(ChartRenders, PrintedPage) {
-    tandoril::testing::ensureApplication();
+    tandoril::testing::guiApp();
     const QDir folder(rendersFolder());
     QWidget window;
     const QList<double> previous = {120, 135, 150, 110, 160, 175, 140, 190, 210, 180, 200, 230};

@@ -1,7 +1,7 @@
 // Charts in report windows: the placements for a screen, the series and labels by their number, the
 // system's look, one chart per window and placement, and the printed page.
-#include "chartapp.h"
 #include "output/grafico.h"
+#include "support/application.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -18,7 +18,7 @@ namespace {
 
 class Grafico : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tandoril::testing::ensureApplication(); }
+    static void SetUpTestSuite() { tandoril::testing::guiApp(); }
 };
 
 QString run(const QString& program, const QStringList& arguments) {

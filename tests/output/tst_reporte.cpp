@@ -5,11 +5,13 @@
 #include "output/reporte.h"
 
 #include "appstate/appstate.h"
-#include "platform/gui/guitest.h"
 #include "platform/report/designerdialog.h"
 #include "platform/report/document.h"
 #include "platform/report/previewdialog.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>
@@ -18,10 +20,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tandoril::output {
 namespace {
@@ -60,7 +58,6 @@ protected:
         previousFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
         AppState& app = appState();
-        saved = app;
         app.TMPRUTA = dir.filePath(QStringLiteral("TANDO"));
         app.NOMCIA4 = QStringLiteral("2024");
         app.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
@@ -84,7 +81,6 @@ protected:
 
     void TearDown() override {
         ws().closeAll();
-        appState() = saved;
         QDir::setCurrent(previousFolder);
     }
 
@@ -134,7 +130,7 @@ protected:
     QTemporaryDir dir;
     QString previousFolder;
     QString table;
-    AppState saved;
+    testing::AppStateScope savedState; // puts back what SetUp changes
     int modals = 0;
     tandoril::testing::RecordingPresenter presenter;
     gui::ScopedPresenter scopedPresenter{presenter};

@@ -6,6 +6,7 @@
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "support/waitfor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 
 using namespace tandoril;
 using namespace tandoril::gui;
+using tandoril::testing::waitFor;
 using tandoril::text::Decimal;
 
 namespace {
@@ -104,7 +106,7 @@ TEST_F(Frame, ExampleWindowEndToEnd) {
     ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
     current = openReportWindow(example(), ws);
     QPointer<ReportWindow> window = current;
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("the window to be shown", [&] { return window->isVisible(); }));
     EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(window->isMaximized());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("SALDO  DE  BANCOS"));
@@ -148,8 +150,7 @@ TEST_F(Frame, ExampleWindowEndToEnd) {
     EXPECT_EQ(opener.requests[0].target, work + QStringLiteral("/reporte.xlsx"));
 
     QTest::mouseClick(button(*window, "CLOSE"), Qt::LeftButton);
-    QTest::qWait(10);
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
     EXPECT_EQ(ws.find(u"TMPsbco"), nullptr);
 }
 
@@ -162,14 +163,12 @@ TEST_F(Frame, SalirKeepsATableAnotherWindowShows) {
     ASSERT_EQ(first->grid().model().rowCount(), 3);
 
     first->salir();
-    QTest::qWait(10);
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(waitFor("the first window to close", [&] { return first.isNull(); }));
     ASSERT_NE(ws.find(u"TMPsbco"), nullptr);
     EXPECT_EQ(second->grid().model().rowCount(), 3);
 
     second->close(); // the window manager's close does what Salir does
-    QTest::qWait(10);
-    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(waitFor("the second window to close", [&] { return second.isNull(); }));
     EXPECT_EQ(ws.find(u"TMPsbco"), nullptr);
 }
 

@@ -1,7 +1,7 @@
 // The chart control's data operations, its pop-up menu, its bitmap, clipboard and printer output.
-#include "chartapp.h"
 #include "output/tgraph.h"
 #include "platform/gui/canvas.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 
 #include <QAction>
@@ -23,7 +23,7 @@ namespace {
 
 class ChartControl : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tandoril::testing::ensureApplication(); }
+    static void SetUpTestSuite() { tandoril::testing::guiApp(); }
     void SetUp() override {
         TGraphOptions options;
         options.width = 400;

@@ -1,10 +1,10 @@
 // The chart's drawing, recorded through the canvas: the value axis and its grid, the bar and marker
 // geometry, the pie slices with their legend and labels, and charts of bad data that must still draw.
-#include "chartapp.h"
 #include "output/tgraph.h"
 #include "output/tgraph_colors.h"
 #include "output/tgraph_math.h"
 #include "platform/gui/canvas.h"
+#include "support/application.h"
 
 #include <QImage>
 #include <QPainter>
@@ -44,7 +44,7 @@ std::vector<CanvasOp> select(const RecordingCanvas& canvas, Kind kind,
 
 class ChartPaint : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tandoril::testing::ensureApplication(); }
+    static void SetUpTestSuite() { tandoril::testing::guiApp(); }
 
     static std::unique_ptr<TGraph> chart(int width, int height, bool threeD = false,
                                          int type = TGraph::Bars) {

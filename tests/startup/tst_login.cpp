@@ -11,6 +11,8 @@
 #include "startup/creaemp.h"
 #include "startup/protection.h"
 #include "startup/settings.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
 #include "support/recordingpresenter.h"
 
 #include <QApplication>
@@ -104,20 +106,12 @@ TEST(Seleemp, LeadingNumber) {
 // database and a file company with the base rows of the books.
 class CompanyOpening : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "tst_login";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { tandoril::testing::guiApp(); }
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        appState() = AppState();
         appState().setStartDefaults(QDate(2024, 7, 15), {}, {});
         installSettings() = InstallSettings();
         installSettings().baseFolder = QStringLiteral("veramix");
@@ -129,7 +123,6 @@ protected:
     }
     void TearDown() override {
         xbase::Workspace::instance().closeAll();
-        appState() = AppState();
         QDir::setCurrent(previousFolder);
     }
 
@@ -178,6 +171,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    tandoril::testing::AppStateScope appStateScope{tandoril::testing::AppStateScope::Fresh};
     QString previousFolder;
     QString base;
     tandoril::testing::RecordingPresenter boxes;

@@ -5,9 +5,10 @@
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
-#include "fixtures/democompany.h"
 #include "platform/xbase/workspace.h"
 #include "startup/creaemp.h"
+#include "support/application.h"
+#include "support/democompany.h"
 #include "support/recordingpresenter.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ protected:
         appState().W_USER = "DEMO ";
     }
     void TearDown() override { appState().OCOMANDO.reset(); }
-    tandoril::testing::FileCompany books;
+    tandoril::testing::DemoFileCompany books;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter scoped{boxes};
 };
@@ -89,8 +90,7 @@ TEST_F(PeriodOnBooks, ChangingTheMonthReadsItsFlagAndNextKey) {
 }
 
 TEST_F(PeriodOnBooks, CompanyDataIsStoredOnlyOnSave) {
-    int argc = 0;
-    QApplication app(argc, nullptr);
+    tandoril::testing::guiApp();
     CompanyData original = CompanyData::fromAppState();
     original.name = "ANTES";
     original.toAppState();

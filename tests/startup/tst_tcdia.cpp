@@ -4,7 +4,6 @@
 #include "startup/tcdia.h"
 
 #include "appstate/appstate.h"
-#include "platform/gui/guitest.h"
 #include "platform/net/loopbackserver.h"
 #include "platform/shell/clock.h"
 #include "platform/sql/connection.h"
@@ -12,6 +11,8 @@
 #include "schema/bookschema.h"
 #include "startup/settings.h"
 #include "startup/tcdia_parse.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
 #include "support/recordingpresenter.h"
 
 #include <QFile>
@@ -42,12 +43,10 @@ protected:
         m_settings = installSettings();
         installSettings().requestTimeoutSeconds = 1;
         installSettings().trustedCertificate = TestCertificate::instance().certificatePath();
-        m_state = appState();
     }
     void TearDown() override {
         shell::setClock({});
         installSettings() = m_settings;
-        appState() = m_state;
     }
 
     QStringList boxTexts() const {
@@ -62,7 +61,7 @@ protected:
 
 private:
     InstallSettings m_settings;
-    AppState m_state;
+    tandoril::testing::AppStateScope m_state;
 };
 
 TEST_F(Services, DayRateAnswers) {

@@ -6,11 +6,11 @@
 
 #include "appstate/appstate.h"
 #include "data/worktables.h"
-#include "fixtures/bookcompany.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
 #include "statements/c_epg_compute.h"
+#include "support/bookcompany.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 // both kinds.
 
 #include "data/csql.h"
-#include "fixtures/demobothkinds.h"
-#include "platform/gui/guitest.h"
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
+#include "support/application.h"
+#include "support/demobothkinds.h"
 #include "support/recordingpresenter.h"
 
 using namespace tandoril;

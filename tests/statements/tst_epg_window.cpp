@@ -7,7 +7,6 @@
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
-#include "platform/gui/guitest.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
@@ -15,6 +14,7 @@
 #include "platform/report/templateparser.h"
 #include "statements/c_epg.h"
 #include "statements/epgbooks.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "platform/gui/guitest.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/printers.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <tuple>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tandoril::testing {
 

@@ -2,9 +2,9 @@
 // clicks offscreen with the geometry the layout gives.
 #include "platform/gui/alert.h"
 
-#include "guitest.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/decimal.h"
+#include "support/application.h"
 
 #include <QFile>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridtest.h"
 #include "platform/gui/gridview.h"
+#include "support/waitfor.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 
 using namespace tandoril;
 using namespace tandoril::gui;
+using tandoril::testing::waitFor;
 using tandoril::text::Decimal;
 
 namespace {
@@ -100,14 +102,14 @@ TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {
     // Closed, then the alias is opened again on another file with other rows: the watch rereads.
     ws.close(u"TMPsbco");
     EXPECT_TRUE(cell(grid, 0, 0).isEmpty());
-    QTest::qWait(400);
+    EXPECT_TRUE(waitFor("the grid to reread the closed table", [&] { return !grid.model().isStale(); }));
     EXPECT_EQ(grid.model().rowCount(), 0);
     grid.table().repaint();
 
     ws.createTable(path("otra"), bankFields());
     ws.use(path("otra"), QStringLiteral("tmpsbco"));
     addRows({{"3001", "Otra", "1", "0"}, {"3002", "Otra", "2", "0"}});
-    QTest::qWait(400);
+    EXPECT_TRUE(waitFor("the grid to reread the reopened alias", [&] { return !grid.model().isStale(); }));
     EXPECT_EQ(codes(grid), (QStringList{"3001", "3002"}));
     grid.table().repaint();
 }

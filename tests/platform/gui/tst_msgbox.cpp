@@ -2,10 +2,10 @@
 // presenter answers keys the way each box's default button says.
 #include "platform/gui/msgbox.h"
 
-#include "guitest.h"
 #include "platform/gui/alert.h"
 #include "platform/gui/waitmsg.h"
 #include "platform/text/decimal.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 
 #include <QMessageBox>

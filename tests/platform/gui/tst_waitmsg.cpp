@@ -2,7 +2,7 @@
 // processing events; the wait cursor always comes back.
 #include "platform/gui/waitmsg.h"
 
-#include "guitest.h"
+#include "support/application.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

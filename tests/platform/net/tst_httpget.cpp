@@ -3,8 +3,8 @@
 // a request waits.
 #include "platform/net/httpget.h"
 
-#include "platform/gui/guitest.h"
 #include "platform/net/loopbackserver.h"
+#include "support/application.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

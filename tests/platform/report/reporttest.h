@@ -1,19 +1,15 @@
 #pragma once
 
-#include "platform/gui/guitest.h"
 #include "platform/report/dataset.h"
 #include "platform/report/templateparser.h"
+#include "support/application.h"
+#include "support/printers.h"
 
 #include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tandoril::report::testing {
 

@@ -1,9 +1,9 @@
 // The three-kind connection on real engines: the fixture's MariaDB server and a file company, which must
 // give the same record sets for the same SQL text; fixed-width text, NULLs, quotes, errors and transactions.
 
-#include "fixtures/democompany.h"
 #include "platform/sql/connection.h"
 #include "platform/sql/sqltext.h"
+#include "support/democompany.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ namespace {
 class Connections : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_file = new tandoril::testing::FileCompany();
+        s_file = new tandoril::testing::DemoFileCompany();
         OpenResult opened = open(tandoril::testing::fixtureOptions());
         s_maria = opened.connection;
         s_openError = opened.error.report();
@@ -38,7 +38,7 @@ protected:
         return std::move(result.rows);
     }
 
-    static inline tandoril::testing::FileCompany* s_file = nullptr;
+    static inline tandoril::testing::DemoFileCompany* s_file = nullptr;
     static inline std::shared_ptr<Connection> s_maria;
     static inline QString s_openError;
 };

@@ -2,8 +2,8 @@
 // later statements fail too, a new connection is refused, and nothing crashes. The test starts a private
 // server of its own, so the fixture's server keeps serving the other tests.
 
-#include "fixtures/privateserver.h"
 #include "platform/sql/connection.h"
+#include "support/privateserver.h"
 
 #include <QCoreApplication>
 #include <QDir>

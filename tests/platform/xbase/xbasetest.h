@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/xbase/workspace.h"
+#include "support/printers.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
-
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tandoril::xbase::testing {
 
