@@ -1,5 +1,6 @@
 #include "platform/xbase/dbfformat.h"
 
+#include "platform/text/decimal.h"
 #include "platform/xbase/error.h"
 
 #include <QSet>
@@ -10,9 +11,14 @@ namespace tandoril::xbase::detail {
 namespace {
 
 constexpr unsigned char kVersion = 0x03;
+// dBASE III with a .dbt memo file, as other programs write it. Its memo fields hold a block number of that
+// file as 10 digits (blank when there is no memo).
+constexpr unsigned char kVersionWithMemo = 0x83;
+constexpr int kMemoWidth = 10;
 constexpr int kMaxNameLength = 10;
 constexpr int kMaxNumericWidth = 20;
-constexpr int kMaxNumericDecimals = 15;
+constexpr int kMaxNumericDecimals = text::Decimal::kScale; // more would be lost on the way in and out
+constexpr char kWindowsAnsi = 0x03;                        // the language driver mark of Windows-1252 text
 constexpr int kMaxRecordLength = 65535;
 
 unsigned readU16(const char* p) {
@@ -72,7 +78,12 @@ QString checkWidth(FieldType type, int width, int decimals) {
     return QStringLiteral("tipo no válido");
 }
 
-Field parseDescriptor(const char* d, const QString& path, int number) {
+struct Descriptor {
+    Field field;
+    bool memo = false; // a memo field: its bytes take room in the record but it is not one of the fields
+};
+
+Descriptor parseDescriptor(const char* d, const QString& path, int number, bool memosAllowed) {
     int nameLength = 0;
     while (nameLength <= kMaxNameLength && d[nameLength] != '\0')
         ++nameLength;
@@ -82,6 +93,13 @@ Field parseDescriptor(const char* d, const QString& path, int number) {
     Field field;
     field.name = name;
     const char type = d[11];
+    if (type == 'M' && memosAllowed) {
+        field.width = static_cast<unsigned char>(d[16]);
+        if (field.width != kMemoWidth)
+            damaged(path, QStringLiteral("el campo %1 tiene un ancho de memo no válido")
+                              .arg(QString::fromLatin1(name)));
+        return {std::move(field), true};
+    }
     const auto length = static_cast<unsigned char>(d[16]);
     const auto decimals = static_cast<unsigned char>(d[17]);
     switch (type) {
@@ -115,7 +133,7 @@ Field parseDescriptor(const char* d, const QString& path, int number) {
     const QString widthProblem = checkWidth(field.type, field.width, field.decimals);
     if (!widthProblem.isEmpty())
         damaged(path, QStringLiteral("el campo %1 tiene %2").arg(QString::fromLatin1(name), widthProblem));
-    return field;
+    return {std::move(field), false};
 }
 
 } // namespace
@@ -128,9 +146,9 @@ Layout parseHeader(const QByteArray& header, std::int64_t fileSize, const QStrin
     if (header.size() < kFileHeaderSize)
         damaged(path, QStringLiteral("el archivo es demasiado corto"));
     const char* h = header.constData();
-    if (static_cast<unsigned char>(h[0]) != kVersion)
-        damaged(path, QStringLiteral("versión 0x%1 no admitida")
-                          .arg(static_cast<unsigned char>(h[0]), 2, 16, QLatin1Char('0')));
+    const auto version = static_cast<unsigned char>(h[0]);
+    if (version != kVersion && version != kVersionWithMemo)
+        damaged(path, QStringLiteral("versión 0x%1 no admitida").arg(version, 2, 16, QLatin1Char('0')));
     Layout layout;
     layout.count = readU32(h + 4);
     const int headerLength = declaredHeaderLength(h);
@@ -141,6 +159,7 @@ Layout parseHeader(const QByteArray& header, std::int64_t fileSize, const QStrin
     int offset = 1;
     QSet<QByteArray> names;
     int position = kFileHeaderSize;
+    int number = 0;
     for (;;) {
         if (position >= headerLength)
             damaged(path, QStringLiteral("falta el fin de la lista de campos"));
@@ -148,13 +167,14 @@ Layout parseHeader(const QByteArray& header, std::int64_t fileSize, const QStrin
             break;
         if (position + kDescriptorSize > headerLength)
             damaged(path, QStringLiteral("falta el fin de la lista de campos"));
-        Field field = parseDescriptor(h + position, path, static_cast<int>(layout.fields.size()) + 1);
+        auto [field, memo] = parseDescriptor(h + position, path, ++number, version == kVersionWithMemo);
         if (names.contains(field.name.toUpper()))
             damaged(path, QStringLiteral("el campo %1 está repetido").arg(QString::fromLatin1(field.name)));
         names.insert(field.name.toUpper());
         field.offset = offset;
         offset += field.width;
-        layout.fields.push_back(std::move(field));
+        if (!memo)
+            layout.fields.push_back(std::move(field));
         position += kDescriptorSize;
     }
     if (layout.fields.empty())
@@ -234,6 +254,7 @@ void stampHeader(QByteArray& header, std::uint32_t count, const QDate& today) {
         h[3] = static_cast<char>(today.day());
     }
     writeU32(h + 4, count);
+    h[kLanguageDriverOffset] = kWindowsAnsi;
 }
 
 } // namespace tandoril::xbase::detail

@@ -8,8 +8,14 @@
 #include <vector>
 
 // The dBASE III table file: a 32-byte header (version 0x03, last update YYMMDD, record count, header length,
-// record length), one 32-byte descriptor per field, the terminator 0x0D, then the fixed-length records, each
-// beginning with its deletion flag (' ' or '*'), and the end-of-file byte 0x1A.
+// record length, and at byte 29 the language driver, 0x03 for Windows-1252), one 32-byte descriptor per
+// field, the terminator 0x0D, then the fixed-length records, each beginning with its deletion flag (' ' or
+// '*'), and the end-of-file byte 0x1A. Text is Windows-1252 whatever the language driver says.
+//
+// Tables of version 0x83 (dBASE III with a .dbt memo file) are read too. Their memo fields are left out of
+// the fields; the .dbt is never opened. Their bytes stay in the records as they were, so a rewritten table
+// keeps its version and every memo block number, and other programs still find their memos; rows appended
+// here have blank memo fields (no memo).
 namespace tandoril::xbase::detail {
 
 inline constexpr int kFileHeaderSize = 32;
@@ -18,6 +24,7 @@ inline constexpr char kHeaderTerminator = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kDeletedFlag = '*';
 inline constexpr char kLiveFlag = ' ';
+inline constexpr int kLanguageDriverOffset = 29; // the header byte that names the code page
 
 struct Field {
     QByteArray name; // as the file holds it (upper case when this engine wrote it)
@@ -30,8 +37,8 @@ struct Field {
 };
 
 struct Layout {
-    QByteArray header; // every header byte as on disk, descriptors and terminator included
-    std::vector<Field> fields;
+    QByteArray header;         // every header byte as on disk, descriptors and terminator included
+    std::vector<Field> fields; // memo fields left out
     int recordLength = 0;
     std::uint32_t count = 0;
 };
@@ -46,7 +53,7 @@ Layout parseHeader(const QByteArray& header, std::int64_t fileSize, const QStrin
 // Header of a new empty table; throws Error for field lists that dBASE cannot hold.
 Layout makeLayout(const std::vector<FieldSpec>& specs, const QString& path);
 
-// Writes the record count and the date of the last update into a header.
+// Writes the record count, the date of the last update and the Windows-1252 language driver into a header.
 void stampHeader(QByteArray& header, std::uint32_t count, const QDate& today);
 
 } // namespace tandoril::xbase::detail

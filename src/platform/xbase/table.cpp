@@ -289,8 +289,9 @@ void Table::recordChanged(std::uint32_t recno, bool appended) {
         m_dirty = true;
         return;
     }
-    // In place: the record (and the end-of-file byte after a new one) first, then the header's count, so
-    // that an interrupted write leaves a file that still reads as declared.
+    // In place: the record (and the end-of-file byte after a new one) first, then the header from the date
+    // to the language driver (the count among them), so that an interrupted write leaves a file that still
+    // reads as declared.
     const off_t headerLength = m_layout.header.size();
     const off_t offset = headerLength + static_cast<off_t>(recno - 1) * recordLength();
     const int fd = m_file.get();
@@ -298,7 +299,7 @@ void Table::recordChanged(std::uint32_t recno, bool appended) {
     stampHeader(m_layout.header, m_count, m_clock ? m_clock() : QDate());
     if (!writeAt(fd, record(recno), static_cast<std::size_t>(recordLength()), offset) ||
         (appended && !writeAt(fd, &end, 1, offset + recordLength())) ||
-        !writeAt(fd, m_layout.header.constData() + 1, 7, 1)) {
+        !writeAt(fd, m_layout.header.constData() + 1, kLanguageDriverOffset, 1)) {
         m_dirty = true; // a later flush or close tries the whole file again
         writeFailed(errno);
     }

@@ -24,14 +24,15 @@ QByteArray descriptor(const char* name, char type, int length, int decimals) {
     return d;
 }
 
-// Three records: a live one, a deleted one, a live one; last updated 15/03/2024.
+// Three records: a live one, a deleted one, a live one; last updated 15/03/2024; Windows-1252 text.
 QByteArray fixture() {
     QByteArray header(32, '\0');
     header[0] = 0x03;
     header[1] = static_cast<char>(124);
     header[2] = 3;
     header[3] = 15;
-    header[4] = 3; // record count, little-endian
+    header[4] = 3;     // record count, little-endian
+    header[29] = 0x03; // language driver: Windows ANSI
     put16(header, 8, 32 + 5 * 32 + 1);
     put16(header, 10, 1 + 5 + 12 + 8 + 8 + 1);
     QByteArray bytes = header;
@@ -83,6 +84,27 @@ TEST_F(DbfFormat, RewritesTheFileIdentically) {
     t.setText("codigo", QStringLiteral("A0001"));
     ws.close("f");
     EXPECT_EQ(readFile(path("fixture.dbf")), fixture());
+}
+
+// Other programs pick the code page from the language driver byte; ours is always Windows-1252.
+TEST_F(DbfFormat, ReadsAnyLanguageDriverAsWindows1252AndWritesTheWindows1252One) {
+    for (const char mark : {'\x00', '\x03', '\x57', '\x02'}) {
+        for (const WritePolicy writes : {WritePolicy::OnClose, WritePolicy::OnChange}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "mark " << int(mark)
+                         << (writes == WritePolicy::OnChange ? " in place" : " rewritten"));
+            QByteArray bytes = fixture();
+            bytes[29] = mark;
+            writeFile(path("marca.dbf"), bytes);
+            WorkArea& t = ws.use(path("marca"), QStringLiteral("m"), {Share::Shared, writes});
+            EXPECT_EQ(t.text("nombre"), QStringLiteral("Peña        "));
+            t.setText("nombre", QStringLiteral("Año"));
+            ws.close("m");
+            bytes = readFile(path("marca.dbf"));
+            EXPECT_EQ(bytes[29], '\x03');
+            EXPECT_EQ(bytes.mid(32 + 5 * 32 + 1 + 6, 3), QByteArray("A\xF1o"));
+        }
+    }
 }
 
 TEST_F(DbfFormat, WritesNewTablesInTheSameLayout) {
@@ -171,6 +193,18 @@ TEST_F(DbfFormat, DamagedFilesAreRefused) {
         {"repeated field name", [](QByteArray& b) { b.replace(64, 7, QByteArray("CODIGO\0", 7)); }},
         {"numeric width zero", [](QByteArray& b) { b[32 * 3 + 16] = 0; }},
         {"decimals wider than the number", [](QByteArray& b) { b[32 * 3 + 17] = 7; }},
+        {"more decimals than a number holds",
+         [](QByteArray& b) {
+             b[32 * 3 + 16] = 14; // six characters more per record, the file long enough for them
+             b[32 * 3 + 17] = 11;
+             put16(b, 10, 35 + 6);
+             b.append(QByteArray(3 * 6, ' '));
+         }},
+        {"memo field of a memo table with a width other than 10",
+         [](QByteArray& b) {
+             b[0] = static_cast<char>(0x83);
+             b[32 + 11] = 'M';
+         }},
         {"date of seven characters", [](QByteArray& b) { b[32 * 4 + 16] = 7; }},
     };
     for (const Case& c : cases) {
@@ -197,6 +231,7 @@ TEST_F(DbfFormat, RefusesFieldListsThatDbaseCannotHold) {
         {{QStringLiteral("a"), FieldType::Character, 0, 0}},
         {{QStringLiteral("a"), FieldType::Numeric, 21, 0}},
         {{QStringLiteral("a"), FieldType::Numeric, 5, 4}},
+        {{QStringLiteral("a"), FieldType::Numeric, 20, 11}},
         {{QStringLiteral("a"), FieldType::Date, 10, 0}},
         {{QStringLiteral("a"), FieldType::Character, 5, 0}, {QStringLiteral("A"), FieldType::Logical, 1, 0}},
     };
