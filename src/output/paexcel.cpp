@@ -8,7 +8,6 @@
 #include "platform/gui/waitmsg.h"
 #include "platform/sheet/xlsxsheet.h"
 #include "platform/shell/opener.h"
-#include "platform/text/date.h"
 #include "platform/text/picture.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
@@ -75,17 +74,13 @@ QString csvRow(const gui::GridView& grid) {
     QString line;
     for (int c = 0; area != nullptr && c < model.columnCount(); ++c) {
         const xbase::FieldValue value = model.currentValue(*area, c);
-        if (const auto* number = std::get_if<text::Decimal>(&value)) {
-            const auto spec = model.fieldSpec(c);
-            line += spec ? text::numberText(*number, spec->width, spec->decimals)
-                         : number->toString().rightJustified(10, QLatin1Char(' '));
-        } else if (const auto* date = std::get_if<QDate>(&value)) {
-            line += text::dateToText(*date);
-        } else if (const auto* logical = std::get_if<bool>(&value)) {
-            line += *logical ? QStringLiteral("T") : QStringLiteral("F");
-        } else {
-            line += std::get<QString>(value);
-        }
+        const auto spec = model.fieldSpec(c);
+        const auto* number = std::get_if<text::Decimal>(&value);
+        if (number != nullptr && !spec) // a computed number: its own places, at least ten wide
+            line += number->toString().rightJustified(10, QLatin1Char(' '));
+        else // no picture: numbers in their field's width, dates dd/mm/yyyy, logicals S or N, text as stored
+            line += text::formatValue(
+                value, {}, spec ? text::FieldShape{spec->width, spec->decimals} : text::FieldShape{});
         line += QLatin1Char(';');
     }
     return line;

@@ -23,8 +23,8 @@ void PAEXCEL(gui::GridView& grid);
 std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 
 // The lines of the CSV form of the grid: the headings, then one line per row, each value followed by ";".
-// Numbers as the table engine writes them (the field's width, no pictures), dates dd/mm/yyyy, text as it
-// is stored.
+// The values through the grid's formatter without the grid's pictures: numbers as the table engine writes
+// them (the field's width), dates dd/mm/yyyy, logicals "S" or "N", text as it is stored.
 QString csvHeading(const gui::GridView& grid);
 QString csvRow(const gui::GridView& grid); // the table's current row
 

@@ -4,6 +4,7 @@
 #include "output/paexcel.h"
 #include "platform/gui/gridview.h"
 #include "platform/sheet/xlsxread.h"
+#include "platform/text/picturecases.h"
 
 using namespace tandoril;
 using tandoril::gui::GridColumn;
@@ -81,4 +82,16 @@ TEST_F(Excel, NothingOpenedWhenTheCsvCannotBeWrittenEither) {
     EXPECT_EQ(presenter.shown[1].kind, gui::BoxKind::Stop);
     EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("reporte.csv")));
     EXPECT_TRUE(opener.requests.isEmpty());
+}
+
+// A row of the text export holds each value as the grid's formatter writes it with the picture left aside:
+// dates and logicals as the grid shows them, numbers in their field's width, text as stored.
+TEST_F(Excel, CsvCellsFollowThePictureCases) {
+    for (const auto& c : tandoril::testing::pictureCases()) {
+        SCOPED_TRACE(std::string(c.picture) + " -> " + c.shown);
+        const QString field = holdInKinds(c.value);
+        const gui::GridView kinds(ws, QStringLiteral("kinds"),
+                                  {{field, "Valor", {}, QString::fromLatin1(c.picture)}}, gui::GridStyle{});
+        EXPECT_EQ(output::csvRow(kinds), QString::fromUtf8(c.exported ? c.exported : c.shown) + u';');
+    }
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -236,5 +237,11 @@ TEST_F(Frame, ReportPopupOffersTheGridListingAndTheTemplate) {
     EXPECT_EQ(previewed, 1);
     EXPECT_EQ(printed, 1);
     EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("listado.pdf"))).size(), 0);
+    // The listing prints the cells as the grid shows them.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {dir.filePath(QStringLiteral("listado.pdf")), QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("2,250")));
     delete menu;
 }

@@ -166,21 +166,11 @@ xbase::FieldValue GridModel::cellValue(int row, int column) const {
 }
 
 QString GridModel::formatCell(const xbase::FieldValue& value, int column) const {
-    const QString& picture = m_columns[static_cast<std::size_t>(column)].picture;
     const auto spec = fieldSpec(column);
-    return std::visit(
-        [&](const auto& v) -> QString {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, QString>)
-                return text::formatText(v, picture);
-            else if constexpr (std::is_same_v<T, text::Decimal>)
-                return text::formatNumber(v, picture, spec ? spec->width : 10, spec ? spec->decimals : 2);
-            else if constexpr (std::is_same_v<T, QDate>)
-                return text::formatDate(v, picture);
-            else
-                return text::formatLogical(v, picture);
-        },
-        value);
+    // A computed number without a field shows two places in the engine's default width.
+    const text::FieldShape shape =
+        spec ? text::FieldShape{spec->width, spec->decimals} : text::FieldShape{10, 2};
+    return text::formatValue(value, m_columns[static_cast<std::size_t>(column)].picture, shape);
 }
 
 const QString* GridModel::cachedCell(int row, int column) const {
@@ -211,11 +201,9 @@ QVariant GridModel::editText(int row, int column) const {
         const auto spec = fieldSpec(column);
         return number->toString(spec ? spec->decimals : 2);
     }
-    if (const auto* date = std::get_if<QDate>(&value))
-        return text::dateToText(*date);
-    if (const auto* logical = std::get_if<bool>(&value))
-        return *logical ? QStringLiteral("T") : QStringLiteral("F");
-    return std::get<QString>(value).trimmed();
+    if (const auto* text = std::get_if<QString>(&value))
+        return text->trimmed();
+    return text::formatValue(value, {});
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {

@@ -6,12 +6,10 @@
 
 namespace tandoril::report {
 
-// A value as a report prints it, without leading or trailing blanks (the item's alignment places it):
-// - text without its trailing blanks; "@!" upper-cases it;
-// - numbers with the field's decimals, or through a picture such as "@Z 999,999,999.99": digits '9' or
-//   '#', group commas shown only between digits, the decimals of the picture; "@Z" leaves a zero blank; a
-//   number too wide for its picture shows as asterisks;
-// - dates as "dd/mm/yyyy", the empty date blank; logicals as "S" or "N".
+// A value as a report prints it: the grid's text of the value under the picture (platform/text/picture.h)
+// without the blanks that place it, since the item's alignment does that: text loses its trailing blanks,
+// every other value its blanks on both sides. A number without a template takes the field's decimals and
+// as many places as it needs; the empty date prints blank.
 QString formatValue(const Value& value, int decimals, const QString& picture);
 
 } // namespace tandoril::report

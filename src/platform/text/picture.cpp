@@ -3,6 +3,8 @@
 #include "platform/text/collation.h"
 #include "platform/text/date.h"
 
+#include <algorithm>
+
 namespace tandoril::text {
 
 namespace {
@@ -66,10 +68,16 @@ int Picture::decimals() const {
     return places;
 }
 
+bool Picture::hasDigitPlaces() const {
+    return std::any_of(mask.begin(), mask.end(), isDigitSlot);
+}
+
 QString numberText(const Decimal& value, int width, int decimals) {
     QString text = value.rounded(decimals).toString(decimals);
     if (text.startsWith(QLatin1Char('-')) && value.rounded(decimals).isZero())
         text.remove(0, 1);
+    if (width <= 0)
+        return text;
     if (text.size() > width)
         return overflow(width);
     return text.rightJustified(width, QLatin1Char(' '));
@@ -77,9 +85,9 @@ QString numberText(const Decimal& value, int width, int decimals) {
 
 QString formatNumber(const Decimal& value, QStringView picture, int width, int decimals) {
     const Picture pic = Picture::parse(picture);
-    if (pic.mask.isEmpty()) {
+    if (!pic.hasDigitPlaces()) {
         if (pic.zeroBlank && value.rounded(decimals).isZero())
-            return QString(width, QLatin1Char(' '));
+            return QString(std::max(width, 0), QLatin1Char(' '));
         return numberText(value, width, decimals);
     }
     const QString& mask = pic.mask;
@@ -88,8 +96,9 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
     if (pic.zeroBlank && rounded.isZero())
         return QString(mask.size(), QLatin1Char(' '));
 
-    // Digits of the absolute value: "1234.50" -> integer "1234", fraction "50".
-    QString digits = rounded.abs().toString(places);
+    // Digits of the absolute value: "1234.50" -> integer "1234", fraction "50". The number keeps at most
+    // Decimal::kScale places; a template with more shows zeros in the rest.
+    const QString digits = rounded.abs().toString(places);
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
     const QString integer = dot < 0 ? digits : digits.left(dot);
     const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
@@ -100,16 +109,14 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
     if (point < 0)
         point = mask.size();
 
-    // Integer part, right to left. A zero integer part shows its one "0" when the template has places
-    // before the point.
-    const QString intDigits = integer == QLatin1String("0") ? QStringLiteral("0") : integer;
-    qsizetype next = intDigits.size(); // digits still to place, from the right
-    qsizetype leading = -1;            // position of the leftmost digit placed
+    // Integer part, right to left.
+    qsizetype next = integer.size(); // digits still to place, from the right
+    qsizetype leading = -1;          // position of the leftmost digit placed
     for (qsizetype i = point - 1; i >= 0; --i) {
         const QChar c = mask[i];
         if (isDigitSlot(c)) {
             if (next > 0) {
-                out[i] = intDigits[--next];
+                out[i] = integer[--next];
                 leading = i;
             } else {
                 out[i] = QLatin1Char(' ');
@@ -118,12 +125,14 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
             out[i] = next > 0 ? QLatin1Char(',') : QLatin1Char(' ');
         }
     }
-    if (next > 0)
+    // A zero integer part without a place before the point is left out (".50").
+    const bool zeroLeftOut = next == 1 && integer == QLatin1String("0");
+    if (next > 0 && !zeroLeftOut)
         return overflow(mask.size());
     if (negative) {
         // The sign goes into the free place just left of the leading digit.
         const qsizetype at = (leading < 0 ? point : leading) - 1;
-        if (at < 0 || (out[at] != QLatin1Char(' ')))
+        if (at < 0 || out[at] != QLatin1Char(' '))
             return overflow(mask.size());
         out[at] = QLatin1Char('-');
     }
@@ -154,16 +163,28 @@ QString formatText(const QString& value, QStringView picture) {
     return out;
 }
 
-QString formatDate(const QDate& value, QStringView picture) {
-    Q_UNUSED(picture);
+QString formatDate(const QDate& value) {
     return dateToText(value);
 }
 
-QString formatLogical(bool value, QStringView picture) {
-    const Picture pic = Picture::parse(picture);
-    if (pic.mask.startsWith(QLatin1Char('Y')))
-        return value ? QStringLiteral("Y") : QStringLiteral("N");
-    return value ? QStringLiteral("T") : QStringLiteral("F");
+QString formatLogical(bool value) {
+    return value ? QStringLiteral("S") : QStringLiteral("N");
+}
+
+QString formatValue(const Value& value, QStringView picture, FieldShape field) {
+    return std::visit(
+        [&](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, QString>)
+                return formatText(v, picture);
+            else if constexpr (std::is_same_v<T, Decimal>)
+                return formatNumber(v, picture, field.width, field.decimals);
+            else if constexpr (std::is_same_v<T, QDate>)
+                return formatDate(v);
+            else
+                return formatLogical(v);
+        },
+        value);
 }
 
 } // namespace tandoril::text

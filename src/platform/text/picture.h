@@ -5,37 +5,56 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <variant>
 
 namespace tandoril::text {
 
-// Display of values under the system's pictures. A picture is an optional function part ("@" and letters,
-// ended by a blank) and a template:
+// Display of values under the system's pictures: the one formatter behind the grids, their printed listing,
+// the report engine's formatted items and the text export of a grid. A picture is an optional function
+// part ("@" and letters, ended by a blank) and a template:
 //   "@Z 999,999,999.99"  a number in the template's positions, blank when it rounds to zero;
-//   "@!"                 text in upper case;
+//   "@!"                 text in upper case (the Windows-1252 upper-casing of the collation);
 //   "99", "!!!!"         text placed in the template's positions ("!" in upper case), cut to its length;
-//   "99.999", "99999"    numbers without the zero rule.
+//   "99.999", ".99"      numbers without the zero rule.
 // In a number template "9" and "#" take digits, "." is the decimal point, "," shows only between digits,
 // and any other character stands as it is. Numbers are rounded half away from zero to the template's
-// decimals; a number that does not fit shows as asterisks across the template. Dates always show as
-// "dd/mm/yyyy" (the empty date as blanks and slashes), whatever the template.
+// decimals; a zero integer part shows as "0" when the template has a digit place before the point and as
+// nothing when it has none (0.5 under ".99" is ".50"). A number that does not fit shows as asterisks
+// across the template. Dates always show as "dd/mm/yyyy" (the empty date as blanks and slashes), whatever
+// the template, and logicals as "S" or "N".
 struct Picture {
     bool zeroBlank = false; // @Z
     bool upper = false;     // @!
     QString mask;           // the template; empty when the picture has none
 
     static Picture parse(QStringView picture);
-    int decimals() const; // digit places after the template's point
+    int decimals() const;        // digit places after the template's point
+    bool hasDigitPlaces() const; // whether the template can take a number
 };
 
-// A number under a picture. Without a template the number takes the field's width and decimals (as
+// A value as a table field or a report data set holds it (text with its trailing blanks).
+using Value = std::variant<QString, Decimal, QDate, bool>;
+
+// The field a value comes from. A number under a picture without a number template takes the field's
+// width and decimals; a width of 0 leaves it as wide as it needs.
+struct FieldShape {
+    int width = 0;
+    int decimals = 0;
+};
+
+// Any value under a picture.
+QString formatValue(const Value& value, QStringView picture, FieldShape field = {});
+
+// The parts of formatValue. Without a number template a number takes `width` and `decimals` (as
 // numberText does); "@Z" still blanks a zero.
 QString formatNumber(const Decimal& value, QStringView picture, int width = 10, int decimals = 0);
 QString formatText(const QString& value, QStringView picture);
-QString formatDate(const QDate& value, QStringView picture = {});
-QString formatLogical(bool value, QStringView picture = {});
+QString formatDate(const QDate& value);
+QString formatLogical(bool value);
 
 // The table engine's plain conversion of a number: rounded to `decimals`, '.' as the point, no group
-// separators, right-aligned in `width` characters; asterisks when it does not fit.
+// separators, right-aligned in `width` characters; asterisks when it does not fit. A width of 0: as wide
+// as the number needs.
 QString numberText(const Decimal& value, int width, int decimals);
 
 } // namespace tandoril::text

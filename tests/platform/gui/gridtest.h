@@ -31,6 +31,41 @@ protected:
                 {QStringLiteral("fecha"), xbase::FieldType::Date, 8, 0}};
     }
 
+    // A one-row table "kinds" (open under that alias) holding `value` in the field of its kind: t C(20),
+    // n N(17,2), d D or l L. Gives the field's name.
+    QString holdInKinds(const xbase::FieldValue& value) {
+        if (ws.find(u"kinds") == nullptr) {
+            ws.createTable(path("kinds"), {{QStringLiteral("t"), xbase::FieldType::Character, 20, 0},
+                                           {QStringLiteral("n"), xbase::FieldType::Numeric, 17, 2},
+                                           {QStringLiteral("d"), xbase::FieldType::Date, 8, 0},
+                                           {QStringLiteral("l"), xbase::FieldType::Logical, 1, 0}});
+            ws.use(path("kinds"), QStringLiteral("kinds"), xbase::OpenOptions(xbase::Share::Exclusive));
+        }
+        xbase::WorkArea& area = *ws.find(u"kinds");
+        area.zap();
+        EXPECT_TRUE(area.tryAppend());
+        const QString field = std::visit(
+            [&area](const auto& v) -> QString {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>) {
+                    area.setText("t", v);
+                    return QStringLiteral("t");
+                } else if constexpr (std::is_same_v<T, text::Decimal>) {
+                    area.setNumber("n", v);
+                    return QStringLiteral("n");
+                } else if constexpr (std::is_same_v<T, QDate>) {
+                    area.setDate("d", v);
+                    return QStringLiteral("d");
+                } else {
+                    area.setLogical("l", v);
+                    return QStringLiteral("l");
+                }
+            },
+            value);
+        area.goTop();
+        return field;
+    }
+
     QString path(const QString& name) const { return dir.filePath(name); }
     xbase::WorkArea& table() { return *ws.find(u"TMPsbco"); }
 

@@ -3,6 +3,7 @@
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridtest.h"
 #include "platform/gui/gridview.h"
+#include "platform/text/picturecases.h"
 #include "support/waitfor.h"
 
 #include <QHeaderView>
@@ -76,6 +77,20 @@ TEST_F(Grid, CellsRowColoursAndFooters) {
     EXPECT_EQ(grid.footer(0), QStringLiteral("TOTAL"));
     grid.setHeading(2, QStringLiteral("Monto"), QStringLiteral("Dolares"));
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Monto\nDolares"));
+}
+
+// Each cell shows its value as the one formatter does under the column's picture; a logical edits as S/N.
+TEST_F(Grid, CellsFollowThePictureCases) {
+    for (const auto& c : tandoril::testing::pictureCases()) {
+        SCOPED_TRACE(std::string(c.picture) + " -> " + c.shown);
+        const QString field = holdInKinds(c.value);
+        GridModel model(ws, QStringLiteral("kinds"), {{field, "Valor", {}, QString::fromLatin1(c.picture)}},
+                        GridStyle{});
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8(c.shown));
+        if (std::holds_alternative<bool>(c.value)) {
+            EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), QString::fromUtf8(c.shown));
+        }
+    }
 }
 
 TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {

@@ -6,6 +6,7 @@
 #include "platform/report/fonts.h"
 #include "platform/report/format.h"
 #include "platform/report/layout.h"
+#include "platform/text/picturecases.h"
 
 namespace tandoril::report::testing {
 namespace {
@@ -120,6 +121,39 @@ TEST_F(ReportLayout, LongValuesAreCutToTheirColumn) {
     EXPECT_EQ(elements[1].text, QString(elements[1].text.size(), u'*'));
 }
 
+// A text item with a format prints each value as the grid's cell shows it, without the blanks that place it.
+TEST_F(ReportLayout, FormattedItemsPrintAsTheGridShows) {
+    for (const auto& c : tandoril::testing::pictureCases()) {
+        SCOPED_TRACE(std::string(c.picture) + " -> " + c.shown);
+        const FieldKind kind = std::visit(
+            [](const auto& v) {
+                using T = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<T, QString>)
+                    return FieldKind::Text;
+                else if constexpr (std::is_same_v<T, text::Decimal>)
+                    return FieldKind::Number;
+                else if constexpr (std::is_same_v<T, QDate>)
+                    return FieldKind::Date;
+                else
+                    return FieldKind::Logical;
+            },
+            c.value);
+        DataSet data;
+        data.name = QStringLiteral("data");
+        data.fields = {{QStringLiteral("v"), kind, 17, tandoril::testing::kCaseNumberField.decimals}};
+        data.rows = {{tandoril::testing::heldValue(c)}};
+        const QByteArray xml = QStringLiteral(R"(<report version="1"><detail height="5">)"
+                                              R"(<text x="0" w="190" format="%1">|[data.v]|</text>)"
+                                              R"(</detail></report>)")
+                                   .arg(QString::fromLatin1(c.picture))
+                                   .toUtf8();
+        const Document document = layoutReport(parsed(xml), {data, varSet()});
+        ASSERT_EQ(document.pageCount(), 1);
+        ASSERT_EQ(document.pages[0].elements.size(), 1u);
+        EXPECT_EQ(document.pages[0].elements[0].text, u'|' + QString::fromUtf8(c.shown).trimmed() + u'|');
+    }
+}
+
 struct FormatCase {
     Value value;
     int decimals;
@@ -134,6 +168,8 @@ TEST(ReportFormat, FollowsThePictures) {
         {dec("0.004"), 2, "@Z 999,999,999.99", ""},
         {dec("0"), 2, "999,999.99", "0.00"},
         {dec("0.5"), 2, "999,999.99", "0.50"},
+        {dec("0.5"), 2, ".99", ".50"},
+        {dec("1.5"), 2, "999999999999999.99999999999999999999", "1.50000000000000000000"},
         {dec("999.995"), 2, "@Z 999,999,999", "1,000"},
         {dec("1234567"), 2, "@Z 99,999", "******"},
         {dec("-999"), 2, "999", "***"},

@@ -1,11 +1,23 @@
 // The pictures of the grids: numbers in their template (zero blank under "@Z", group separators only
-// between digits, the sign beside the leading digit, asterisks on overflow), text under "@!" and masks,
-// and dates as dd/mm/yyyy.
+// between digits, the sign beside the leading digit, a zero integer part left out when the template has no
+// place for it, asterisks on overflow, templates of any length), text under "@!" and masks, dates as
+// dd/mm/yyyy and logicals as S or N.
 #include "platform/text/picture.h"
+#include "platform/text/picturecases.h"
 
 #include <gtest/gtest.h>
 
 using namespace tandoril::text;
+
+TEST(Picture, SharedCases) {
+    for (const auto& c : tandoril::testing::pictureCases()) {
+        SCOPED_TRACE(std::string(c.picture) + " -> " + c.shown);
+        const Value held = tandoril::testing::heldValue(c);
+        const FieldShape field = tandoril::testing::kCaseNumberField;
+        EXPECT_EQ(formatValue(held, QString::fromLatin1(c.picture), field), QString::fromUtf8(c.shown));
+        EXPECT_EQ(formatValue(held, {}, field), QString::fromUtf8(c.exported ? c.exported : c.shown));
+    }
+}
 
 TEST(Picture, Numbers) {
     struct Case {
@@ -31,6 +43,11 @@ TEST(Picture, Numbers) {
         {"3.7515", "99.999", " 3.752"},
         {"42", "99999", "   42"},
         {"1234.5", "", "      1235"},
+        {"0.004", ".99", ".00"},
+        {"1.5", ".99", "***"},
+        {"0", "@Z .99", "   "},
+        {"0.123456789012", ".999999999999", ".123456789000"}, // places past the number's own show zeros
+        {"7", "!!!!", "         7"},                          // no digit places: the field's plain form
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " | " + c.picture);
@@ -38,9 +55,10 @@ TEST(Picture, Numbers) {
             formatNumber(Decimal::fromString(QString::fromLatin1(c.value)), QString::fromLatin1(c.picture)),
             QString::fromLatin1(c.expected));
     }
-    // Without a template the field's width and decimals apply.
+    // Without a template the field's width and decimals apply; a width of 0 takes what the number needs.
     EXPECT_EQ(formatNumber(Decimal::fromString("600"), u"", 17, 2), QStringLiteral("           600.00"));
     EXPECT_EQ(formatNumber(Decimal(0), u"@Z", 6, 2), QStringLiteral("      "));
+    EXPECT_EQ(formatNumber(Decimal::fromString("123456.5"), u"", 0, 2), QStringLiteral("123456.50"));
     EXPECT_EQ(numberText(Decimal::fromString("-2.5"), 8, 2), QStringLiteral("   -2.50"));
     EXPECT_EQ(numberText(Decimal::fromString("123456"), 5, 0), QStringLiteral("*****"));
 }
@@ -51,7 +69,7 @@ TEST(Picture, TextAndDates) {
     EXPECT_EQ(formatText(QStringLiteral("5"), u"99"), QStringLiteral("5 "));
     EXPECT_EQ(formatText(QStringLiteral("0712"), u"99/99"), QStringLiteral("07/12"));
     EXPECT_EQ(formatText(QStringLiteral("Caja  "), u""), QStringLiteral("Caja  "));
-    EXPECT_EQ(formatDate(QDate(2024, 6, 30), u"99/99/99"), QStringLiteral("30/06/2024"));
+    EXPECT_EQ(formatValue(QDate(2024, 6, 30), u"99/99/99"), QStringLiteral("30/06/2024"));
     EXPECT_EQ(formatDate(QDate()), QStringLiteral("  /  /    "));
-    EXPECT_EQ(formatLogical(true), QStringLiteral("T"));
+    EXPECT_EQ(formatLogical(true), QStringLiteral("S"));
 }
