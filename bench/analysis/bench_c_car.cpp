@@ -7,6 +7,7 @@
 
 #include "analysis/c_car.h"
 #include "analysis/c_car_compute.h"
+#include "analysis/c_car_window.h"
 #include "data/fechasql.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
@@ -85,8 +86,9 @@ void registerAccountStatement(ReportBench& bench) {
     bench.compare(
         "c_car",
         [options](benchmark::State& state) {
-            const analysis::EcarTable table{QStringLiteral("TMPECAR"),
-                                            QDir(appState().TMPRUTA).filePath(QStringLiteral("tmpecar"))};
+            const data::WindowTable table{QStringLiteral("TMPECAR"),
+                                          QDir(appState().TMPRUTA).filePath(QStringLiteral("tmpecar")),
+                                          QStringLiteral("tmpecar")};
             xbase::Workspace& ws = xbase::Workspace::instance();
             const analysis::EcarResult result = analysis::CALECAR(options(), ws, table);
             ws.close(table.alias);
@@ -98,7 +100,7 @@ void registerAccountStatement(ReportBench& bench) {
             return true;
         },
         [options] {
-            const analysis::SqlStatement query =
+            const sql::Statement query =
                 analysis::ecarQuery(options(), [](const QDate& d) { return data::FECHASQL2(d); });
             return QStringList{withValues(query.text, query.params)};
         });

@@ -4,6 +4,7 @@
 // Goal: the computation within 1.5 times the client.
 
 #include "analysis/r_sbco_compute.h"
+#include "data/csql.h"
 #include "platform/xbase/workspace.h"
 #include "support/reportbooks.h"
 
@@ -20,7 +21,7 @@ void registerBankBalances(ReportBench& bench) {
                 ws.use(QDir(appState().TMPRUTA).filePath(QStringLiteral("tmpsbco")),
                        QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
             const analysis::BankBalances balances =
-                analysis::computeBankBalances({text::Decimal::fromString("3.75")});
+                analysis::computeBankBalances({text::Decimal::fromString("3.75")}, data::companyQuery());
             analysis::writeBankBalances(table, balances);
             ws.close(u"TMPsbco");
             if (balances.rows.empty()) {
@@ -30,7 +31,7 @@ void registerBankBalances(ReportBench& bench) {
             state.counters["rows"] = double(balances.rows.size());
             return true;
         },
-        [] { return QStringList{analysis::bankBalanceQuery()}; });
+        [] { return QStringList{analysis::bankBalanceQuery().text}; });
 }
 
 } // namespace tandoril::bench

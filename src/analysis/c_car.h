@@ -4,6 +4,8 @@
 // a running balance in local currency. Two windows share one computation and one work table "tmpecar":
 // the drill-down PANTECAR, opened from other windows' rows, and the stand-alone C_CAR.
 
+#include "analysis/c_car_compute.h"
+
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -15,7 +17,18 @@ class ReportWindow;
 
 namespace tandoril::analysis {
 
-// Opens the drill-down statement and returns at once (the window deletes itself when it closes).
+// What the drill-down statement is asked for: the statement (see EcarOptions) and what runs when the
+// window closes after at least one saved edit (the cash flow's XCAMBIO recomputes through it).
+struct StatementRequest {
+    EcarOptions options;
+    std::function<void()> closedAfterEdit;
+};
+
+// Opens the drill-down statement and returns at once (the window deletes itself when it closes). Returns
+// the window, or nullptr when its table could not be opened.
+gui::ReportWindow* PANTECAR(const StatementRequest& request);
+
+// The positional form, for the callers that have not moved to the request:
 //   mode       1 historic (every line), 2 pending (open documents only)
 //   code       account code, concept code, or "Banco     ", "x Cobrar  ", "x Pagar   ", 10 blanks
 //   name       shown in the title
@@ -24,8 +37,6 @@ namespace tandoril::analysis {
 //   status     bill status code (ecar); a value beginning with a blank selects every status
 //   currency   1 local, 2 dollars (only the opening row's currency mark depends on it)
 //   partner    15 characters: a partner code, 15 blanks for every partner, or "000..." for concept mode
-// closedAfterEdit runs when the window closes after at least one saved edit (the cash flow's XCAMBIO
-// recomputes through it). Returns the window, or nullptr when its table could not be opened.
 gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, const QString& stateText,
                             const QDate& from, const QDate& to, const QString& status, int currency,
                             const QString& partner, std::function<void()> closedAfterEdit = {});

@@ -1,13 +1,7 @@
 #include "analysis/c_car_compute.h"
 
-#include "appstate/appstate.h"
-#include "data/csql.h"
-#include "data/fechasql.h"
-#include "platform/gui/msgbox.h"
 #include "platform/sql/recordset.h"
-#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
-#include "platform/xbase/workspace.h"
 
 #include <algorithm>
 #include <numeric>
@@ -60,9 +54,8 @@ QStringList ARRECAR() {
             QStringLiteral("[6] RENOVACION  "), QStringLiteral("[7] OTRO ESTADO ")};
 }
 
-SqlStatement ecarQuery(const EcarOptions& options,
-                       const std::function<QString(const QDate&)>& dateCondition) {
-    SqlStatement query;
+sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
+    sql::Statement query;
     const QString code = first10(options.code);
     QString where;
     if (code == kEveryPartner) {
@@ -119,7 +112,7 @@ EcarRow openingRow(const EcarOptions& options) {
     return row;
 }
 
-std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate) {
+std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate) {
     std::vector<EcarRow> rows{openingRow(options)};
     rows.reserve(static_cast<std::size_t>(lines.rowCount()) + 1);
     const QString blank = QStringLiteral(" ");
@@ -132,8 +125,7 @@ std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options,
               doc = lines.columnIndex(u"doc"), numero = lines.columnIndex(u"numero"),
               rut = lines.columnIndex(u"rut"), ecar = lines.columnIndex(u"ecar"),
               mesc = lines.columnIndex(u"mesc"), cuenta = lines.columnIndex(u"cuenta");
-    for (lines.MoveFirst(); !lines.Eof(); lines.MoveNext()) {
-        const qsizetype line = lines.cursor();
+    for (qsizetype line = 0; line < lines.rowCount(); ++line) {
         const auto value = [&lines, line](int at) { return lines.value(line, at); };
         EcarRow row;
         row.moneda = value(moneda).textOr(blank);
@@ -208,72 +200,42 @@ void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows) {
     }
 }
 
-EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const EcarTable& table) {
-    AppState& state = appState();
-    EcarResult result;
-    result.titles = ecarTitles(options.name, options.stateText, options.from, options.to);
-    state.VTIPY = {QStringLiteral(" ")};
-    state.CTEXTO = result.titles.full;
-    state.CTEXTO2 = result.titles.statement;
-    state.CTEXTO3 = result.titles.range;
-    state.T_A = state.NOMCIA4;
-
-    xbase::WorkArea* area = nullptr;
-    try {
-        workspace.close(table.alias);
-        area = &workspace.use(table.path, table.alias, xbase::OpenOptions(xbase::Share::Exclusive));
-        area->zap();
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(error.message(), QStringLiteral("Atención"));
-        return result;
-    }
-
-    const SqlStatement query = ecarQuery(options, [](const QDate& d) { return data::FECHASQL2(d); });
-    data::CSQL(query.text, query.params); // a failed query leaves the slot empty: the opening row only
-    const std::vector<EcarRow> rows = ecarRows(state.ODBF, options, state.WX_TC);
-    area->createIndex(table.indexPath(), QStringLiteral("fechav"));
-    writeEcarRows(*area, rows);
-
-    try {
-        workspace.close(table.alias);
-        area = &workspace.use(table.path, table.alias, xbase::OpenOptions::withIndexes({table.indexPath()}));
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(error.message(), QStringLiteral("Atención"));
-        return result;
-    }
-    // The chart's series: the balances in the index's order. When the table holds every row, that is the
-    // rows' own due-date order (the balances are stored to the cent they carry), read without walking it.
-    if (area->recCount() == rows.size()) {
-        for (std::size_t i : dueDateOrder(rows))
-            result.balances << rows[i].saldo.toDouble();
-    } else {
-        for (area->goTop(); !area->eof(); area->skip())
-            result.balances << area->number("saldo").toDouble();
-    }
-    for (qsizetype number = 1; number <= result.balances.size(); ++number)
-        result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
-    area->goTop();
-    state.VTIPY = result.labels;
-    state.WDATS = {result.balances};
-    result.ok = true;
-    return result;
+EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const sql::Query& query,
+                          const DateLiteral& dateCondition) {
+    EcarStatement statement;
+    statement.titles = ecarTitles(options.name, options.stateText, options.from, options.to);
+    const sql::RecordSet* lines = query(ecarQuery(options, dateCondition));
+    statement.rows =
+        lines != nullptr ? ecarRows(*lines, options, rate) : std::vector<EcarRow>{openingRow(options)};
+    return statement;
 }
 
-bool updateVoucherLine(const QString& mtv, const QDate& dueDate, const QString& description) {
-    if (mtv.trimmed().isEmpty())
-        return false;
-    return data::CSQL(QStringLiteral("update zep_vou set fechav=") + data::FECHASQL(dueDate) +
-                          QStringLiteral(",glosa=? where mtv=?"),
-                      {description, mtv.trimmed()});
+EcarChart ecarChart(const std::vector<EcarRow>& rows) {
+    EcarChart chart;
+    for (std::size_t i : dueDateOrder(rows))
+        chart.balances << rows[i].saldo.toDouble();
+    for (qsizetype number = 1; number <= chart.balances.size(); ++number)
+        chart.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
+    return chart;
 }
 
-QString voucherLineDescription(const QString& mtv) {
+std::optional<sql::Statement> voucherLineUpdate(const QString& mtv, const QDate& dueDate,
+                                                const QString& description, const DateLiteral& dateValue) {
     if (mtv.trimmed().isEmpty())
+        return std::nullopt;
+    return sql::Statement{QStringLiteral("update zep_vou set fechav=") + dateValue(dueDate) +
+                              QStringLiteral(",glosa=? where mtv=?"),
+                          {description, mtv.trimmed()}};
+}
+
+sql::Statement voucherLineDescriptionQuery(const QString& mtv) {
+    return {QStringLiteral("SELECT glosa FROM zep_vou WHERE mtv=?"), {mtv.trimmed()}};
+}
+
+QString voucherLineDescription(const sql::RecordSet* rows) {
+    if (rows == nullptr || rows->Eof())
         return QStringLiteral(" ");
-    if (!data::CSQL(QStringLiteral("SELECT glosa FROM zep_vou WHERE mtv=?"), {mtv.trimmed()}) ||
-        appState().ODBF.Eof())
-        return QStringLiteral(" ");
-    return appState().ODBF.Fields(u"glosa").textOr(QStringLiteral(" "));
+    return rows->Fields(u"glosa").textOr(QStringLiteral(" "));
 }
 
 } // namespace tandoril::analysis

@@ -1,9 +1,11 @@
 #pragma once
 
 // The account statement's computation, apart from its windows: the options of one statement, its titles,
-// the SQL text of its lines, the rows of the work table with their running balance, and CALECAR, which
-// fills a statement table from the books.
+// the SQL text of its lines, the rows of the work table with their running balance and the chart's series.
+// It runs without widgets and without the application state: the windows read the state into the options
+// and hand over the query runner.
 
+#include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
 
 #include <QDate>
@@ -11,15 +13,12 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 #include <vector>
 
-namespace tandoril::sql {
-class RecordSet;
-}
 namespace tandoril::xbase {
-class Workspace;
 class WorkArea;
-} // namespace tandoril::xbase
+}
 
 namespace tandoril::analysis {
 
@@ -59,12 +58,11 @@ EcarTitles ecarTitles(const QString& name, const QString& stateText, const QDate
 // characters 5 to 16 the state's name.
 QStringList ARRECAR();
 
-struct SqlStatement {
-    QString text;
-    QVariantList params;
-};
+// Writes a date as the company's SQL literal (FECHASQL2 for conditions, FECHASQL for values).
+using DateLiteral = std::function<QString(const QDate&)>;
+
 // The query of the statement's lines. `dateCondition` writes a date as a condition literal (FECHASQL2).
-SqlStatement ecarQuery(const EcarOptions& options, const std::function<QString(const QDate&)>& dateCondition);
+sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCondition);
 
 // One row of the work table tmpecar.
 struct EcarRow {
@@ -84,38 +82,36 @@ EcarRow openingRow(const EcarOptions& options);
 // row per line in query order, dollar amounts at `rate`, lines that come to zero left out; each row's
 // balance is the sum of debit minus credit of every row up to it in due-date order (equal due dates in
 // the order of the rows), e.g. due 05/01 +100, due 03/01 +50, due 05/01 -30 give 150, 50 and 120.
-std::vector<EcarRow> ecarRows(sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate);
-
-// Where a statement lives: its work table (path without extension, which is also its index file on
-// `fechav`) and the alias it is open under.
-struct EcarTable {
-    QString alias;
-    QString path;
-    QString indexPath() const { return path; }
-};
+std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate);
 
 // Writes the rows into the table, which is open exclusively, replacing what it held.
 void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows);
 
-// What a computation leaves beside its table: the titles and the running balances in due-date order
-// (the chart's series).
-struct EcarResult {
+// One statement computed: its titles and its rows.
+struct EcarStatement {
     EcarTitles titles;
-    QStringList labels; // "         1", "         2"...
-    QList<double> balances;
-    bool ok = false; // false when the table could not be opened
+    std::vector<EcarRow> rows;
 };
+// The titles, the lines' query through the runner (a failed query leaves the opening row only) and the
+// rows, dollar lines at `rate` (WX_TC).
+EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const sql::Query& query,
+                          const DateLiteral& dateCondition);
 
-// Fills the statement table from the books: titles and chart fields of the application state, the query
-// through CSQL (a failed query leaves the opening row only), the rows, then the table open shared on its
-// due-date index at its first row. The account kind of the system's call is not needed.
-EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const EcarTable& table);
+// The chart of the running balance: one point per row in due-date order, labelled "         1",
+// "         2"..., valued by the row's balance.
+struct EcarChart {
+    QStringList labels;
+    QList<double> balances;
+};
+EcarChart ecarChart(const std::vector<EcarRow>& rows);
 
-// The books' side of an edit of a line: its due date and description, by key. False (with the database's
-// message shown by CSQL) when the database refused it; a blank key (the opening row) changes nothing and
-// gives false.
-bool updateVoucherLine(const QString& mtv, const QDate& dueDate, const QString& description);
-// The line's own description in the books (a blank when there is none or it cannot be read).
-QString voucherLineDescription(const QString& mtv);
+// The books' side of an edit of a line: its due date (written by `dateValue`, FECHASQL) and description,
+// by key. A blank key (the opening row) is no line of the books: no statement.
+std::optional<sql::Statement> voucherLineUpdate(const QString& mtv, const QDate& dueDate,
+                                                const QString& description, const DateLiteral& dateValue);
+// The line's own description in the books: its query, and the answer from its rows (a blank when there
+// is none, no key or the query failed).
+sql::Statement voucherLineDescriptionQuery(const QString& mtv);
+QString voucherLineDescription(const sql::RecordSet* rows);
 
 } // namespace tandoril::analysis

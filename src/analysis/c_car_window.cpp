@@ -6,28 +6,19 @@
 #include "analysis/c_car_compute.h"
 
 #include "appstate/appstate.h"
-#include "data/worktables.h"
+#include "data/csql.h"
+#include "data/fechasql.h"
 #include "lookups/helpplan.h"
 #include "lookups/helpruc.h"
 #include "output/brwbtnbar.h"
 #include "output/grafico.h"
-#include "platform/gui/color.h"
+#include "platform/gui/entrydialog.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
-#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
-
-#include <QDateEdit>
-#include <QDialog>
-#include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 namespace tandoril::analysis {
 
@@ -36,9 +27,9 @@ namespace {
 // What one statement window keeps of its own: its table, its titles and whether an edit was saved in it.
 class EcarSession final : public QObject {
 public:
-    EcarSession(EcarTable table, QObject* parent) : QObject(parent), table(std::move(table)) {}
+    explicit EcarSession(data::WindowTable table) : table(std::move(table)) {}
 
-    EcarTable table;
+    data::WindowTable table;
     EcarTitles titles;
     bool edited = false;
     std::function<void()> closedAfterEdit;
@@ -97,57 +88,81 @@ std::vector<gui::GridColumn> statementColumns() {
     };
 }
 
-output::BarActions barActions(std::shared_ptr<QWidget*> window) {
+output::BarActions barActions(gui::ReportWindow& window) {
     output::BarActions actions;
-    actions.report = [window] {
-        if (auto* w = qobject_cast<gui::ReportWindow*>(*window))
-            IMPECAR(w->grid());
-    };
+    actions.report = [&window] { IMPECAR(window.grid()); };
     return actions;
 }
 
-// Opens a statement window's own table exclusively and empties it; false (after a message) when it
-// cannot be opened.
-bool openEmptyTable(xbase::Workspace& workspace, const EcarTable& table) {
-    try {
-        workspace.close(table.alias);
-        workspace.use(table.path, table.alias, xbase::OpenOptions(xbase::Share::Exclusive)).zap();
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(error.message(), QStringLiteral("Atención"));
-        return false;
-    }
-    return true;
+gui::ChartRequest chart() {
+    gui::ChartRequest request;
+    request.type = 2;
+    request.seriesNames = {QStringLiteral("Totales Soles")};
+    request.title = QStringLiteral("ESTADO DE CUENTA");
+    request.legends = true;
+    request.values = true;
+    return request;
 }
 
-// After the frame has built the window: "Salir" closes this window's own table and tells the caller when
-// an edit was saved.
-void finishWindow(gui::ReportWindow& window, EcarSession* session) {
-    session->setParent(&window);
-    window.setExit({session->table.alias}, [session] {
+// The session's table is the window's own: "Salir" closes it and tells the caller when an edit was saved.
+void declareSession(gui::ReportWindowDefinition& def, EcarSession* session) {
+    def.alias = session->table.alias;
+    def.afterExit = [session] {
         if (session->edited && session->closedAfterEdit)
             session->closedAfterEdit();
-    });
+    };
+}
+
+gui::ReportWindow* openWithSession(gui::ReportWindowDefinition def, std::unique_ptr<EcarSession> session) {
+    declareSession(def, session.get());
+    gui::ReportWindow* window = gui::openReportWindow(std::move(def), xbase::Workspace::instance());
+    session.release()->setParent(window);
+    return window;
 }
 
 } // namespace
 
-EcarTable freeEcarTable(xbase::Workspace& workspace) {
-    const QString folder = appState().TMPRUTA;
-    for (int slot = 1;; ++slot) {
-        const QString suffix = slot == 1 ? QString() : QString::number(slot);
-        EcarTable table{QStringLiteral("TMPECAR") + suffix,
-                        QDir(folder).filePath(QStringLiteral("tmpecar") + suffix)};
-        if (gui::aliasInUse(table.alias, nullptr))
-            continue;
-        if (!workspace.tableExists(table.path)) {
-            try {
-                workspace.createTable(table.path, data::localTable(u"tmpecar")->fields);
-            } catch (const xbase::Error&) {
-                continue;
-            }
-        }
-        return table;
+data::WindowTable freeEcarTable() {
+    return data::freeWindowTable(QStringLiteral("tmpecar"), QStringLiteral("TMPECAR"), appState().TMPRUTA);
+}
+
+EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table) {
+    AppState& state = appState();
+    const EcarTitles titles = ecarTitles(options.name, options.stateText, options.from, options.to);
+    EcarResult result;
+    result.titles = titles;
+    state.VTIPY = {QStringLiteral(" ")};
+    state.CTEXTO = titles.full;
+    state.CTEXTO2 = titles.statement;
+    state.CTEXTO3 = titles.range;
+    state.T_A = state.NOMCIA4;
+    if (data::openEmptied(workspace, table) == nullptr)
+        return result;
+
+    const EcarStatement statement = computeEcar(options, state.WX_TC, data::companyQuery(),
+                                                [](const QDate& d) { return data::FECHASQL2(d); });
+    xbase::WorkArea* area = data::fillWindowTable(
+        workspace, table, [&](xbase::WorkArea& rows) { writeEcarRows(rows, statement.rows); },
+        QStringLiteral("fechav"));
+    if (area == nullptr)
+        return result;
+    // The chart's series: the balances in the index's order. When the table holds every row, that is the
+    // rows' own due-date order (the balances are stored to the cent they carry), read without walking it.
+    if (area->recCount() == statement.rows.size()) {
+        const EcarChart chart = ecarChart(statement.rows);
+        result.labels = chart.labels;
+        result.balances = chart.balances;
+    } else {
+        for (area->goTop(); !area->eof(); area->skip())
+            result.balances << area->number("saldo").toDouble();
+        for (qsizetype number = 1; number <= result.balances.size(); ++number)
+            result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
+        area->goTop();
     }
+    state.VTIPY = result.labels;
+    state.WDATS = {result.balances};
+    result.ok = true;
+    return result;
 }
 
 void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
@@ -157,36 +172,29 @@ void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
     const EcarResult result = CALECAR(options, window.workspace(), session->table);
     session->titles = result.titles;
     window.grid().refresh();
-    output::GRAFICO01(&window, 2, 0, result.labels, 1,
-                      {QStringLiteral("Totales ") +
-                       (appState().NMONEDA == 1 ? QStringLiteral("Soles") : QStringLiteral("Dolares"))},
-                      {result.balances}, QString(), QStringLiteral("ESTADO DE CUENTA"), true, true);
+    gui::ChartRequest request = window.definition().chart;
+    request.seriesNames = {QStringLiteral("Totales ") +
+                           (appState().NMONEDA == 1 ? QStringLiteral("Soles") : QStringLiteral("Dolares"))};
+    request.labels = result.labels;
+    request.data = {result.balances};
+    output::drawChart(&window, request);
 }
 
-gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, const QString& stateText,
-                            const QDate& from, const QDate& to, const QString& status, int currency,
-                            const QString& partner, std::function<void()> closedAfterEdit) {
+gui::ReportWindow* PANTECAR(const StatementRequest& request) {
     AppState& state = appState();
-    state.P_TEXTO = name;
+    state.P_TEXTO = request.options.name;
     state.W_CAMBIO = false;
     xbase::Workspace& workspace = xbase::Workspace::instance();
-    const EcarTable table = freeEcarTable(workspace);
-    if (!openEmptyTable(workspace, table))
-        return nullptr;
-    const EcarOptions options{mode, code, name, stateText, from, to, status, currency, partner};
-    const EcarResult result = CALECAR(options, workspace, table);
+    auto session = std::make_unique<EcarSession>(freeEcarTable());
+    const EcarResult result = CALECAR(request.options, workspace, session->table);
     if (!result.ok)
         return nullptr;
-
-    auto* session = new EcarSession(table, nullptr);
     session->titles = result.titles;
-    session->closedAfterEdit = std::move(closedAfterEdit);
+    session->closedAfterEdit = request.closedAfterEdit;
 
-    auto holder = std::make_shared<QWidget*>(nullptr);
     gui::ReportWindowDefinition def;
     def.kind = gui::WindowKind::Detail;
     def.title = result.titles.full;
-    def.alias = table.alias;
     def.placement = gui::GridPlacement::DetailTall;
     def.frozenColumns = 1;
     def.columns = detailColumns();
@@ -197,12 +205,15 @@ gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, 
     };
     def.onEnter = edit;
     def.onDoubleClick = edit;
-    def.buildBar = output::buttonBar(QStringLiteral("c_car"), output::BarKind::Detail, barActions(holder));
-    gui::ReportWindow* window = gui::openReportWindow(std::move(def), workspace);
-    *holder = window;
-    QObject::connect(window, &QObject::destroyed, [holder] { *holder = nullptr; });
-    finishWindow(*window, session);
-    return window;
+    def.buildBar = output::buttonBarFor(QStringLiteral("c_car"), output::BarKind::Detail, barActions);
+    return openWithSession(std::move(def), std::move(session));
+}
+
+gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, const QString& stateText,
+                            const QDate& from, const QDate& to, const QString& status, int currency,
+                            const QString& partner, std::function<void()> closedAfterEdit) {
+    return PANTECAR(
+        {{mode, code, name, stateText, from, to, status, currency, partner}, std::move(closedAfterEdit)});
 }
 
 gui::ReportWindow* C_CAR() {
@@ -222,17 +233,13 @@ gui::ReportWindow* C_CAR() {
     state.R_TEXTO = QString(60, QLatin1Char(' '));
     state.T_A = state.NOMCIA4;
 
-    xbase::Workspace& workspace = xbase::Workspace::instance();
-    const EcarTable table = freeEcarTable(workspace);
-    if (!openEmptyTable(workspace, table))
+    auto session = std::make_unique<EcarSession>(freeEcarTable());
+    if (data::openEmptied(xbase::Workspace::instance(), session->table) == nullptr)
         return nullptr;
-    auto* session = new EcarSession(table, nullptr);
 
-    auto holder = std::make_shared<QWidget*>(nullptr);
     gui::ReportWindowDefinition def;
     def.kind = gui::WindowKind::Report;
     def.title = QStringLiteral("ESTADO DE CUENTA");
-    def.alias = table.alias;
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 2;
     def.filters = {
@@ -286,21 +293,17 @@ gui::ReportWindow* C_CAR() {
         if (options.from > options.to) {
             // Never the previous run's rows under new filters.
             if (EcarSession* session = sessionOf(&context.window))
-                openEmptyTable(context.window.workspace(), session->table);
-            output::GRAFICO01(&context.window, 2, 0, {}, 1, {QStringLiteral("Totales Soles")}, {{}},
-                              QString(), QStringLiteral("ESTADO DE CUENTA"), true, true);
+                data::openEmptied(context.window.workspace(), session->table);
+            output::drawWindowChart(context.window, {}, {{}});
             gui::MsgInfo(QStringLiteral("La fecha de inicio es posterior a la fecha de término."),
                          QStringLiteral("Atención"));
             return;
         }
         CALECAR(options, context.window);
     };
-    def.buildBar = output::buttonBar(QStringLiteral("c_car"), output::BarKind::Main, barActions(holder));
-    gui::ReportWindow* window = gui::openReportWindow(std::move(def), workspace);
-    *holder = window;
-    QObject::connect(window, &QObject::destroyed, [holder] { *holder = nullptr; });
-    finishWindow(*window, session);
-    return window;
+    def.buildBar = output::buttonBarFor(QStringLiteral("c_car"), output::BarKind::Main, barActions);
+    def.chart = chart();
+    return openWithSession(std::move(def), std::move(session));
 }
 
 EcarOptions statementOptions(const gui::FilterValues& filters) {
@@ -346,57 +349,46 @@ bool saveLineEdit(gui::GridView& grid, const QDate& dueDate, const QString& desc
     return true;
 }
 
+bool updateVoucherLine(const QString& mtv, const QDate& dueDate, const QString& description) {
+    const std::optional<sql::Statement> update =
+        voucherLineUpdate(mtv, dueDate, description, [](const QDate& d) { return data::FECHASQL(d); });
+    return update && data::CSQL(update->text, update->params);
+}
+
+QString voucherLineDescription(const QString& mtv) {
+    if (mtv.trimmed().isEmpty())
+        return QStringLiteral(" ");
+    return voucherLineDescription(data::companyQuery()(voucherLineDescriptionQuery(mtv)));
+}
+
+// Datosecar2: the line's due date and description.
+gui::EntryDialogDefinition lineEditDialog(const QDate& due, const QString& description) {
+    gui::EntryDialogDefinition dialog;
+    dialog.id = QStringLiteral("Datosecar2");
+    dialog.title = QStringLiteral(" ");
+    dialog.style = output::windowStyle();
+    dialog.fields = {
+        gui::FilterField(QStringLiteral("174"), QStringLiteral("Fecha"), gui::FilterKind::Date,
+                         due.isValid() ? due : shell::today())
+            .withLabelId(QStringLiteral("302")),
+        gui::FilterField(QStringLiteral("177"), QStringLiteral("Glosa"), gui::FilterKind::Text,
+                         description.trimmed())
+            .withPicture(QString(), 60)
+            .withMinimumWidth(400)
+            .withLabelId(QStringLiteral("303")),
+    };
+    return dialog;
+}
+
 bool MODMC(gui::GridView& grid) {
     xbase::WorkArea* row = grid.area();
     if (row == nullptr || row->eof() || row->text("mtv").trimmed().isEmpty())
         return false;
-    const QDate due = row->date("fechav");
-    const QString description = voucherLineDescription(row->text("mtv"));
-
-    const AppState& state = appState();
-    const gui::WindowStyle style = output::windowStyle();
-    QDialog dialog(grid.window());
-    dialog.setObjectName(QStringLiteral("Datosecar2"));
-    dialog.setWindowTitle(QStringLiteral(" "));
-    dialog.setFont(style.grid.font);
-    QPalette palette = dialog.palette();
-    palette.setColor(QPalette::WindowText, gui::windowsColor(state.WCOLOR1));
-    palette.setColor(QPalette::Window, gui::windowsColor(state.WCOLOR2));
-    dialog.setPalette(palette);
-    dialog.setAutoFillBackground(true);
-
-    auto* layout = new QGridLayout(&dialog);
-    auto* dateLabel = new QLabel(QStringLiteral("Fecha"), &dialog);
-    dateLabel->setObjectName(QStringLiteral("302"));
-    auto* textLabel = new QLabel(QStringLiteral("Glosa"), &dialog);
-    textLabel->setObjectName(QStringLiteral("303"));
-    auto* dateEdit = new QDateEdit(due.isValid() ? due : shell::today(), &dialog);
-    dateEdit->setObjectName(QStringLiteral("174"));
-    dateEdit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    dateEdit->setCalendarPopup(true);
-    auto* textEdit = new QLineEdit(description.trimmed(), &dialog);
-    textEdit->setObjectName(QStringLiteral("177"));
-    textEdit->setMaxLength(60);
-    textEdit->setMinimumWidth(400);
-    auto* accept = new QPushButton(QStringLiteral("Aceptar"), &dialog);
-    accept->setObjectName(QStringLiteral("111"));
-    auto* cancel = new QPushButton(QStringLiteral("Cancelar"), &dialog);
-    cancel->setObjectName(QStringLiteral("112"));
-    layout->addWidget(dateLabel, 0, 0);
-    layout->addWidget(dateEdit, 0, 1);
-    layout->addWidget(textLabel, 1, 0);
-    layout->addWidget(textEdit, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(accept);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
-    QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-
+    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(
+        lineEditDialog(row->date("fechav"), voucherLineDescription(row->text("mtv"))), grid.window());
     bool saved = false;
-    if (dialog.exec() == QDialog::Accepted)
-        saved = saveLineEdit(grid, dateEdit->date(), textEdit->text());
+    if (answer)
+        saved = saveLineEdit(grid, answer->date(QStringLiteral("174")), answer->text(QStringLiteral("177")));
     grid.refresh();
     grid.table().setFocus();
     return saved;

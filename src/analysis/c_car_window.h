@@ -3,6 +3,7 @@
 // The parts of the account statement's windows that other code and the tests drive directly.
 
 #include "analysis/c_car_compute.h"
+#include "data/windowtable.h"
 #include "output/brwbtnbar.h"
 
 namespace tandoril::gui {
@@ -14,9 +15,21 @@ class ReportWindow;
 namespace tandoril::analysis {
 
 // The statement table of a new window: "tmpecar" under "TMPECAR" unless an open window shows it, else
-// the first of "tmpecar2", "tmpecar3"... free (created in the work folder with the same layout), so that
-// two statements shown at once never share rows and the "Salir" of one keeps the other's.
-EcarTable freeEcarTable(xbase::Workspace& workspace);
+// "tmpecar2" under "TMPECAR2" and so on, in the work folder.
+data::WindowTable freeEcarTable();
+
+// What a computation leaves beside its table: the titles and the chart of the running balance.
+struct EcarResult {
+    EcarTitles titles;
+    QStringList labels; // "         1", "         2"...
+    QList<double> balances;
+    bool ok = false; // false when the table could not be filled
+};
+
+// Fills a statement table from the books: titles and chart fields of the application state (CTEXTO,
+// CTEXTO2, CTEXTO3, T_A, VTIPY, WDATS), the lines through CSQL at the day's rate WX_TC, then the table
+// open shared on its due-date order at its first row.
+EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table);
 
 // CALECAR with a statement window: fills the window's own table, refreshes its grid and draws the chart
 // of the running balance.
@@ -24,6 +37,11 @@ void CALECAR(const EcarOptions& options, gui::ReportWindow& window);
 
 // The statement C_CAR's filter panel asks for.
 EcarOptions statementOptions(const gui::FilterValues& filters);
+
+// The books' side of an edit of a line, through CSQL (a refusal shown by it): false when refused or for
+// the opening row. And the line's own description in the books (a blank when it cannot be read).
+bool updateVoucherLine(const QString& mtv, const QDate& dueDate, const QString& description);
+QString voucherLineDescription(const QString& mtv);
 
 // Saves an edit of the grid's current line: the books first, then the row (when its lock is granted) and
 // W_CAMBIO. A refused update (the database's message shown) or the opening row changes nothing: false.

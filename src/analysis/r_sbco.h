@@ -31,6 +31,6 @@ void IMPSBCO(gui::GridView& grid, const output::ReportRunner& runner = output::r
 
 // The drill-down of a row: the account statement of the row's concept (PANTECAR). A row without concept
 // has no statement and says so.
-void openBankStatement(const BankStatementCall& call);
+void openBankStatement(const EcarOptions& statement);
 
 } // namespace tandoril::analysis

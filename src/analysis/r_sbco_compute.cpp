@@ -1,7 +1,5 @@
 #include "analysis/r_sbco_compute.h"
 
-#include "appstate/appstate.h"
-#include "data/csql.h"
 #include "platform/xbase/workarea.h"
 
 namespace tandoril::analysis {
@@ -26,14 +24,16 @@ QString text(const sql::RecordSet& rows, qsizetype row, int column) {
 
 } // namespace
 
-QString bankBalanceQuery() {
-    return QStringLiteral("SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom,") + QLatin1Char(' ') +
-           yearSum(QStringLiteral("debe"), QStringLiteral("tdebes")) + QLatin1Char(',') +
-           yearSum(QStringLiteral("haber"), QStringLiteral("thabers ")) + QStringLiteral(", ") +
-           yearSum(QStringLiteral("debed"), QStringLiteral("tdebed")) + QLatin1Char(',') +
-           yearSum(QStringLiteral("haberd"), QStringLiteral("thaberd")) +
-           QStringLiteral("   FROM (zep_plan left join zep_icg as icg0 on zep_plan.icg=icg0.icg) WHERE   "
-                          "cta='B' and left(cuenta,2)<='10'  ORDER BY cuenta ");
+sql::Statement bankBalanceQuery() {
+    return {
+        QStringLiteral("SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom,") + QLatin1Char(' ') +
+            yearSum(QStringLiteral("debe"), QStringLiteral("tdebes")) + QLatin1Char(',') +
+            yearSum(QStringLiteral("haber"), QStringLiteral("thabers ")) + QStringLiteral(", ") +
+            yearSum(QStringLiteral("debed"), QStringLiteral("tdebed")) + QLatin1Char(',') +
+            yearSum(QStringLiteral("haberd"), QStringLiteral("thaberd")) +
+            QStringLiteral("   FROM (zep_plan left join zep_icg as icg0 on zep_plan.icg=icg0.icg) WHERE   "
+                           "cta='B' and left(cuenta,2)<='10'  ORDER BY cuenta "),
+        {}};
 }
 
 BankBalances bankBalanceRows(const sql::RecordSet& accounts, const Decimal& rate) {
@@ -73,10 +73,11 @@ BankBalances bankBalanceRows(const sql::RecordSet& accounts, const Decimal& rate
     return result;
 }
 
-BankBalances computeBankBalances(const BankBalanceOptions& options) {
-    if (!data::CSQL(bankBalanceQuery()))
+BankBalances computeBankBalances(const BankBalanceOptions& options, const sql::Query& query) {
+    const sql::RecordSet* accounts = query(bankBalanceQuery());
+    if (accounts == nullptr)
         return {};
-    return bankBalanceRows(appState().ODBF, options.rate);
+    return bankBalanceRows(*accounts, options.rate);
 }
 
 void writeBankBalances(xbase::WorkArea& table, const BankBalances& balances) {
@@ -120,15 +121,19 @@ bool hasBankStatement(const QString& conceptCode) {
     return !conceptCode.trimmed().isEmpty();
 }
 
-BankStatementCall bankStatementCall(const QString& code, const QString& name, const BankBalancePeriod& period,
-                                    int currency) {
-    BankStatementCall call;
-    call.code = code;
-    call.name = name;
-    call.from = period.from;
-    call.to = period.to;
-    call.currency = currency;
-    return call;
+EcarOptions bankStatementOptions(const QString& code, const QString& name, const BankBalancePeriod& period,
+                                 int currency) {
+    EcarOptions options;
+    options.mode = 1;
+    options.code = code;
+    options.name = name;
+    options.stateText = kEveryState;
+    options.from = period.from;
+    options.to = period.to;
+    options.status = QStringLiteral("   ");
+    options.currency = currency;
+    options.partner = QStringLiteral("000");
+    return options;
 }
 
 } // namespace tandoril::analysis

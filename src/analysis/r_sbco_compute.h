@@ -3,9 +3,12 @@
 // The bank and cash balances: one row per bank or cash account that moved in the working year, labelled
 // by the account's concept, with its balance in its own currency and in local currency at the day's rate.
 // The balances come from the month totals of the chart of accounts (zep_plan), months 00 to 12.
-// Everything here runs without widgets.
+// Everything here runs without widgets and without the application state: the window reads the state into
+// the options and hands over the query runner.
 
+#include "analysis/c_car_compute.h"
 #include "platform/sql/recordset.h"
+#include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
 
 #include <QDate>
@@ -21,7 +24,7 @@ namespace tandoril::analysis {
 
 using text::Decimal;
 
-// What one computation works with: the day's selling rate WX_TC of the window's opening.
+// What one computation works with: the day's selling rate WX_TC.
 struct BankBalanceOptions {
     Decimal rate = 1;
 };
@@ -53,16 +56,16 @@ struct BankBalances {
 // The one query over the chart of accounts and the concepts: every account flagged bank or cash (cta 'B')
 // whose code's first two characters sort at or below "10", at any level, in account order, with its year
 // sums of months 00 to 12 (the closing month 13 is not counted).
-QString bankBalanceQuery();
+sql::Statement bankBalanceQuery();
 
 // The rows of the query's record set (from its first row): accounts whose four year sums add up to more
 // than zero. A dollar account (sd "S") takes debed - haberd, converted at the rate; any other account
 // debe - haber. NULL sums count as zero.
 BankBalances bankBalanceRows(const sql::RecordSet& accounts, const Decimal& rate);
 
-// Runs the query on the company connection (CSQL: a failure is shown by it) and computes the rows. A
-// failed query gives no rows and zero totals.
-BankBalances computeBankBalances(const BankBalanceOptions& options);
+// Runs the query through the runner (a failure is shown by it) and computes the rows. A failed query gives
+// no rows and zero totals.
+BankBalances computeBankBalances(const BankBalanceOptions& options, const sql::Query& query);
 
 // Empties the open work table (it must be open exclusively) and writes the rows in order.
 void writeBankBalances(xbase::WorkArea& table, const BankBalances& balances);
@@ -84,18 +87,8 @@ BankBalancePeriod bankBalancePeriod(const QString& year, const QString& month, c
 // The account statement a row opens: the lines of all bank and partner accounts of the row's concept
 // (concept mode, partner "000"), historic mode, every status, due in the period. A row without concept
 // (blank code) has no statement: a blank code would list every partner's lines instead.
-struct BankStatementCall {
-    int mode = 1;
-    QString code;
-    QString name;
-    QString stateText = QStringLiteral("TODOS       ");
-    QDate from, to;
-    QString status = QStringLiteral("   ");
-    int currency = 1;
-    QString partner = QStringLiteral("000");
-};
 bool hasBankStatement(const QString& conceptCode);
-BankStatementCall bankStatementCall(const QString& code, const QString& name, const BankBalancePeriod& period,
-                                    int currency);
+EcarOptions bankStatementOptions(const QString& code, const QString& name, const BankBalancePeriod& period,
+                                 int currency);
 
 } // namespace tandoril::analysis

@@ -26,38 +26,33 @@ using enum BarKind;
 
 // The table of members: every module's bar.
 constexpr std::array kMembers{
-    BarMember{"a_cc", Main, "R X A M B S C", false, "LISTCC", "", "", "cc", ""},
-    BarMember{"p_mcar", Main, "X P C", false, "", "", "", "", "CIERRAMCAR"},
-    BarMember{"p_mcc", Main, "X C", false, "", "", "", "vou fe", ""},
-    BarMember{"p_cajae", Main, "R X A M B P C", true, "IMPCAJA", "", "", "TMPlma", ""},
-    BarMember{"r_lc2", Main, "R X G P C", false, "LISTLC", "", "INFORME DE COMPRAS", "TMPlc", ""},
-    BarMember{"r_lv2", Main, "R X G P C", false, "IMPLV2", "", "INFORME DE VENTAS", "TMPlv", ""},
-    BarMember{"a_pcc", Main, "R X P C", false, "LISTPCC", "", "", "plan", "LLENAXPLAN"},
-    BarMember{"c_bal2", Main, "R X G P C", true, "IMPACC2", "ORIGENES", "GASTOS POR UNIDADES DE NEGOCIO",
-              "TMPcc TMPccs TMPccd", ""},
-    BarMember{"c_bal2", Detail, "R X P C", true, "IMPCCD2", "Gastos por Unidad de Negocio", "", "", ""},
-    BarMember{"c_clac", Main, "R X G P C", true, "IMPACLA2", "ORIGENES", "SALDO POR CUENTAS", "TMPACLA cc",
-              ""},
-    BarMember{"c_scc", Main, "R X G P C", false, "IMPCC2", "", "SALDO POR UNIDAD DE NEGCIO", "TMPACLA", ""},
-    BarMember{"c_epg", Main, "R X G P C", false, "IMPEPG2", "", "BALANCE", "tmpepg", ""},
-    BarMember{"r_ad", Main, "R X G P C", false, "IMPAG", "", "CUENTAS VENCIDAS Y VIGENTES", "TMPag", ""},
-    BarMember{"c_fluj", Main, "R X G P C", false, "IMPFC", "", "FLUJO DE CAJA", "", ""},
-    BarMember{"c_car", Main, "R X G P C", false, "IMPECAR", "", "ESTADO DE CUENTA", "TMPecar", ""},
-    BarMember{"c_car", Detail, "R X P C", false, "IMPECAR", "", "", "TMPecar", ""},
-    BarMember{"c_crd", Main, "R X P C", true, "IMPADP", "", "", "TMPadp", ""},
-    BarMember{"c_cta", Main, "R X G P C", false, "IMPCTAC", "", "CUENTAS CORRIENTES PROVEEDORES CLIENTES",
-              "TMPctac TMPctad", ""},
-    BarMember{"c_cta", Detail, "R X C", false, "IMPCTAD", "", "", "TMPctad", ""},
-    BarMember{"c_bal", Main, "R X G P C", false, "IMPACC", "", "RESULTADO OPERACIONAL", "TMPcc TMPccs TMPccd",
-              ""},
-    BarMember{"c_bal", Detail, "R X P C", false, "IMPCCD", "", "", "tmpccd", ""},
-    BarMember{"u_ruta", Main, "R X A M B S C", true, "LISTEMP", "EMPRESAS", "", "", "BUILDMENUPP"},
-    BarMember{"r_sbco", Main, "R X G P C", false, "IMPSBCO", "", "SALDO  DE  BANCOS", "TMPsBco", ""},
-    BarMember{"a_icg", Main, "R X A M B C", false, "LISTICG", "", "", "icg", ""},
-    BarMember{"u_epg", Main, "R X A M B C", false, "LISTEPG", "", "", "epg", ""},
-    BarMember{"c_tavin", Main, "R X G P C", false, "IMPACCX", "", "RESULTADO OPERACIONAL MENSUAL",
-              "TMPcc TMPccs TMPccd", ""},
-    BarMember{"c_tavin", Detail, "R X P C", false, "IMPCCDX", "", "", "", ""},
+    BarMember{"a_cc", Main, "R X A M B S C", false, "LISTCC", "", ""},
+    BarMember{"p_mcar", Main, "X P C", false, "", "", ""},
+    BarMember{"p_mcc", Main, "X C", false, "", "", ""},
+    BarMember{"p_cajae", Main, "R X A M B P C", true, "IMPCAJA", "", ""},
+    BarMember{"r_lc2", Main, "R X G P C", false, "LISTLC", "", "INFORME DE COMPRAS"},
+    BarMember{"r_lv2", Main, "R X G P C", false, "IMPLV2", "", "INFORME DE VENTAS"},
+    BarMember{"a_pcc", Main, "R X P C", false, "LISTPCC", "", ""},
+    BarMember{"c_bal2", Main, "R X G P C", true, "IMPACC2", "ORIGENES", "GASTOS POR UNIDADES DE NEGOCIO"},
+    BarMember{"c_bal2", Detail, "R X P C", true, "IMPCCD2", "Gastos por Unidad de Negocio", ""},
+    BarMember{"c_clac", Main, "R X G P C", true, "IMPACLA2", "ORIGENES", "SALDO POR CUENTAS"},
+    BarMember{"c_scc", Main, "R X G P C", false, "IMPCC2", "", "SALDO POR UNIDAD DE NEGCIO"},
+    BarMember{"c_epg", Main, "R X G P C", false, "IMPEPG2", "", "BALANCE"},
+    BarMember{"r_ad", Main, "R X G P C", false, "IMPAG", "", "CUENTAS VENCIDAS Y VIGENTES"},
+    BarMember{"c_fluj", Main, "R X G P C", false, "IMPFC", "", "FLUJO DE CAJA"},
+    BarMember{"c_car", Main, "R X G P C", false, "IMPECAR", "", "ESTADO DE CUENTA"},
+    BarMember{"c_car", Detail, "R X P C", false, "IMPECAR", "", ""},
+    BarMember{"c_crd", Main, "R X P C", true, "IMPADP", "", ""},
+    BarMember{"c_cta", Main, "R X G P C", false, "IMPCTAC", "", "CUENTAS CORRIENTES PROVEEDORES CLIENTES"},
+    BarMember{"c_cta", Detail, "R X C", false, "IMPCTAD", "", ""},
+    BarMember{"c_bal", Main, "R X G P C", false, "IMPACC", "", "RESULTADO OPERACIONAL"},
+    BarMember{"c_bal", Detail, "R X P C", false, "IMPCCD", "", ""},
+    BarMember{"u_ruta", Main, "R X A M B S C", true, "LISTEMP", "EMPRESAS", ""},
+    BarMember{"r_sbco", Main, "R X G P C", false, "IMPSBCO", "", "SALDO  DE  BANCOS"},
+    BarMember{"a_icg", Main, "R X A M B C", false, "LISTICG", "", ""},
+    BarMember{"u_epg", Main, "R X A M B C", false, "LISTEPG", "", ""},
+    BarMember{"c_tavin", Main, "R X G P C", false, "IMPACCX", "", "RESULTADO OPERACIONAL MENSUAL"},
+    BarMember{"c_tavin", Detail, "R X P C", false, "IMPCCDX", "", ""},
 };
 
 struct ButtonText {
@@ -183,8 +178,6 @@ void buildBar(gui::ReportWindow& window, const BarMember* member, BarActions act
             break;
         }
     }
-    window.setExit(QString::fromLatin1(member->closes).split(QLatin1Char(' '), Qt::SkipEmptyParts),
-                   actions.then);
 }
 
 QFont fontOf(const FontSpec& spec) {
@@ -258,6 +251,13 @@ void BRWBTNBAR2(gui::ReportWindow& window, const QString& module, BarActions act
 std::function<void(gui::ReportWindow&)> buttonBar(const QString& module, BarKind kind, BarActions actions) {
     return [module, kind, actions = std::move(actions)](gui::ReportWindow& window) {
         buildBar(window, findBarMember(module, kind), actions);
+    };
+}
+
+std::function<void(gui::ReportWindow&)>
+buttonBarFor(const QString& module, BarKind kind, std::function<BarActions(gui::ReportWindow&)> actionsFor) {
+    return [module, kind, actionsFor = std::move(actionsFor)](gui::ReportWindow& window) {
+        buildBar(window, findBarMember(module, kind), actionsFor(window));
     };
 }
 

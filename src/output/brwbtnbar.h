@@ -42,9 +42,8 @@ struct BarMember {
     const char* reportAction; // the module's template print ("IMPSBCO"), or "" when it has none
     const char* simpleTitle;  // the popup's "Reporte Simple" title; "" when the window gives it
     const char* chartTitle;   // "Gráfico": the title PRINTG prints
-    const char* closes;       // the aliases "Salir" closes, separated by blanks
-    const char* then;         // what "Salir" does afterwards (the window supplies it), or ""
 };
+// What "Salir" closes is not the bar's: the window definition declares it (closes, afterExit).
 
 std::span<const BarMember> barMembers();
 const BarMember* findBarMember(const QString& module, BarKind kind);
@@ -59,18 +58,20 @@ QString buttonBitmap(BarButton button);
 struct BarActions {
     std::function<void()> report; // the template print (IMPSBCO...)
     std::function<void()> add, edit, remove, search;
-    std::function<void()> then;                // after "Salir" has closed its tables
     std::function<QString()> simpleTitle;      // when the member's simple title is ""
     std::function<void(gui::GridView&)> excel; // default PAEXCEL
     ChartPreview preview = showChartPreview;   // "Reporte Simple", "Imp.Pant." and "Gráfico"
 };
 
-// Builds the module's bar on the window from its row of the table of members; "Salir" (and the window
-// manager's close) closes the member's tables that no other open window still shows.
+// Builds the module's bar on the window from its row of the table of members; "Salir" ends the window as
+// its definition says.
 void BRWBTNBAR(gui::ReportWindow& window, const QString& module, BarActions actions);
 void BRWBTNBAR2(gui::ReportWindow& window, const QString& module, BarActions actions);
-// The definition's bar builder for a module.
+// The definition's bar builder for a module: with the actions, or with actions made for the window once it
+// exists (a print that reads the window's grid).
 std::function<void(gui::ReportWindow&)> buttonBar(const QString& module, BarKind kind, BarActions actions);
+std::function<void(gui::ReportWindow&)>
+buttonBarFor(const QString& module, BarKind kind, std::function<BarActions(gui::ReportWindow&)> actionsFor);
 
 // The "Reporte" popup: "Reporte Simple" prints the grid as shown under the title, "Reporte " runs the
 // template print.

@@ -1,5 +1,7 @@
 #include "output/grafico.h"
 
+#include "platform/gui/reportwindow.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
@@ -96,9 +98,22 @@ QList<TGraphSeries> chartSeries(int count, const QStringList& names) {
 TGraph* GRAFICO01(QWidget* window, int type, int points, const QStringList& labels, int series,
                   const QStringList& seriesNames, const QList<QList<double>>& data, const QString& kind,
                   const QString& title, bool legends, bool values) {
+    return drawChart(window, {type, points, labels, series, seriesNames, data, kind, title, legends, values});
+}
+
+TGraph* drawWindowChart(gui::ReportWindow& window, QStringList labels, QList<QList<double>> data) {
+    gui::ChartRequest request = window.definition().chart;
+    if (request.type == 0)
+        return nullptr;
+    request.labels = std::move(labels);
+    request.data = std::move(data);
+    return drawChart(&window, request);
+}
+
+TGraph* drawChart(QWidget* window, const gui::ChartRequest& request) {
     if (window == nullptr)
         return nullptr;
-    const ChartPlacement place = chartPlacement(kind, screenSize(window));
+    const ChartPlacement place = chartPlacement(request.kind, screenSize(window));
     for (TGraph* previous : window->findChildren<TGraph*>(QString(), Qt::FindDirectChildrenOnly))
         if (previous->property(kKindProperty).toInt() == static_cast<int>(place.kind))
             delete previous;
@@ -119,7 +134,7 @@ TGraph* GRAFICO01(QWidget* window, int type, int points, const QStringList& labe
     auto* chart = new TGraph(window, options);
     chart->setProperty(kKindProperty, static_cast<int>(place.kind));
 
-    chart->cTitle = title.isNull() ? QStringLiteral(" ") : title;
+    chart->cTitle = request.title.isNull() ? QStringLiteral(" ") : request.title;
     if (place.titleColor)
         chart->nClrT = *place.titleColor;
 
@@ -127,13 +142,13 @@ TGraph* GRAFICO01(QWidget* window, int type, int points, const QStringList& labe
     chart->lxVal = true;
     chart->lyVal = true;
     chart->l3D = true;
-    chart->lLegends = legends;
-    chart->lViewVal = values;
+    chart->lLegends = request.legends;
+    chart->lViewVal = request.values;
     chart->lPopUp = false;
     chart->lxGrid = true;
     chart->lyGrid = true;
     chart->lBorders = false;
-    chart->nType = type;
+    chart->nType = request.type;
     chart->nClrGrid = kNavy;
     chart->nClrBack = rgb(243, 250, 255);
     chart->nClrPane = rgb(241, 244, 245);
@@ -144,9 +159,9 @@ TGraph* GRAFICO01(QWidget* window, int type, int points, const QStringList& labe
     chart->nClrX = 0;
     chart->nClrY = 0;
 
-    chart->aSeries = chartSeries(series, seriesNames);
-    chart->aYVals = chartPointLabels(points, labels);
-    chart->aData = data;
+    chart->aSeries = chartSeries(request.seriesCount, request.seriesNames);
+    chart->aYVals = chartPointLabels(request.points, request.labels);
+    chart->aData = request.data;
     chart->nPoint = 2;
     chart->raise();
     chart->show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/tgraph.h"
+#include "platform/gui/chartrequest.h"
 
 #include <QList>
 #include <QSize>
@@ -12,6 +13,10 @@
 class QPaintDevice;
 class QPrinter;
 class QWidget;
+
+namespace tandoril::gui {
+class ReportWindow;
+}
 
 namespace tandoril::output {
 
@@ -40,7 +45,15 @@ QStringList chartPointLabels(int points, const QStringList& labels);
 // to 4 gives one series named "serie".
 QList<TGraphSeries> chartSeries(int count, const QStringList& names);
 
-// Draws a chart in the window: chart type (1 bars, 2 lines, 3 points, 4 pie), number of points (see
+// Draws the requested chart in the window, at the request's placement in the system's look; a chart the
+// window already has at the same placement is replaced. The window owns the chart; returns it (none
+// without a window).
+TGraph* drawChart(QWidget* window, const gui::ChartRequest& request);
+// The chart the report window declared (its definition's chart), with this run's labels and values; none
+// when the window declared no chart.
+TGraph* drawWindowChart(gui::ReportWindow& window, QStringList labels, QList<QList<double>> data);
+
+// The positional form of drawChart: chart type (1 bars, 2 lines, 3 points, 4 pie), number of points (see
 // chartPointLabels), one name per series, one list of values per series, the placement kind, the title
 // (" " when missing), and whether the legend and the value labels show. A chart the window already has at
 // the same placement is replaced. The window owns the chart; returns it (none without a window).

@@ -1,5 +1,6 @@
 // The account statement's pure parts: titles, the selection its code makes, the rows with the dollar
-// conversion, the skipped lines, the partner's name and the running balance in due-date order.
+// conversion, the skipped lines, the partner's name and the running balance in due-date order, the chart,
+// the runner it reads through and the statements of a line edit.
 #include "analysis/c_car_compute.h"
 #include "platform/sql/recordset.h"
 
@@ -107,7 +108,7 @@ TEST(EcarQuery, TheCodeChoosesTheSelection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.code.toStdString());
-        const SqlStatement q = ecarQuery(c.options, literal);
+        const sql::Statement q = ecarQuery(c.options, literal);
         const QString where = q.text.section(QStringLiteral(" WHERE "), 1);
         EXPECT_TRUE(where.startsWith(c.condition)) << where.toStdString();
         EXPECT_EQ(q.params, c.params);
@@ -188,4 +189,51 @@ TEST(Arrecar, CodesAndNames) {
     EXPECT_EQ(states[0].mid(4, 12), kEveryState);
     EXPECT_EQ(states[3].mid(1, 1), QStringLiteral("3"));
     EXPECT_EQ(states[3].mid(4, 12), QStringLiteral("COB.GARANTIA"));
+}
+
+// The statement reads the books only through the runner: its lines' query goes in, the rows come back; a
+// failed query leaves the opening row. The chart follows the balances in due-date order.
+TEST(ComputeEcar, RunsTheLinesQueryThroughTheRunnerAndChartsTheBalance) {
+    const QDate d5(2024, 1, 5), d3(2024, 1, 3);
+    const sql::RecordSet set = lines({
+        {"S", "100", "0", d5, "1041", "B", "DEPOSITO", nullptr},
+        {"S", "0", "40", d3, "1041", "B", "PAGO", nullptr},
+    });
+    const EcarOptions o = options(QStringLiteral("1041"));
+    QList<sql::Statement> asked;
+    const EcarStatement statement = computeEcar(
+        o, Decimal(1),
+        [&](const sql::Statement& query) {
+            asked << query;
+            return &set;
+        },
+        literal);
+    EXPECT_EQ(asked, QList<sql::Statement>{ecarQuery(o, literal)});
+    EXPECT_EQ(statement.titles.full, ecarTitles(o.name, o.stateText, o.from, o.to).full);
+    ASSERT_EQ(statement.rows.size(), 3u);
+    const EcarChart chart = ecarChart(statement.rows);
+    EXPECT_EQ(chart.labels, (QStringList{"         1", "         2", "         3"}));
+    EXPECT_EQ(chart.balances, (QList<double>{0, -40, 60})); // opening, 03/01, 05/01
+
+    const EcarStatement failed = computeEcar(
+        o, Decimal(1), [](const sql::Statement&) { return static_cast<const sql::RecordSet*>(nullptr); },
+        literal);
+    EXPECT_EQ(failed.rows, std::vector<EcarRow>{openingRow(o)});
+}
+
+TEST(VoucherLineEdit, UpdatesByKeyAndNeverTheOpeningRow) {
+    const std::optional<sql::Statement> update =
+        voucherLineUpdate(QStringLiteral(" L02 "), QDate(2024, 2, 3), QStringLiteral("PAGO"), literal);
+    ASSERT_TRUE(update);
+    EXPECT_EQ(update->text, QStringLiteral("update zep_vou set fechav='20240203',glosa=? where mtv=?"));
+    EXPECT_EQ(update->params, (QVariantList{"PAGO", "L02"}));
+    EXPECT_FALSE(voucherLineUpdate(QStringLiteral(" "), QDate(2024, 2, 3), QStringLiteral("X"), literal));
+
+    EXPECT_EQ(voucherLineDescriptionQuery(QStringLiteral("L02 ")).params, QVariantList{"L02"});
+    EXPECT_EQ(voucherLineDescription(nullptr), QStringLiteral(" "));
+    sql::RecordSetBuilder builder({"glosa"});
+    builder.appendText(QStringLiteral("DEPOSITO"));
+    builder.endRow();
+    const sql::RecordSet found = builder.finish();
+    EXPECT_EQ(voucherLineDescription(&found), QStringLiteral("DEPOSITO"));
 }

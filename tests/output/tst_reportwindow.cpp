@@ -1,6 +1,7 @@
 // The shared frame end to end on a small example window: PROCESAR fills the work table, the grid shows the
 // rows and footers, Excel exports, Reporte prints through the template runner, Salir closes the table
 // unless another window still shows it. And the table of members giving each module its buttons.
+#include "data/worktables.h"
 #include "output/brwbtnbar.h"
 #include "output/exporttest.h"
 #include "platform/gui/gridmodel.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -210,7 +212,49 @@ TEST(BarMembers, EachModuleGetsItsButtons) {
     const output::BarMember* bal2 = output::findBarMember(QStringLiteral("c_bal2"), output::BarKind::Main);
     ASSERT_NE(bal2, nullptr);
     EXPECT_TRUE(bal2->reportPopup);
-    EXPECT_EQ(QString::fromLatin1(bal2->closes), QStringLiteral("TMPcc TMPccs TMPccd"));
+}
+
+// What "Salir" closes is declared once, in the window's definition: by default its own tables (the grid's
+// alias and the further tables), else the list it names; the follow-up runs after.
+TEST_F(Frame, SalirClosesWhatTheDefinitionDeclares) {
+    struct Case {
+        const char* what;
+        std::optional<QStringList> closes;
+        QStringList closed;
+    };
+    const Case cases[] = {
+        {"its own tables", std::nullopt, {"TMPcc", "TMPccs"}},
+        {"the named ones", QStringList{"TMPccd"}, {"TMPccd"}},
+        {"nothing", QStringList{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList open{"TMPcc", "TMPccs", "TMPccd"};
+        for (const QString& alias : open) {
+            if (!ws.tableExists(path(alias.toLower())))
+                ws.createTable(path(alias.toLower()), tandoril::data::localTable(alias.toLower())->fields);
+            ws.use(path(alias.toLower()), alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        }
+        ReportWindowDefinition def;
+        def.alias = QStringLiteral("TMPcc");
+        def.tables = {QStringLiteral("TMPccs")};
+        def.closes = c.closes;
+        QStringList stillOpenAfter;
+        def.afterExit = [&] {
+            for (const QString& alias : open)
+                if (ws.find(alias) != nullptr)
+                    stillOpenAfter << alias;
+        };
+        def.buildBar = output::buttonBar(QStringLiteral("c_bal2"), output::BarKind::Main, {});
+        QPointer<ReportWindow> window = current = openReportWindow(def, ws);
+        QTest::mouseClick(button(*window, "CLOSE"), Qt::LeftButton);
+        QTest::qWait(10);
+        EXPECT_TRUE(window.isNull());
+        for (const QString& alias : c.closed)
+            open.removeAll(alias);
+        EXPECT_EQ(stillOpenAfter, open);
+        ws.closeAll();
+    }
 }
 
 TEST_F(Frame, ReportPopupOffersTheGridListingAndTheTemplate) {

@@ -1,23 +1,15 @@
 #include "platform/gui/reportwindow.h"
-#include "platform/gui/color.h"
 
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
-#include "platform/text/collation.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -43,6 +35,13 @@ QSize screenOf(const QWidget* widget) {
 
 bool sameAlias(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QStringList ownTables(const ReportWindowDefinition& definition) {
+    QStringList tables = definition.tables;
+    if (!definition.alias.isEmpty())
+        tables.prepend(definition.alias);
+    return tables;
 }
 
 } // namespace
@@ -72,14 +71,9 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
       m_screen(screenOf(nullptr)), m_bar(new QToolBar(this)) {
     const WindowStyle& style = m_definition.style;
     setWindowTitle(m_definition.title);
-    setFont(style.font);
-    if (!style.defaultColors) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, windowsColor(style.background));
-        palette.setColor(QPalette::WindowText, windowsColor(style.text));
-        setPalette(palette);
-        setAutoFillBackground(true);
-    }
+    applyWindowStyle(*this, style);
+    m_exitAliases = m_definition.closes.value_or(ownTables(m_definition));
+    m_exitThen = m_definition.afterExit;
 
     m_bar->setObjectName(QStringLiteral("BRWBTNBAR"));
     m_bar->setMovable(false);
@@ -154,113 +148,25 @@ QWidget* ReportWindow::buildFilter(const FilterField& field, QWidget* panel) {
     layout->setSpacing(2);
     if (field.kind != FilterKind::Options && field.kind != FilterKind::Check && !field.label.isEmpty())
         layout->addWidget(new QLabel(field.label, box));
-    QWidget* control = nullptr;
-    switch (field.kind) {
-    case FilterKind::Text:
-    case FilterKind::Code: {
-        auto* edit = new QLineEdit(field.defaultValue.toString(), box);
-        if (field.width > 0)
-            edit->setMaxLength(field.width);
-        if (field.picture.contains(QLatin1Char('!'))) {
-            connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-                const int at = edit->cursorPosition();
-                edit->setText(text::upper(text));
-                edit->setCursorPosition(at);
-            });
-        }
-        control = edit;
-        if (field.kind == FilterKind::Code) {
-            auto* name = new QLabel(box);
-            name->setObjectName(field.id + QStringLiteral("_nombre"));
-            m_names.insert(field.id, name);
-            layout->addWidget(edit);
-            layout->addWidget(name);
-            connect(edit, &QLineEdit::editingFinished, this, [this, field] { checkCode(field); });
-            edit->setObjectName(field.id);
-            m_controls.insert(field.id, edit);
-            return box;
-        }
-        break;
+    const FieldControl built = buildFieldControl(field, box);
+    layout->addWidget(built.control);
+    if (built.name != nullptr) {
+        layout->addWidget(built.name);
+        connect(qobject_cast<QLineEdit*>(built.control), &QLineEdit::editingFinished, this,
+                [this, field] { checkCodeField(field, m_controls.value(field.id)); });
     }
-    case FilterKind::Date: {
-        auto* edit = new QDateEdit(
-            field.defaultValue.toDate().isValid() ? field.defaultValue.toDate() : QDate::currentDate(), box);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setCalendarPopup(true);
-        control = edit;
-        break;
-    }
-    case FilterKind::Options: {
-        auto* group = new QGroupBox(field.label, box);
-        auto* buttons = new QButtonGroup(group);
-        auto* inner = new QVBoxLayout(group);
-        for (int i = 0; i < field.choices.size(); ++i) {
-            auto* radio = new QRadioButton(field.choices[i], group);
-            buttons->addButton(radio, i + 1);
-            inner->addWidget(radio);
-        }
-        if (QAbstractButton* chosen = buttons->button(std::max(1, field.defaultValue.toInt())))
-            chosen->setChecked(true);
-        group->setProperty("buttons", QVariant::fromValue(static_cast<QObject*>(buttons)));
-        control = group;
-        break;
-    }
-    case FilterKind::Check: {
-        auto* check = new QCheckBox(field.label, box);
-        check->setChecked(field.defaultValue.toBool());
-        control = check;
-        break;
-    }
-    case FilterKind::List: {
-        auto* list = new QComboBox(box);
-        list->addItems(field.choices);
-        list->setCurrentIndex(std::max(0, field.defaultValue.toInt() - 1));
-        control = list;
-        break;
-    }
-    }
-    control->setObjectName(field.id);
-    m_controls.insert(field.id, control);
-    layout->addWidget(control);
+    m_controls.insert(field.id, built);
     return box;
 }
 
 QWidget* ReportWindow::filterControl(const QString& id) const {
-    return m_controls.value(id);
-}
-
-bool ReportWindow::checkCode(const FilterField& field) {
-    auto* edit = qobject_cast<QLineEdit*>(m_controls.value(field.id));
-    if (edit == nullptr || !field.validate)
-        return true;
-    QString code = edit->text();
-    QString name;
-    const bool accepted = field.validate(code, name);
-    if (accepted) {
-        edit->setText(code);
-        if (auto* label = qobject_cast<QLabel*>(m_names.value(field.id)))
-            label->setText(name);
-    }
-    return accepted;
+    return m_controls.value(id).control;
 }
 
 FilterValues ReportWindow::filterValues() const {
     FilterValues values;
-    for (const FilterField& field : m_definition.filters) {
-        QWidget* control = m_controls.value(field.id);
-        if (auto* edit = qobject_cast<QLineEdit*>(control))
-            values.set(field.id, edit->text());
-        else if (auto* date = qobject_cast<QDateEdit*>(control))
-            values.set(field.id, date->date());
-        else if (auto* check = qobject_cast<QCheckBox*>(control))
-            values.set(field.id, check->isChecked());
-        else if (auto* list = qobject_cast<QComboBox*>(control))
-            values.set(field.id, list->currentIndex() + 1);
-        else if (auto* group = qobject_cast<QGroupBox*>(control))
-            values.set(
-                field.id,
-                qobject_cast<QButtonGroup*>(group->property("buttons").value<QObject*>())->checkedId());
-    }
+    for (const FilterField& field : m_definition.filters)
+        values.set(field.id, fieldValue(m_controls.value(field.id).control));
     return values;
 }
 
@@ -277,8 +183,8 @@ bool ReportWindow::usesAlias(const QString& alias) const {
 
 bool ReportWindow::compute() {
     for (const FilterField& field : m_definition.filters) {
-        if (field.kind == FilterKind::Code && !checkCode(field)) {
-            m_controls.value(field.id)->setFocus();
+        if (field.kind == FilterKind::Code && !checkCodeField(field, m_controls.value(field.id))) {
+            m_controls.value(field.id).control->setFocus();
             return false;
         }
     }
@@ -332,7 +238,7 @@ void ReportWindow::showEvent(QShowEvent* event) {
         if (m_definition.computeOnShow)
             compute();
         if (!m_definition.filters.empty()) {
-            if (QWidget* first = m_controls.value(m_definition.filters.front().id))
+            if (QWidget* first = m_controls.value(m_definition.filters.front().id).control)
                 first->setFocus();
         } else {
             m_grid->setFocus();

@@ -2,11 +2,10 @@
 
 // moc cannot read the standard library's concepts that these bring in.
 #ifndef Q_MOC_RUN
-#include "platform/gui/gridcolumn.h"
+#include "platform/gui/filterfield.h"
 #endif
+#include "platform/gui/chartrequest.h"
 
-#include <QDate>
-#include <QFont>
 #include <QMap>
 #include <QRect>
 #include <QSize>
@@ -15,6 +14,7 @@
 #include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QToolBar;
@@ -41,58 +41,6 @@ enum class GridPlacement {
 };
 QRect gridRect(GridPlacement placement, const QSize& screen);
 
-// A control of the filter panel, declared once: {id, label, kind, default}. The id is the control's
-// object name and the key of its value.
-enum class FilterKind {
-    Text,    // an edit field (picture "@!" upper-cases it)
-    Code,    // an edit field checked by `validate`, the code's name shown beside it
-    Date,    // a date picker
-    Options, // a group of option buttons, value 1..n
-    Check,   // a check box, true or false
-    List,    // a drop-down list, value 1..n
-};
-
-struct FilterField {
-    FilterField(QString id, QString label, FilterKind kind = FilterKind::Text, QVariant defaultValue = {},
-                QStringList choices = {})
-        : id(std::move(id)), label(std::move(label)), kind(kind), defaultValue(std::move(defaultValue)),
-          choices(std::move(choices)) {}
-
-    // A code field's check: true accepts the code (it may complete it) and gives the name shown beside.
-    FilterField& checkedBy(std::function<bool(QString& code, QString& name)> check) {
-        validate = std::move(check);
-        return *this;
-    }
-    FilterField& withPicture(QString text, int characters = 0) {
-        picture = std::move(text);
-        width = characters;
-        return *this;
-    }
-
-    QString id;
-    QString label;
-    FilterKind kind;
-    QVariant defaultValue; // text, QDate, int (Options, List: 1-based) or bool
-    QStringList choices;   // captions of Options and List
-    QString picture;
-    int width = 0; // characters of a text field; 0: no limit
-    std::function<bool(QString& code, QString& name)> validate;
-};
-
-// The values of a filter panel by id, as the compute function reads them.
-class FilterValues {
-public:
-    QVariant value(const QString& id) const { return m_values.value(id); }
-    QString text(const QString& id) const { return m_values.value(id).toString(); }
-    QDate date(const QString& id) const { return m_values.value(id).toDate(); }
-    int number(const QString& id) const { return m_values.value(id).toInt(); }
-    bool checked(const QString& id) const { return m_values.value(id).toBool(); }
-    void set(const QString& id, const QVariant& value) { m_values.insert(id, value); }
-
-private:
-    QMap<QString, QVariant> m_values;
-};
-
 // What a compute function works with: the window, its grid and the panel's values. It fills the work
 // table, may set footers (the totalled columns it leaves blank get their column total) and may draw the
 // chart with the window as the chart's parent (GRAFICO01).
@@ -100,16 +48,6 @@ struct ComputeContext {
     ReportWindow& window;
     GridView& grid;
     const FilterValues& filters;
-};
-
-// Colours and fonts of a window: the user's colours and fonts of the application state.
-struct WindowStyle {
-    int text = 8388608;         // WCOLOR1
-    int background = 12765820;  // WCOLOR2
-    bool defaultColors = false; // the GUI kit's own colours instead of WCOLOR1 and WCOLOR2
-    QFont font;                 // the window's font
-    QFont titleFont;            // OFONTT: "FILTRO"
-    GridStyle grid;
 };
 
 enum class WindowKind { Report, Detail, Maintenance };
@@ -128,8 +66,14 @@ struct ReportWindowDefinition {
     bool computeOnShow = false; // windows without a filter panel compute when first shown
     std::function<void(ReportWindow&)> onEnter;
     std::function<void(ReportWindow&)> onDoubleClick;
-    std::function<void(ReportWindow&)> buildBar; // the module's BRWBTNBAR or BRWBTNBAR2
-    bool statusTitle = false;                    // a status bar with the title centred
+    std::function<void(ReportWindow&)> buildBar; // the module's bar: output::buttonBar(...)
+    ChartRequest
+        chart; // the chart's fixed part; the compute adds labels and values (output::drawWindowChart)
+    // What "Salir" (and the window manager's close) closes, of the tables no other open window shows: the
+    // window's own tables (alias and tables) unless it names others here; an empty list closes nothing.
+    std::optional<QStringList> closes;
+    std::function<void()> afterExit; // runs once the tables are closed
+    bool statusTitle = false;        // a status bar with the title centred
     WindowStyle style;
 };
 
@@ -157,9 +101,11 @@ public:
     // PROCESAR: checks the code fields, runs the compute function, refreshes grid and footers. False when a
     // code field refused its value (the field then has the focus).
     bool compute();
-    // "Salir": closes the tables set by setExit that no other open window shows, runs the follow-up and
+    // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
     void salir();
+    // The older way of saying what "Salir" closes, from a bar builder; it replaces the definition's.
+    // Windows declare `closes` and `afterExit` in their definition instead.
     void setExit(QStringList aliases, std::function<void()> then = {});
 
 protected:
@@ -169,7 +115,6 @@ protected:
 private:
     void buildFilters();
     QWidget* buildFilter(const FilterField& field, QWidget* panel);
-    bool checkCode(const FilterField& field);
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;
@@ -178,8 +123,7 @@ private:
     GridView* m_grid = nullptr;
     QPushButton* m_procesar = nullptr;
     QStatusBar* m_status = nullptr;
-    QMap<QString, QWidget*> m_controls;
-    QMap<QString, QWidget*> m_names; // the name labels of code fields
+    QMap<QString, FieldControl> m_controls;
     QStringList m_exitAliases;
     std::function<void()> m_exitThen;
     bool m_shown = false;

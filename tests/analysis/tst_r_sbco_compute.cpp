@@ -1,24 +1,14 @@
-// The bank balances' computation: the query text, the row arithmetic over the year sums (movement test,
-// currency by account, conversion at the day's rate, totals), the work-table rows from hand-computed books
-// on MariaDB and on a file company, the demo books giving the same figures on both kinds, and the
-// drill-down's period and arguments.
+// The bank balances' computation without books or widgets: the query text, the row arithmetic over the
+// year sums (movement test, currency by account, conversion at the day's rate, totals), the runner it reads
+// through, and the drill-down's period and statement.
 
 #include "analysis/r_sbco_compute.h"
-#include "analysis/sbcobooks.h"
-#include "appstate/appstate.h"
-#include "data/csql.h"
-#include "data/worktables.h"
-#include "platform/xbase/workspace.h"
-#include "support/application.h"
-#include "support/demobothkinds.h"
-#include "support/recordingpresenter.h"
+#include "platform/sql/recordset.h"
 
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using namespace tandoril::analysis;
-using sql::Kind;
-using tandoril::testing::useCompany;
 using text::Decimal;
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -31,34 +21,13 @@ Decimal dec(const char* text) {
     return Decimal::fromString(QString::fromLatin1(text));
 }
 
-// The work table's rows as "cuenta|nombre|montos|montod|monto", texts trimmed.
-QStringList tableRows(xbase::WorkArea& table) {
-    QStringList rows;
-    for (table.goTop(); !table.eof(); table.skip())
-        rows << QStringList{table.text("cuenta").trimmed(), table.text("nombre").trimmed(),
-                            table.number("montos").toString(2), table.number("montod").toString(2),
-                            table.number("monto").toString(2)}
-                    .join(u'|');
-    return rows;
-}
-
-// The rows the books of sbcobooks.h give at WX_TC 3.75.
-const QStringList kBankRows = {
-    "C00|CAJA Y BANCOS|100.00|0.00|100.00",
-    "C01|CAJA|1200.00|0.00|1200.00",
-    "B01|BANCO SOLES|0.00|0.00|0.00",
-    "B02|BANCOS DOLARES|0.00|600.00|2250.00",
-    "B02|BANCOS DOLARES|0.00|100.33|376.24",
-    "||50.00|0.00|50.00",
-    "ZZZ||-800.00|0.00|-800.00",
-};
-
 } // namespace
 
 TEST(BankBalanceQuery, IsOneQueryOverTheChartAndTheConceptsForMonthsZeroToTwelve) {
-    const QString query = bankBalanceQuery();
+    const sql::Statement query = bankBalanceQuery();
+    EXPECT_TRUE(query.params.isEmpty());
     EXPECT_EQ(
-        query,
+        query.text,
         "SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom, "
         "debe00+debe01+debe02+debe03+debe04+debe05+debe06+debe07+debe08+debe09+debe10+debe11+debe12 as tdebes"
         ",haber00+haber01+haber02+haber03+haber04+haber05+haber06+haber07+haber08+haber09+haber10+haber11+"
@@ -186,10 +155,10 @@ TEST(BankBalancePeriod, FromTheWorkingMonthsFirstDayToToday) {
     }
 }
 
-TEST(BankStatementCall, OpensTheConceptsHistoricStatementOverThePeriod) {
-    const BankStatementCall call =
-        bankStatementCall(QStringLiteral("B02       "), QStringLiteral("BANCOS DOLARES"),
-                          {QDate(2024, 6, 1), QDate(2024, 6, 18)}, 1);
+TEST(BankStatementOptions, OpenTheConceptsHistoricStatementOverThePeriod) {
+    const EcarOptions call =
+        bankStatementOptions(QStringLiteral("B02       "), QStringLiteral("BANCOS DOLARES"),
+                             {QDate(2024, 6, 1), QDate(2024, 6, 18)}, 1);
     EXPECT_EQ(call.mode, 1);
     EXPECT_EQ(call.code, QStringLiteral("B02       "));
     EXPECT_EQ(call.name, QStringLiteral("BANCOS DOLARES"));
@@ -203,86 +172,29 @@ TEST(BankStatementCall, OpensTheConceptsHistoricStatementOverThePeriod) {
     EXPECT_FALSE(hasBankStatement(QString(10, u' '))); // would list every partner's lines
 }
 
-// The same books on both kinds give the same work-table rows and totals.
-class BankBooks : public ::testing::TestWithParam<Kind> {
-protected:
-    static void SetUpTestSuite() {
-        tandoril::testing::guiApp();
-        s_file = new tandoril::testing::BankFileBooks();
-        s_maria = tandoril::testing::bankMariaBooks(&s_mariaError);
-    }
-    static void TearDownTestSuite() {
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-        delete s_file;
-        s_maria.reset();
-    }
-    void SetUp() override {
-        ASSERT_TRUE(s_file->connection) << qPrintable(s_file->error.report());
-        ASSERT_TRUE(s_maria) << qPrintable(s_mariaError.report());
-        useCompany(GetParam() == Kind::MySql ? s_maria : s_file->connection);
-        ws.createTable(dir.filePath(QStringLiteral("tmpsbco")), data::localTable(u"tmpsbco")->fields);
-    }
-    void TearDown() override { ws.closeAll(); }
+// The computation reads the books only through the runner it is handed: the query goes in, the rows come
+// back; a failed query (no rows) gives no rows and zero totals.
+TEST(ComputeBankBalances, RunsTheQueryThroughTheRunner) {
+    sql::RecordSetBuilder builder(
+        {"cuenta", "sd", "icg", "icgnom", "tdebes", "thabers", "tdebed", "thaberd"});
+    for (const char* text : {"1041", "S", "B02", "BANCOS DOLARES"})
+        builder.appendText(QString::fromLatin1(text));
+    for (const char* number : {"0", "0", "10", "0"})
+        builder.appendNumber(dec(number));
+    builder.endRow();
+    const sql::RecordSet accounts = builder.finish();
+    QList<sql::Statement> asked;
+    const sql::Query books = [&](const sql::Statement& statement) {
+        asked << statement;
+        return &accounts;
+    };
+    const BankBalances balances = computeBankBalances({dec("3.75")}, books);
+    EXPECT_EQ(asked, QList<sql::Statement>{bankBalanceQuery()});
+    ASSERT_EQ(balances.rows.size(), 1u);
+    EXPECT_EQ(balances.rows[0].monto, dec("37.50"));
 
-    QTemporaryDir dir;
-    xbase::Workspace ws;
-    tandoril::testing::RecordingPresenter boxes;
-    gui::ScopedPresenter presenter{boxes};
-
-    static inline tandoril::testing::BankFileBooks* s_file = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_maria;
-    static inline sql::Error s_mariaError;
-};
-
-TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
-    const BankBalances balances = computeBankBalances({dec("3.75")});
-    EXPECT_EQ(balances.totals, (BankBalanceTotals{dec("700.33"), dec("550"), dec("3176.2375")}));
-    xbase::WorkArea& table = ws.use(dir.filePath(QStringLiteral("tmpsbco")), QStringLiteral("TMPsbco"),
-                                    xbase::OpenOptions(xbase::Share::Exclusive));
-    writeBankBalances(table, balances);
-    EXPECT_EQ(tableRows(table), kBankRows);
-    EXPECT_TRUE(boxes.shown.isEmpty());
-
-    // A second run replaces the rows.
-    writeBankBalances(table, computeBankBalances({dec("3.75")}));
-    EXPECT_EQ(tableRows(table), kBankRows);
-}
-
-TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
-    ASSERT_TRUE(appState().OCON || appState().OCONEXION);
-    const auto company = GetParam() == Kind::MySql ? s_maria : s_file->connection;
-    ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg RENAME TO zep_icg_x")).ok);
-    const BankBalances balances = computeBankBalances({dec("3.75")});
-    ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);
-    EXPECT_TRUE(balances.rows.empty());
-    EXPECT_EQ(balances.totals, BankBalanceTotals());
-    EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
-}
-
-INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const auto& info) {
-                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
-                         });
-
-// The demo company: the fixture's MariaDB books and a file company made with the same options.
-using BankDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
-
-TEST_F(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
-    use(Kind::MySql);
-    const BankBalances onMaria = computeBankBalances({dec("3.712")});
-    use(Kind::File);
-    const BankBalances onFile = computeBankBalances({dec("3.712")});
-
-    ASSERT_FALSE(onMaria.rows.empty());
-    EXPECT_EQ(onMaria.rows, onFile.rows);
-    EXPECT_EQ(onMaria.totals, onFile.totals);
-    Decimal dollars, local;
-    for (const BankBalanceRow& row : onMaria.rows) {
-        dollars += row.montod;
-        local += row.montos;
-    }
-    EXPECT_EQ(onMaria.totals.dollars, dollars);
-    EXPECT_EQ(onMaria.totals.local, local);
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    const BankBalances failed = computeBankBalances(
+        {dec("3.75")}, [](const sql::Statement&) { return static_cast<const sql::RecordSet*>(nullptr); });
+    EXPECT_TRUE(failed.rows.empty());
+    EXPECT_EQ(failed.totals, BankBalanceTotals());
 }

@@ -1,0 +1,73 @@
+#include "data/windowtable.h"
+
+#include "data/worktables.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+
+#include <QDir>
+
+namespace tandoril::data {
+
+namespace {
+
+void showFailure(const WindowTable& table, const xbase::Error& error) {
+    gui::MsgStop(
+        QStringLiteral("No se pudo abrir la tabla de trabajo %1:\n%2").arg(table.path, error.message()),
+        QStringLiteral("Atención"));
+}
+
+} // namespace
+
+WindowTable freeWindowTable(const QString& layout, const QString& alias, const QString& folder) {
+    for (int n = 1;; ++n) {
+        const QString suffix = n == 1 ? QString() : QString::number(n);
+        if (!gui::aliasInUse(alias + suffix, nullptr))
+            return {alias + suffix, QDir(folder).filePath(layout + suffix), layout};
+    }
+}
+
+xbase::WorkArea* openEmptied(xbase::Workspace& workspace, const WindowTable& table) {
+    try {
+        workspace.close(table.alias);
+        if (!workspace.tableExists(table.path)) {
+            const LocalTable* layout = localTable(table.layout);
+            if (layout == nullptr)
+                throw xbase::Error(QStringLiteral("No hay tabla de trabajo %1").arg(table.layout));
+            workspace.createTable(table.path, layout->fields);
+        }
+        xbase::WorkArea& area =
+            workspace.use(table.path, table.alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        area.zap();
+        return &area;
+    } catch (const xbase::Error& error) {
+        showFailure(table, error);
+        return nullptr;
+    }
+}
+
+xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable& table,
+                                 const std::function<void(xbase::WorkArea&)>& fill, const QString& orderKey) {
+    xbase::WorkArea* area = openEmptied(workspace, table);
+    if (area == nullptr)
+        return nullptr;
+    try {
+        if (!orderKey.isEmpty())
+            area->createIndex(table.indexPath(), orderKey);
+        if (fill)
+            fill(*area);
+        workspace.close(table.alias);
+        const xbase::OpenOptions shared =
+            orderKey.isEmpty() ? xbase::OpenOptions() : xbase::OpenOptions::withIndexes({table.indexPath()});
+        area = &workspace.use(table.path, table.alias, shared);
+        area->goTop();
+        return area;
+    } catch (const xbase::Error& error) {
+        showFailure(table, error);
+        return nullptr;
+    }
+}
+
+} // namespace tandoril::data

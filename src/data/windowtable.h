@@ -1,0 +1,39 @@
+#pragma once
+
+// A report window's own work table: one table of the work folder per open window, made from a layout of
+// the local tables, so that two windows of one kind never refill or close each other's rows.
+
+#include <QString>
+#include <functional>
+
+namespace tandoril::xbase {
+class WorkArea;
+class Workspace;
+} // namespace tandoril::xbase
+
+namespace tandoril::data {
+
+struct WindowTable {
+    QString alias;  // "TMPsbco", "TMPsbco2"...
+    QString path;   // its file in the work folder, without extension: ".../tmpsbco2"
+    QString layout; // the local table it is made from: "tmpsbco"
+    // The table's index file, when it has an order.
+    QString indexPath() const { return path; }
+};
+
+// The first table of the layout that no open window shows: the layout's own name under `alias` ("tmpsbco"
+// under "TMPsbco"), then "tmpsbco2" under "TMPsbco2", and so on, in the folder (the work folder TMPRUTA).
+WindowTable freeWindowTable(const QString& layout, const QString& alias, const QString& folder);
+
+// Opens the table exclusively under its alias (closing the alias first), made from its layout when it is
+// missing, and empties it. Null when that failed; the message has been shown.
+xbase::WorkArea* openEmptied(xbase::Workspace& workspace, const WindowTable& table);
+
+// The table filled for its window: opened emptied, given the order on `orderKey` (an index at
+// indexPath(); none when empty), written by `fill` on the exclusive handle, then reopened shared with its
+// order and put on its first row. Null when a step failed; its message has been shown, once.
+xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable& table,
+                                 const std::function<void(xbase::WorkArea&)>& fill,
+                                 const QString& orderKey = {});
+
+} // namespace tandoril::data

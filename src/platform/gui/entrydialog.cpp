@@ -1,0 +1,67 @@
+#include "platform/gui/entrydialog.h"
+
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tandoril::gui {
+
+namespace {
+
+QPushButton* addButton(const QString& caption, const QString& id, QDialog& dialog, QHBoxLayout& row) {
+    auto* button = new QPushButton(caption, &dialog);
+    button->setObjectName(id);
+    row.addWidget(button);
+    return button;
+}
+
+} // namespace
+
+std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definition, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setObjectName(definition.id);
+    dialog.setWindowTitle(definition.title);
+    applyWindowStyle(dialog, definition.style);
+
+    auto* layout = new QGridLayout(&dialog);
+    std::vector<FieldControl> built;
+    int row = 0;
+    for (const FilterField& field : definition.fields) {
+        auto* label = new QLabel(field.label, &dialog);
+        label->setObjectName(field.labelId);
+        const FieldControl control = buildFieldControl(field, &dialog);
+        layout->addWidget(label, row, 0);
+        layout->addWidget(control.control, row, 1);
+        if (control.name != nullptr)
+            layout->addWidget(control.name, row, 2);
+        built.push_back(control);
+        ++row;
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton* accept = addButton(QStringLiteral("Aceptar"), definition.acceptId, dialog, *buttons);
+    QPushButton* cancel = addButton(QStringLiteral("Cancelar"), definition.cancelId, dialog, *buttons);
+    layout->addLayout(buttons, row, 0, 1, 3);
+
+    QObject::connect(accept, &QPushButton::clicked, &dialog, [&] {
+        for (std::size_t i = 0; i < built.size(); ++i) {
+            if (!checkCodeField(definition.fields[i], built[i])) {
+                built[i].control->setFocus();
+                return;
+            }
+        }
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    FilterValues values;
+    for (std::size_t i = 0; i < built.size(); ++i)
+        values.set(definition.fields[i].id, fieldValue(built[i].control));
+    return values;
+}
+
+} // namespace tandoril::gui

@@ -1,0 +1,104 @@
+// The account statement on small books written for the test, on MariaDB and on a file company: the
+// selections and the running balance in the statement table. The demo books give the same statements on
+// both kinds.
+
+#include "analysis/carbooks.h"
+#include "support/demobothkinds.h"
+
+TEST_P(Statement, SelectionsAndRunningBalance) {
+    const QString open = QStringLiteral("Saldo Ini.||0.00|0.00|0.00");
+    struct Case {
+        const char* what;
+        EcarOptions options;
+        QStringList rows;
+    };
+    EcarOptions receivableP1 = statement(kReceivable, 2, kP1);
+    receivableP1.from = QDate(1970, 1, 1);
+    receivableP1.to = QDate(2999, 1, 1);
+    EcarOptions status1 = statement(kEveryPartner);
+    status1.status = QStringLiteral("1");
+    const Case cases[] = {
+        // Exchange difference (rate 0), zero line and the line after the range are left out.
+        {"bank account",
+         statement(QStringLiteral("1041")),
+         {open, "1041|DEPOSITO INICIAL|1000.00|0.00|1000.00", "1041|PAGO PROVEEDOR|0.00|250.50|749.50"}},
+        // Due-date order across accounts; the dollar line at the day's rate.
+        {"concept",
+         statement(QStringLiteral("10"), 1, QStringLiteral("000")),
+         {open, "1041|DEPOSITO INICIAL|1000.00|0.00|1000.00", "1042|DEPOSITO DOLARES|375.10|0.00|1375.10",
+          "1041|PAGO PROVEEDOR|0.00|250.50|1124.60"}},
+        // Partner lines show the partner's name; equal due dates keep the account order.
+        {"every partner, historic",
+         statement(kEveryPartner),
+         {open, "1212|CLIENTE UNO SAC|300.00|0.00|300.00", "1212|CLIENTE UNO SAC|500.00|0.00|800.00",
+          "4212|PROVEEDOR DOS SRL|0.00|800.00|0.00", "1212|CLIENTE UNO SAC|0.00|300.00|-300.00"}},
+        {"every partner, pending",
+         statement(kEveryPartner, 2),
+         {open, "1212|CLIENTE UNO SAC|500.00|0.00|500.00", "4212|PROVEEDOR DOS SRL|0.00|800.00|-300.00"}},
+        {"blank code in concept mode",
+         statement(kEveryPartner, 2, QStringLiteral("000")),
+         {open, "1212|CLIENTE UNO SAC|500.00|0.00|500.00", "4212|PROVEEDOR DOS SRL|0.00|800.00|-300.00"}},
+        {"aging drill-down of P1", receivableP1, {open, "1212|CLIENTE UNO SAC|500.00|0.00|500.00"}},
+        {"bill status 1",
+         status1,
+         {open, "1212|CLIENTE UNO SAC|500.00|0.00|500.00", "4212|PROVEEDOR DOS SRL|0.00|800.00|-300.00"}},
+        {"banks",
+         statement(kBanks, 2),
+         {open, "1041|DEPOSITO INICIAL|1000.00|0.00|1000.00", "1042|DEPOSITO DOLARES|375.10|0.00|1375.10",
+          "1041|PAGO PROVEEDOR|0.00|250.50|1124.60"}},
+        {"payables", statement(kPayable), {open, "4212|PROVEEDOR DOS SRL|0.00|800.00|-800.00"}},
+        {"income account selects nothing", statement(QStringLiteral("7011")), {open}},
+        {"missing account", statement(QStringLiteral("9999")), {open}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(compute(c.options), c.rows);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(appState().CTEXTO2, QStringLiteral("ESTADO DE CUENTA PRUEBA "));
+    EXPECT_EQ(appState().VTIPY, QStringList({"         1"})); // the last case: the opening row alone
+    EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{0.0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
+                         });
+
+// The demo company: the fixture's MariaDB books and a file company made with the same options.
+using StatementDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+TEST_F(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
+    QTemporaryDir work;
+    xbase::Workspace ws;
+    const data::WindowTable table{QStringLiteral("TMPECAR"), work.filePath(QStringLiteral("tmpecar")),
+                                  QStringLiteral("tmpecar")};
+    ws.createTable(table.path, data::localTable(u"tmpecar")->fields);
+    appState().WX_TC = Decimal::fromString("3.712");
+    struct Case {
+        const char* code;
+        int mode;
+        const char* partner; // null: 15 blanks
+    };
+    const Case cases[] = {
+        {"1042", 1, nullptr}, {"Banco     ", 2, nullptr}, {"          ", 2, nullptr}, {"5001", 1, "000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EcarOptions options;
+        options.code = QString::fromLatin1(c.code);
+        options.mode = c.mode;
+        options.partner = c.partner ? QString::fromLatin1(c.partner) : kAll15;
+        options.from = QDate(2024, 1, 1);
+        options.to = QDate(2024, 12, 31);
+        QStringList rows[2];
+        for (const Kind kind : {Kind::MySql, Kind::File}) {
+            use(kind);
+            ASSERT_TRUE(CALECAR(options, ws, table).ok);
+            rows[kind == Kind::File] = tableRows(*ws.find(table.alias));
+        }
+        EXPECT_GT(rows[0].size(), 1);
+        EXPECT_EQ(rows[0], rows[1]);
+    }
+    ws.closeAll();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}

@@ -1,0 +1,211 @@
+// The account statement's windows on small books, on MariaDB and on a file company: the line edit (saved,
+// refused by the database, the opening row), two statements at once, the stand-alone window and the
+// template print.
+
+#include "analysis/carbooks.h"
+
+namespace {
+
+QToolButton* barButton(gui::ReportWindow& window, const char* bitmap) {
+    return window.buttonBar().findChild<QToolButton*>(QString::fromLatin1(bitmap));
+}
+
+// Answers the next edit dialog with a due date and a description ("Aceptar"), or cancels it.
+void answerDialog(const QDate& due, const QString& text, bool accept = true) {
+    QTimer::singleShot(0, [=] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("Datosecar2"));
+        dialog->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(due);
+        dialog->findChild<QLineEdit*>(QStringLiteral("177"))->setText(text);
+        dialog->findChild<QPushButton*>(accept ? QStringLiteral("111") : QStringLiteral("112"))->click();
+    });
+}
+
+} // namespace
+
+TEST_P(Statement, ARefusedEditLeavesTheRowAsTheBooksHoldIt) {
+    gui::ReportWindow* window =
+        PANTECAR(1, QStringLiteral("1041"), QStringLiteral("BANCO SOLES"), kEveryState, QDate(2024, 1, 1),
+                 QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    grid.setCurrentRow(1); // L01
+    answerDialog(QDate(2024, 3, 1), QStringLiteral("PROHIBIDO"));
+    EXPECT_FALSE(MODMC(grid));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("glosa no permitida")))
+        << qPrintable(boxes.shown[0].text);
+    EXPECT_FALSE(appState().W_CAMBIO);
+    EXPECT_EQ(grid.area()->text("glosa").trimmed(), QStringLiteral("DEPOSITO INICIAL"));
+    EXPECT_EQ(grid.area()->date("fechav"), QDate(2024, 1, 2));
+    EXPECT_EQ(bookGlosa(QStringLiteral("L01")), QStringLiteral("DEPOSITO INICIAL|02/01/2024"));
+
+    // The opening row is no line: no dialog, nothing changes.
+    grid.setCurrentRow(0);
+    EXPECT_FALSE(MODMC(grid));
+    EXPECT_FALSE(saveLineEdit(grid, QDate(2024, 2, 2), QStringLiteral("X")));
+    EXPECT_EQ(grid.area()->date("fechav"), QDate(2023, 12, 31));
+    EXPECT_FALSE(appState().W_CAMBIO);
+}
+
+TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
+    int recomputed = 0;
+    gui::ReportWindow* window =
+        PANTECAR(1, QStringLiteral("10"), QStringLiteral("CAJA"), kEveryState, QDate(2024, 1, 1),
+                 QDate(2024, 6, 30), QStringLiteral("   "), 1, QStringLiteral("000"), [&] { ++recomputed; });
+    ASSERT_NE(window, nullptr);
+    QPointer<gui::ReportWindow> guard = window;
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ESTADO DE CUENTA CAJA  del 01/01/2024 al 30/06/2024"));
+    gui::GridView& grid = window->grid();
+    ASSERT_EQ(grid.model().rowCount(), 4);
+    EXPECT_EQ(grid.model().data(grid.model().index(2, 5)).toString().trimmed(), QStringLiteral("375"));
+    EXPECT_EQ(grid.model().data(grid.model().index(3, 7)).toString().trimmed(), QStringLiteral("1,125"));
+
+    grid.setCurrentRow(3); // L02, PAGO PROVEEDOR
+    answerDialog(QDate(2024, 1, 16), QStringLiteral("PAGO PROVEEDOR ACME"));
+    emit grid.enterPressed();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_TRUE(appState().W_CAMBIO);
+    EXPECT_EQ(bookGlosa(QStringLiteral("L02")), QStringLiteral("PAGO PROVEEDOR ACME|16/01/2024"));
+    xbase::WorkArea& row = *grid.area();
+    EXPECT_EQ(row.text("mtv").trimmed(), QStringLiteral("L02"));
+    EXPECT_EQ(row.text("glosa").trimmed(), QStringLiteral("PAGO PROVEEDOR ACME"));
+    EXPECT_EQ(row.date("fechav"), QDate(2024, 1, 16));
+
+    // A cancelled dialog changes nothing.
+    answerDialog(QDate(2024, 5, 5), QStringLiteral("OTRA"), false);
+    emit grid.doubleClicked();
+    EXPECT_EQ(bookGlosa(QStringLiteral("L02")), QStringLiteral("PAGO PROVEEDOR ACME|16/01/2024"));
+
+    EXPECT_EQ(recomputed, 0);
+    QTest::mouseClick(barButton(*window, "CLOSE"), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(recomputed, 1);
+    EXPECT_EQ(xbase::Workspace::instance().find(u"TMPECAR"), nullptr);
+    // Put the line back for the other tests.
+    EXPECT_TRUE(
+        updateVoucherLine(QStringLiteral("L02"), QDate(2024, 1, 15), QStringLiteral("PAGO PROVEEDOR")));
+}
+
+TEST_P(Statement, PartnerLineEditKeepsThePartnersNameInTheGrid) {
+    gui::ReportWindow* window = PANTECAR(2, kReceivable, QStringLiteral(" "), kEveryState, QDate(1970, 1, 1),
+                                         QDate(2999, 1, 1), QStringLiteral("   "), 1, kP1);
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    grid.setCurrentRow(1);
+    ASSERT_EQ(grid.area()->text("mtv").trimmed(), QStringLiteral("L06"));
+    // The dialog starts from the line's own description, not from the name shown.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->findChild<QLineEdit*>(QStringLiteral("177"))->text();
+        dialog->findChild<QPushButton*>(QStringLiteral("112"))->click();
+    });
+    EXPECT_FALSE(MODMC(grid));
+    EXPECT_EQ(shown, QStringLiteral("VENTA F001-100"));
+    EXPECT_FALSE(appState().W_CAMBIO);
+}
+
+TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
+    gui::ReportWindow* first =
+        PANTECAR(1, QStringLiteral("1041"), QStringLiteral("BANCO"), kEveryState, QDate(2024, 1, 1),
+                 QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
+    gui::ReportWindow* second = PANTECAR(1, kPayable, QStringLiteral("PAGAR"), kEveryState, QDate(2024, 1, 1),
+                                         QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->grid().alias(), second->grid().alias());
+    EXPECT_EQ(first->grid().model().rowCount(), 3);
+    EXPECT_EQ(second->grid().model().rowCount(), 2);
+
+    // Each prints its own table and titles.
+    QList<output::ReportCall> calls;
+    const output::ReportRunner runner = [&](const output::ReportCall& call) { calls << call; };
+    IMPECAR(first->grid(), runner);
+    IMPECAR(second->grid(), runner);
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].templateName, QStringLiteral("kvtdet"));
+    EXPECT_EQ(calls[0].title1, QStringLiteral("ESTADO DE CUENTA BANCO  del 01/01/2024 al 30/06/2024"));
+    EXPECT_EQ(calls[0].indexFile, calls[0].tablePath);
+    EXPECT_EQ(calls[1].title2, QStringLiteral("ESTADO DE CUENTA PAGAR "));
+    EXPECT_NE(calls[0].tablePath, calls[1].tablePath);
+
+    QPointer<gui::ReportWindow> guard = second;
+    first->salir();
+    settle();
+    EXPECT_FALSE(guard.isNull());
+    EXPECT_EQ(second->grid().model().rowCount(), 2);
+    EXPECT_NE(xbase::Workspace::instance().find(second->grid().alias()), nullptr);
+}
+
+TEST_P(Statement, StandAloneWindowComputesOnProcesar) {
+    gui::ReportWindow* window = C_CAR();
+    ASSERT_NE(window, nullptr);
+    QTest::qWait(10);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ESTADO DE CUENTA"));
+    EXPECT_EQ(window->grid().model().rowCount(), 0);
+    EXPECT_EQ(window->grid().columnCount(), 14);
+    EXPECT_EQ(appState().W_FECHA1, QDate(2024, 1, 1));
+    // Blank account and partner, pending, every state: the open partner lines.
+    ASSERT_TRUE(window->compute());
+    gui::GridView& grid = window->grid();
+    ASSERT_EQ(grid.model().rowCount(), 3);
+    EXPECT_EQ(grid.model().data(grid.model().index(2, 10)).toString().trimmed(), QStringLiteral("-300.00"));
+    EXPECT_NE(output::windowChart(window), nullptr);
+    window->grab().save(qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/c_car-window.png"));
+
+    // Reversed dates: a message and no rows of the previous run.
+    auto* to = qobject_cast<QDateEdit*>(window->filterControl(QStringLiteral("fecha2")));
+    ASSERT_NE(to, nullptr);
+    to->setDate(QDate(2023, 12, 1));
+    window->compute();
+    EXPECT_EQ(grid.model().rowCount(), 0);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("La fecha de inicio es posterior a la fecha de término."));
+}
+
+TEST_P(Statement, TemplatePrintsTheStatement) {
+    if (mysql)
+        GTEST_SKIP() << "the template reads the work table, the same on both kinds";
+    compute(statement(QStringLiteral("10"), 1, QStringLiteral("000")));
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    xbase::WorkArea& rows = *ws.find(u"TMPECAR");
+    ws.createTable(work.filePath(QStringLiteral("var")), {{"var5", xbase::FieldType::Character, 4, 0},
+                                                          {"var30", xbase::FieldType::Character, 60, 0},
+                                                          {"var33", xbase::FieldType::Character, 30, 0},
+                                                          {"titulo1", xbase::FieldType::Character, 100, 0},
+                                                          {"titulo2", xbase::FieldType::Character, 100, 0},
+                                                          {"titulo3", xbase::FieldType::Character, 100, 0}});
+    xbase::WorkArea& var = ws.use(work.filePath(QStringLiteral("var")), QStringLiteral("VARX"));
+    ASSERT_TRUE(var.tryAppend());
+    var.setText("var5", QStringLiteral("2024"));
+    var.setText("var30", QStringLiteral("COMERCIAL ANDINA DEMO S.A.C."));
+    var.setText("titulo1", appState().CTEXTO);
+    var.setText("titulo2", appState().CTEXTO2);
+    var.setText("titulo3", appState().CTEXTO3);
+    const QString path =
+        qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/kvtdet.fr3");
+    report::TemplateResult loaded = report::loadTemplate(path);
+    ASSERT_TRUE(loaded.ok()) << qPrintable(loaded.error);
+    const report::Document document = report::layoutReport(
+        *loaded.report, {report::readTable(rows, "data"), report::readTable(var, "var")});
+    const QString pdf = work.filePath(QStringLiteral("kvtdet.pdf"));
+    ASSERT_TRUE(report::writePdf(document, pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished());
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QStringLiteral("ESTADO DE CUENTA PRUEBA"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("DEPOSITO DOLARES"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("1,375.10"))) << qPrintable(printed);
+    EXPECT_TRUE(printed.contains(QStringLiteral("Página 1 de 1"))) << qPrintable(printed);
+    if (qEnvironmentVariableIsSet("KVTDET_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("KVTDET_PDF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
+                         [](const ::testing::TestParamInfo<Kind>& info) {
+                             return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
+                         });

@@ -1,0 +1,76 @@
+// The entry dialog built from field rows: the fields' ids, labels and defaults, "@!" upper-casing by the
+// collation's rules (never Qt's: "ß" and "µ" stay), code fields checked on "Aceptar", the values answered
+// by id, and "Cancelar" answering nothing.
+
+#include "platform/gui/entrydialog.h"
+#include "support/application.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tandoril::gui;
+using tandoril::testing::guiApp;
+using tandoril::testing::whenModal;
+
+namespace {
+
+EntryDialogDefinition dialog(int* checks) {
+    EntryDialogDefinition def;
+    def.id = QStringLiteral("Datos");
+    def.title = QStringLiteral(" ");
+    def.style.text = 255; // red text
+    def.fields = {
+        FilterField(QStringLiteral("174"), QStringLiteral("Fecha"), FilterKind::Date, QDate(2024, 2, 3))
+            .withLabelId(QStringLiteral("302")),
+        FilterField(QStringLiteral("177"), QStringLiteral("Glosa")).withPicture(QStringLiteral("@!"), 60),
+        FilterField(QStringLiteral("cuenta"), QStringLiteral("Cuenta"), FilterKind::Code)
+            .checkedBy([checks](QString& code, QString& name) {
+                ++*checks;
+                name = QStringLiteral("CAJA");
+                return code.trimmed() == QLatin1String("10");
+            }),
+    };
+    return def;
+}
+
+} // namespace
+
+TEST(EntryDialog, BuildsTheFieldsUpperCasesByTheCollationAndChecksCodesOnAccept) {
+    guiApp();
+    int checks = 0;
+    QString typed;
+    bool refusedStayedOpen = false;
+    whenModal([&](QWidget* window) {
+        EXPECT_EQ(window->objectName(), QStringLiteral("Datos"));
+        EXPECT_EQ(window->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("302"))->text(), QStringLiteral("Fecha"));
+        EXPECT_EQ(window->findChild<QDateEdit*>(QStringLiteral("174"))->date(), QDate(2024, 2, 3));
+        auto* text = window->findChild<QLineEdit*>(QStringLiteral("177"));
+        EXPECT_EQ(text->maxLength(), 60);
+        text->setText(QStringLiteral("straße µ ñandú"));
+        text->setCursorPosition(text->text().size());
+        QTest::keyClick(text, Qt::Key_X); // a user's edit upper-cases the whole text
+        typed = text->text();
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("cuenta"));
+        code->setText(QStringLiteral("12"));
+        window->findChild<QPushButton*>(QStringLiteral("111"))->click(); // refused: stays open
+        refusedStayedOpen = window->isVisible();
+        code->setText(QStringLiteral("10"));
+        window->findChild<QPushButton*>(QStringLiteral("111"))->click();
+    });
+    const std::optional<FilterValues> values = runEntryDialog(dialog(&checks), nullptr);
+    EXPECT_EQ(typed, QStringLiteral("STRAßE µ ÑANDÚX"));
+    EXPECT_TRUE(refusedStayedOpen);
+    EXPECT_EQ(checks, 2);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->date(QStringLiteral("174")), QDate(2024, 2, 3));
+    EXPECT_EQ(values->text(QStringLiteral("177")), QStringLiteral("STRAßE µ ÑANDÚX"));
+    EXPECT_EQ(values->text(QStringLiteral("cuenta")), QStringLiteral("10"));
+
+    whenModal([](QWidget* window) { window->findChild<QPushButton*>(QStringLiteral("112"))->click(); });
+    EXPECT_FALSE(runEntryDialog(dialog(&checks), nullptr));
+}
