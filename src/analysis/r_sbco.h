@@ -22,9 +22,9 @@ namespace tandoril::analysis {
 // the rows the other shows. Returns null when the work table cannot be opened (a message says why).
 gui::ReportWindow* R_SBCO(QWidget* mainFrame = nullptr);
 
-// Fills the window's work table at the day's rate WX_TC, sets the three footers and draws the chart.
-// Returns the figures shown.
-BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid);
+// Fills the window's work table with the window's options (the day's rate WX_TC as the window opened),
+// sets the three footers and draws the chart. Returns the figures shown.
+BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid, const BankBalanceOptions& options);
 
 // Prints the grid's table through the template "kvtbco", three blank titles, no index.
 void IMPSBCO(gui::GridView& grid, const output::ReportRunner& runner = output::reporteRunner());

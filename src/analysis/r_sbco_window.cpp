@@ -12,6 +12,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
+#include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
@@ -41,7 +42,7 @@ data::WindowTable windowTable(const gui::GridView& grid) {
     return {grid.alias(), path, kLayout};
 }
 
-// The options of one run, read from the application state.
+// The window's options, read from the application state once, when it opens.
 BankBalanceOptions bankBalanceOptions(const AppState& state) {
     return {state.WX_TC};
 }
@@ -50,7 +51,8 @@ std::vector<gui::GridColumn> columns() {
     const QString picture = QString::fromLatin1(kPicture);
     return {
         gui::GridColumn(QStringLiteral("cuenta"), QStringLiteral("Cuenta"))
-            .computed([](const xbase::WorkArea& a) { return xbase::FieldValue(a.text("cuenta").toUpper()); }),
+            .computed(
+                [](const xbase::WorkArea& a) { return xbase::FieldValue(text::upper(a.text("cuenta"))); }),
         {QStringLiteral("nombre"), QStringLiteral("Nombre")},
         gui::GridColumn(QStringLiteral("montos"), QStringLiteral("Monto ") + appState().CMONEDAS, {}, picture)
             .aligned(true),
@@ -107,7 +109,9 @@ gui::ReportWindow* R_SBCO(QWidget* /*mainFrame*/) {
     def.frozenColumns = 2;
     def.columns = columns();
     def.computeOnShow = true;
-    def.compute = [](gui::ComputeContext& context) { CALSBCO(context.window, context.grid); };
+    def.compute = [options = bankBalanceOptions(state)](gui::ComputeContext& context) {
+        CALSBCO(context.window, context.grid, options);
+    };
     constexpr int currency = 1;
     def.onDoubleClick = [period](gui::ReportWindow& window) { drillDown(window, period, currency); };
     def.buildBar =
@@ -121,12 +125,12 @@ gui::ReportWindow* R_SBCO(QWidget* /*mainFrame*/) {
     return gui::openReportWindow(std::move(def), ws);
 }
 
-BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid) {
+BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid, const BankBalanceOptions& options) {
     AppState& state = appState();
     state.VTIPY = QStringList{QStringLiteral(" ")};
     state.WDATS.clear();
 
-    const BankBalances balances = computeBankBalances(bankBalanceOptions(state), data::companyQuery());
+    const BankBalances balances = computeBankBalances(options, data::companyQuery());
     const bool filled =
         data::fillWindowTable(window.workspace(), windowTable(grid),
                               [&](xbase::WorkArea& area) { writeBankBalances(area, balances); }) != nullptr;

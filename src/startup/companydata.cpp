@@ -3,6 +3,7 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/gui/color.h"
+#include "platform/gui/filterfield.h"
 #include "platform/xbase/workspace.h"
 #include "startup/creaemp.h"
 
@@ -62,11 +63,7 @@ QLineEdit* addField(QDialog& dialog, QFormLayout& form, const char* labelId, con
     if (upperWidth > 0) {
         // A picture of "!": upper case, as wide as the picture.
         edit->setMaxLength(upperWidth);
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(text.toUpper());
-            edit->setCursorPosition(cursor);
-        });
+        gui::upperCaseAsTyped(*edit);
     }
     form.addRow(label, edit);
     return edit;

@@ -8,6 +8,7 @@
 #include "data/worktables.h"
 #include "platform/gui/busyguard.h"
 #include "platform/gui/color.h"
+#include "platform/gui/filterfield.h"
 #include "platform/gui/msgbox.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
@@ -279,13 +280,8 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     m_ok->setDefault(true);
 
     // Picture "@!": what is typed is upper case.
-    for (QLineEdit* field : {m_user, m_password}) {
-        connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-            const int cursor = field->cursorPosition();
-            field->setText(text.toUpper());
-            field->setCursorPosition(cursor);
-        });
-    }
+    for (QLineEdit* field : {m_user, m_password})
+        gui::upperCaseAsTyped(*field);
     m_user->installEventFilter(this);
     connect(m_ok, &QPushButton::clicked, this, &LoginDialog::ok);
 

@@ -23,14 +23,8 @@ QLineEdit* buildEdit(const FilterField& field, QWidget* parent) {
     auto* edit = new QLineEdit(field.defaultValue.toString(), parent);
     if (field.width > 0)
         edit->setMaxLength(field.width);
-    if (field.picture.contains(QLatin1Char('!'))) {
-        // The collation's upper case: "ß" and "µ" stay as they are, accents are kept.
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-            const int at = edit->cursorPosition();
-            edit->setText(text::upper(text));
-            edit->setCursorPosition(at);
-        });
-    }
+    if (field.picture.contains(QLatin1Char('!')))
+        upperCaseAsTyped(*edit);
     return edit;
 }
 
@@ -50,6 +44,15 @@ QWidget* buildOptions(const FilterField& field, QWidget* parent) {
 }
 
 } // namespace
+
+void upperCaseAsTyped(QLineEdit& edit) {
+    // The collation's upper case: "ß" and "µ" stay as they are, accents are kept.
+    QObject::connect(&edit, &QLineEdit::textEdited, &edit, [field = &edit](const QString& text) {
+        const int at = field->cursorPosition();
+        field->setText(text::upper(text));
+        field->setCursorPosition(at);
+    });
+}
 
 void applyWindowStyle(QWidget& widget, const WindowStyle& style) {
     widget.setFont(style.font);

@@ -18,6 +18,8 @@
 class QLabel;
 class QWidget;
 
+class QLineEdit;
+
 namespace tandoril::gui {
 
 // A control of the filter panel, declared once: {id, label, kind, default}. The id is the control's
@@ -88,13 +90,13 @@ private:
 struct WindowStyle {
     int text = 8388608;         // WCOLOR1
     int background = 12765820;  // WCOLOR2
-    bool defaultColors = false; // the GUI kit's own colours instead of WCOLOR1 and WCOLOR2
+    bool defaultColors = false; // the desktop's own colours instead of WCOLOR1 and WCOLOR2
     QFont font;                 // the window's font
     QFont titleFont;            // OFONTT: "FILTRO"
     GridStyle grid;
 };
 
-// The window's colours (unless it keeps the GUI kit's own) and font on a window or dialog.
+// The window's colours (unless it keeps the desktop's own) and font on a window or dialog.
 void applyWindowStyle(QWidget& widget, const WindowStyle& style);
 
 // A field's control as built: the control (its object name is the field's id) and, for a code field, the
@@ -107,6 +109,9 @@ struct FieldControl {
 // the Windows-1252 rules of the text layer), a date picker, a group of option buttons, a check box or a
 // drop-down list, with the field's default.
 FieldControl buildFieldControl(const FilterField& field, QWidget* parent);
+// What is typed into the edit field turns upper case as it is typed, by the Windows-1252 rules of the text
+// layer (picture "@!").
+void upperCaseAsTyped(QLineEdit& edit);
 // The control's value as FilterValues holds it.
 QVariant fieldValue(const QWidget* control);
 // Runs a code field's check on its control: an accepted code is written back and its name shown. True
