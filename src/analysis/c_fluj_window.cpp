@@ -66,8 +66,9 @@ std::vector<gui::GridColumn> columns(const QStringList& headings) {
 
 // Computes the options through CSQL, rewrites tmpfc (left open shared on its first row) and hands the
 // result over to the application state: T_FECHA, T_SEM and T_S1 for the dashboard, the print titles and
-// the chart fields.
-CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws) {
+// the chart fields. `previous` is the row list of the last computation.
+CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws,
+                      const std::vector<CashFlowRow>& previous) {
     AppState& state = appState();
     state.WTIPS = 1;
     state.WTIPGRA = 2;
@@ -87,7 +88,7 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws) {
         // computation.
         flow.periods = cashFlowPeriods(options.kind, options.start);
         flow.periodTexts = cashFlowPeriodTexts(flow.periods);
-        flow.rows = state.T_S1;
+        flow.rows = previous;
         flow.running = cashFlowRunning(flow.rows);
     }
     state.T_FECHA = flow.periods;
@@ -103,7 +104,7 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws) {
 // CALFC in the window: the computation, then the period headings, the grid and the chart.
 void computeInWindow(FlowWindowState& held, gui::ReportWindow& window) {
     appState().NPERIODO = held.options.kind;
-    held.flow = fillCashFlow(held.options, window.workspace());
+    held.flow = fillCashFlow(held.options, window.workspace(), held.flow.rows);
     gui::GridView& grid = window.grid();
     for (int p = 1; p < 6; ++p)
         grid.setHeading(kFirstPeriodColumn + p, held.flow.periodTexts.value(p));
@@ -210,7 +211,8 @@ gui::ReportWindow* C_FLUJ() {
 }
 
 void CALFC(int currency, int kind, const QDate& start) {
-    fillCashFlow({currency, kind, start, appState().WX_TC}, xbase::Workspace::instance());
+    const AppState& state = appState();
+    fillCashFlow({currency, kind, start, state.WX_TC}, xbase::Workspace::instance(), state.T_S1);
 }
 
 } // namespace tandoril::analysis
