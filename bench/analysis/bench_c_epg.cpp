@@ -26,7 +26,7 @@ statements::EpgOptions monthOptions(int level) {
 // The queries CALEPG runs, written out for the client: the amounts and, at level 2, the unit lines of each
 // account with a class that the amounts give.
 QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions& options) {
-    const statements::SqlStatement amounts = statements::epgAmountsQuery(options);
+    const sql::Statement amounts = statements::epgAmountsQuery(options);
     QStringList texts{withValues(amounts.text, amounts.params)};
     if (!options.withUnitRows())
         return texts;
@@ -34,7 +34,7 @@ QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
         if (rows.value(row, rows.columnIndex(u"cru")).textOr(QString()).trimmed().isEmpty())
             continue;
-        const statements::SqlStatement lines = statements::epgUnitLinesQuery(
+        const sql::Statement lines = statements::epgUnitLinesQuery(
             rows.value(row, rows.columnIndex(u"cta2")).textOr(QString()), options.workingMonth);
         texts << withValues(lines.text, lines.params);
     }

@@ -7,6 +7,7 @@
 // Goal: the computation within 1.5 times the client.
 
 #include "analysis/c_fluj.h"
+#include "data/fechasql.h"
 #include "support/reportbooks.h"
 
 namespace tandoril::bench {
@@ -23,9 +24,10 @@ void registerCashFlow(ReportBench& bench) {
                 return true;
             },
             [kind, start] {
-                return QStringList{
-                    analysis::cashFlowAccountQuery(),
-                    analysis::cashFlowLineQuery(analysis::cashFlowPeriods(kind, start)[5].last)};
+                return QStringList{analysis::cashFlowAccountQuery().text,
+                                   analysis::cashFlowLineQuery(analysis::cashFlowPeriods(kind, start)[5].last,
+                                                               data::FECHASQL2)
+                                       .text};
             });
     }
 }

@@ -1,11 +1,9 @@
 #include "analysis/c_fluj_compute.h"
 
-#include "appstate/appstate.h"
-#include "data/csql.h"
-#include "data/fechasql.h"
 #include "platform/xbase/workarea.h"
 
 #include <QHash>
+#include <algorithm>
 #include <optional>
 
 namespace tandoril::analysis {
@@ -102,18 +100,20 @@ QStringList cashFlowPeriodTexts(const CashFlowPeriods& periods) {
     return texts;
 }
 
-QString cashFlowAccountQuery() {
-    return QStringLiteral(
-        "SELECT cuenta,zep_plan.nombre,zep_plan.icg,icg0.nombre as icgnom  FROM (zep_plan left "
-        "join zep_icg as icg0 on zep_plan.icg=icg0.icg)  WHERE  bd='3' and (cta='S' or "
-        "cta='B' ) ORDER BY cuenta ");
+sql::Statement cashFlowAccountQuery() {
+    return {QStringLiteral(
+                "SELECT cuenta,zep_plan.nombre,zep_plan.icg,icg0.nombre as icgnom  FROM (zep_plan left "
+                "join zep_icg as icg0 on zep_plan.icg=icg0.icg)  WHERE  bd='3' and (cta='S' or "
+                "cta='B' ) ORDER BY cuenta "),
+            {}};
 }
 
-QString cashFlowLineQuery(const QDate& last) {
-    return QStringLiteral(
-               "SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >") +
-           data::FECHASQL2(QDate(1970, 1, 1)) + QStringLiteral(" and fechav <=") + data::FECHASQL2(last) +
-           QStringLiteral("  ORDER BY cuenta,fechav ");
+sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCondition) {
+    return {
+        QStringLiteral("SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >") +
+            dateCondition(QDate(1970, 1, 1)) + QStringLiteral(" and fechav <=") + dateCondition(last) +
+            QStringLiteral("  ORDER BY cuenta,fechav "),
+        {}};
 }
 
 std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts) {
@@ -266,12 +266,19 @@ QString cashFlowChartTitle(int kind) {
     }
 }
 
-std::vector<CashFlowRow> computeCashFlow(const CashFlowPeriods& periods, const Decimal& rate) {
-    std::vector<CashFlowRow> rows =
-        cashFlowRowList(data::CSQL(cashFlowAccountQuery()) ? appState().ODBF : sql::RecordSet());
-    if (data::CSQL(cashFlowLineQuery(periods[5].last)))
-        LLENA_FLU1(rows, appState().ODBF, periods, rate);
-    return rows;
+CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query,
+                         const DateCondition& dateCondition) {
+    CashFlow flow;
+    flow.periods = cashFlowPeriods(options.kind, options.start);
+    flow.periodTexts = cashFlowPeriodTexts(flow.periods);
+    // The row list is made before the line query runs: the runner's next statement replaces its rows.
+    const sql::RecordSet* accounts = query(cashFlowAccountQuery());
+    flow.rows = cashFlowRowList(accounts != nullptr ? *accounts : sql::RecordSet());
+    if (const sql::RecordSet* lines = query(cashFlowLineQuery(flow.periods[5].last, dateCondition)))
+        LLENA_FLU1(flow.rows, *lines, flow.periods, options.rate);
+    flow.tableRows = cashFlowTableRows(flow.rows);
+    flow.running = cashFlowRunning(flow.rows);
+    return flow;
 }
 
 } // namespace tandoril::analysis

@@ -4,16 +4,20 @@
 // over six consecutive days, weeks or calendar months, from the due dates of the posted voucher lines.
 // Everything due up to the end of the first period falls in the first period ("S.Inicial"). The cash-flow
 // window and the dashboard share this computation and the work table tmpfc. Everything here runs without
-// widgets.
+// widgets and without the application state: the window hands in its options and a query runner, and
+// writes what the computation gives back.
 
 #include "appstate/cashflow.h"
 #include "platform/sql/recordset.h"
+#include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -23,6 +27,28 @@ class WorkArea;
 namespace tandoril::analysis {
 
 using text::Decimal;
+
+// What one computation works with, as the window held it when it opened.
+struct CashFlowOptions {
+    int currency = 1; // NMONEDA: the print's title only; amounts are in local currency
+    int kind = Weekly;
+    QDate start;      // the first day of the first period (monthly: its month and year)
+    Decimal rate = 1; // the day's rate WX_TC, for the lines not in local currency
+    bool operator==(const CashFlowOptions&) const = default;
+};
+
+// What one computation gives: the periods (T_FECHA) and their first days (T_SEM), the row list with its
+// amounts (T_S1), the rows tmpfc holds and the running total that the chart draws.
+struct CashFlow {
+    CashFlowPeriods periods{};
+    QStringList periodTexts;
+    std::vector<CashFlowRow> rows;
+    std::vector<CashFlowRow> tableRows;
+    QList<double> running;
+};
+
+// Writes a date as a condition literal of the company's kind (FECHASQL2).
+using DateCondition = std::function<QString(const QDate&)>;
 
 // Six single days from the start date.
 CashFlowPeriods F_DIA(const QDate& start);
@@ -36,9 +62,9 @@ CashFlowPeriods cashFlowPeriods(int kind, const QDate& start);
 QStringList cashFlowPeriodTexts(const CashFlowPeriods& periods);
 
 // The posting-level partner and bank accounts with their concepts, in code order.
-QString cashFlowAccountQuery();
+sql::Statement cashFlowAccountQuery();
 // The voucher lines due after the empty date (01/01/1970) and up to `last`, by account and due date.
-QString cashFlowLineQuery(const QDate& last);
+sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCondition);
 
 // The row list from the account query's record set (from its first row): the income heading, cash and
 // bank, the income-side accounts (those read before the first code beginning with "4" or above), the
@@ -66,8 +92,10 @@ QList<double> cashFlowRunning(const std::vector<CashFlowRow>& rows);
 // The chart title of a kind: "FLUJO CAJA DIARIO", "FLUJO CAJA SEMANAL", "FLUJO CAJA MENSUAL".
 QString cashFlowChartTitle(int kind);
 
-// Runs both queries on the company connection (CSQL shows a failure: a failed query gives no accounts or
-// no lines) and computes the row list over the periods at the day's rate.
-std::vector<CashFlowRow> computeCashFlow(const CashFlowPeriods& periods, const Decimal& rate);
+// The whole cash flow of the options: the periods of their kind from their start, both queries through
+// `query` (a failed query gives no accounts or no lines), the row list filled at their rate and the rows
+// of tmpfc.
+CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query,
+                         const DateCondition& dateCondition);
 
 } // namespace tandoril::analysis

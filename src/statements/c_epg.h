@@ -22,16 +22,18 @@ namespace tandoril::statements {
 inline const QString kEpgAlias = QStringLiteral("tmpepg");
 inline const QString kEpgTemplate = QStringLiteral("kvtgyp");
 
-// The menu entry: opens the window in month mode without unit rows and returns at once.
+// The menu entry: opens the window in month mode without unit rows, for the working month W_MMES as it is
+// now, and returns at once.
 void C_EPG();
-// The same window computing with the given period mode and level (its unit comes from its filter).
+// The same window computing with the given period mode, level and working month (its unit comes from its
+// filter).
 gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& options,
                                  output::ReportRunner runner = output::reporteRunner());
 
 // Reads the format (a failed query gives none) and fills tmpepg with its lines and zero amounts.
 std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace);
 
-// Computes the statement through CSQL (amounts) and CSQL3 (unit lines) and replaces tmpepg's rows with it,
+// Computes the statement through CSQL (amounts, then unit lines) and replaces tmpepg's rows with it,
 // the table left open shared on its first row. A working month other than "00" to "13" is refused with a
 // message and leaves the format's lines at zero. Returns the rows written.
 std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow>& format,

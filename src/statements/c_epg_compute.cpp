@@ -64,7 +64,7 @@ bool isWorkingMonth(const QString& month) {
     return !sql::monthColumn(QStringLiteral("m"), month).isEmpty();
 }
 
-SqlStatement epgFormatQuery() {
+sql::Statement epgFormatQuery() {
     return {QStringLiteral("SELECT cuenta ,nombre,cta3 FROM  zep_epg order by cuenta"), {}};
 }
 
@@ -81,7 +81,7 @@ std::vector<EpgRow> formatRows(const sql::RecordSet& format) {
     return rows;
 }
 
-SqlStatement epgAmountsQuery(const EpgOptions& options) {
+sql::Statement epgAmountsQuery(const EpgOptions& options) {
     if (options.allUnits()) {
         QStringList columns;
         QStringList summed;
@@ -109,7 +109,7 @@ SqlStatement epgAmountsQuery(const EpgOptions& options) {
             {options.workingMonth, sql::likePrefix(options.unit.trimmed())}};
 }
 
-SqlStatement epgUnitLinesQuery(const QString& account, const QString& workingMonth) {
+sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth) {
     return {QStringLiteral("SELECT cuenta,cc,cc0.codigo,cc0.nom,mesv,debe,haber,moneda,tc "
                            "FROM  zep_vou left join zep_cc as cc0 on zep_vou.cc=cc0.codigo  "
                            "where cuenta = ? and cc<>'    ' and mesv<=? order by cc  "),
@@ -276,7 +276,7 @@ void applyFormulas(std::vector<EpgRow>& rows) {
 }
 
 std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
-                                     const EpgOptions& options, const UnitLinesSource& unitLines) {
+                                     const EpgOptions& options, const sql::Query& unitLines) {
     std::vector<EpgRow> rows = format;
     for (EpgRow& row : rows) {
         row.cuenta1.clear();
@@ -286,6 +286,7 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
     }
     const bool byUnit = !options.allUnits();
     QSet<QString> unitsDone;
+    // A copy of its own: `unitLines` may be the runner that handed out `amounts`.
     for (sql::RecordSet set = amounts; !set.Eof(); set.MoveNext()) {
         const sql::Value code = set.Fields(u"cuenta");
         if (code.isNull())
@@ -298,8 +299,10 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
         if (options.withUnitRows() && !textOf(set, "cru").trimmed().isEmpty() && unitLines &&
             !unitsDone.contains(account)) {
             unitsDone.insert(account);
-            std::vector<EpgRow> units = unitRows(unitLines(account), account, options.monthMode());
-            std::move(units.begin(), units.end(), std::back_inserter(rows));
+            if (const sql::RecordSet* lines = unitLines(epgUnitLinesQuery(account, options.workingMonth))) {
+                std::vector<EpgRow> units = unitRows(*lines, account, options.monthMode());
+                std::move(units.begin(), units.end(), std::back_inserter(rows));
+            }
         }
     }
     if (options.monthMode())
@@ -307,6 +310,16 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
     sumGroups(rows);
     applyFormulas(rows);
     return rows;
+}
+
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
+                                     const sql::Query& query) {
+    const sql::RecordSet* found =
+        isWorkingMonth(options.workingMonth) ? query(epgAmountsQuery(options)) : nullptr;
+    if (found == nullptr)
+        return computeStatement(format, sql::RecordSet(), options, {});
+    // The unit-line queries replace the runner's rows; the statement walks its own copy of the amounts.
+    return computeStatement(format, *found, options, query);
 }
 
 } // namespace tandoril::statements

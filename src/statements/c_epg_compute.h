@@ -1,23 +1,24 @@
 #pragma once
 
 // The monthly income statement by the user's format (zep_epg): the SQL text it reads the books with and
-// the arithmetic that turns the query rows into the statement's rows. No widgets and no tables here: the
-// window (c_epg.h) runs the queries and writes the rows into tmpepg.
+// the arithmetic that turns the query rows into the statement's rows. No widgets, no tables and no
+// application state here: the window (c_epg.h) hands in its options and a query runner and writes the
+// rows into tmpepg.
 
 #include "platform/sql/recordset.h"
+#include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
 
 #include <QString>
-#include <QVariantList>
+#include <QStringList>
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace tandoril::statements {
 
 using text::Decimal;
 
-// The options of one run: what the window computes with.
+// The options of one run: what the window computes with, the working month as it was when it opened.
 struct EpgOptions {
     int period = 1;                              // 1: month values; any other: running values
     int level = 1;                               // 2: a row per business unit under each unit-kept account
@@ -47,11 +48,6 @@ struct EpgRow {
     bool operator==(const EpgRow&) const = default;
 };
 
-struct SqlStatement {
-    QString text;
-    QVariantList params;
-};
-
 // The code as tmpepg holds it: cut or padded to 14 characters.
 QString epgCode(const QString& code);
 // The line kinds, tested on the stored code.
@@ -62,15 +58,15 @@ bool isFormulaLine(const QString& code); // characters 2 to 4 are "999"
 bool isWorkingMonth(const QString& month);
 
 // The format, read when the window opens.
-SqlStatement epgFormatQuery();
+sql::Statement epgFormatQuery();
 // The format's rows with zero amounts, in the query's order; a NULL text is blank.
 std::vector<EpgRow> formatRows(const sql::RecordSet& format);
 
 // The amounts: without a unit one row per posting account with movement (its month totals in zep_plan);
 // with a unit one row per voucher line of that unit and its sub-units up to the working month.
-SqlStatement epgAmountsQuery(const EpgOptions& options);
+sql::Statement epgAmountsQuery(const EpgOptions& options);
 // The lines of one posting account that carry a business unit, up to the working month, ordered by unit.
-SqlStatement epgUnitLinesQuery(const QString& account, const QString& workingMonth);
+sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth);
 
 // A query row's opening and month values. From the month totals: month mode debe - haber of each month;
 // running mode each month adds its movement to the month before (the opening for January). From a
@@ -106,14 +102,19 @@ void applyFormulas(std::vector<EpgRow>& rows);
 // The terms of a formula as applyFormulas reads them.
 QStringList formulaTerms(const QString& cta3);
 
-// Where to read the unit lines of an account (the second record set).
-using UnitLinesSource = std::function<sql::RecordSet(const QString& account)>;
-
-// The whole statement from the format and the amounts query: the rows in table order (the format, then
-// the rows appended for codes the format lacks and the unit rows). Each run starts again from the format,
-// and the unit rows of an account are made once, however many of its lines the query gave. Query rows
-// without a format code (an account whose epg names no format line) are left out.
+// The whole statement from the format and the amounts query's rows: the rows in table order (the format,
+// then the rows appended for codes the format lacks and the unit rows). Each run starts again from the
+// format, and the unit rows of an account are read (epgUnitLinesQuery through `unitLines`; a failed or
+// absent runner gives none) and made once, however many of its lines the query gave. Query rows without a
+// format code (an account whose epg names no format line) are left out. `amounts` may be the rows
+// `unitLines` handed out.
 std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
-                                     const EpgOptions& options, const UnitLinesSource& unitLines);
+                                     const EpgOptions& options, const sql::Query& unitLines);
+
+// The same with every query through `query`: the amounts (a failed query gives the format's lines at
+// zero), then the unit lines. A working month other than "00" to "13" reads nothing and gives the format's
+// lines at zero.
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
+                                     const sql::Query& query);
 
 } // namespace tandoril::statements

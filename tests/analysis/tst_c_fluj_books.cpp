@@ -4,6 +4,8 @@
 // and the demo books giving the same figures on both kinds.
 
 #include "analysis/c_fluj_compute.h"
+#include "data/csql.h"
+#include "data/fechasql.h"
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
@@ -24,6 +26,11 @@ namespace {
 
 Decimal dec(const char* text) {
     return Decimal::fromString(QString::fromLatin1(text));
+}
+
+// The cash flow of the options on the open company, as the window computes it.
+std::vector<CashFlowRow> computed(int kind, const QDate& start, const char* rate) {
+    return computeCashFlow({1, kind, start, dec(rate)}, data::companyQuery(), data::FECHASQL2).rows;
 }
 
 // Monthly from 15/03/2024 (March to August 2024) at a rate of 3.80, the lines give by hand:
@@ -144,14 +151,14 @@ protected:
 
     std::shared_ptr<sql::Connection> company() const { return GetParam() == Kind::MySql ? s_maria : s_file; }
 
-    QStringList fill(const CashFlowPeriods& periods, std::vector<CashFlowRow>* rows = nullptr) {
-        const std::vector<CashFlowRow> computed = computeCashFlow(periods, dec("3.80"));
+    QStringList fill(int kind, const QDate& start, std::vector<CashFlowRow>* rows = nullptr) {
+        const std::vector<CashFlowRow> rowList = computed(kind, start, "3.80");
         ws.close(u"TMPFC");
         xbase::WorkArea& table = ws.use(dir.filePath(QStringLiteral("tmpfc")), QStringLiteral("TMPFC"),
                                         xbase::OpenOptions(xbase::Share::Exclusive));
-        writeCashFlow(table, cashFlowTableRows(computed));
+        writeCashFlow(table, cashFlowTableRows(rowList));
         if (rows)
-            *rows = computed;
+            *rows = rowList;
         return tableRows(table);
     }
 
@@ -168,7 +175,7 @@ protected:
 
 TEST_P(CashFlowBooks, RowsAndRunningTotalComputedByHand) {
     std::vector<CashFlowRow> rows;
-    EXPECT_EQ(fill(F_MESES(3, 2024), &rows),
+    EXPECT_EQ(fill(Monthly, QDate(2024, 3, 15), &rows),
               QStringList({
                   "1041|BANCO DOLARES|B01|BANCOS|900.00|392.34|0.00|0.00|0.00|0.00",
                   "4011|TRIBUTOS|C01|COBRANZAS|0.00|0.00|460.00|-200.00|-38.04|0.00",
@@ -184,19 +191,19 @@ TEST_P(CashFlowBooks, RowsAndRunningTotalComputedByHand) {
 
     // Weekly from 29/04: everything due up to 05/05 in S.Inicial (492.34), 4011 in the second week, the
     // 500 of 1212 in the third; nothing due after 09/06 is read.
-    EXPECT_EQ(fill(F_FECHA(QDate(2024, 4, 29))).last(),
+    EXPECT_EQ(fill(Weekly, QDate(2024, 4, 29)).last(),
               "|Saldo Acumulado||Saldo Acumulado|492.34|452.34|952.34|952.34|952.34|952.34");
 }
 
 TEST_P(CashFlowBooks, CompanyWithoutMovementInThePeriodsGivesNoRows) {
     // The periods lie before every line but the empty-date one, which is never read.
-    EXPECT_TRUE(fill(F_DIA(QDate(2000, 1, 3))).isEmpty());
+    EXPECT_TRUE(fill(Daily, QDate(2000, 1, 3)).isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_P(CashFlowBooks, FailedQueryGivesNoRowsAndTheDatabasesMessage) {
     ASSERT_TRUE(runOnBooks(*company(), QStringLiteral("ALTER TABLE zep_vou RENAME TO zep_vou_x")));
-    const QStringList rows = fill(F_MESES(3, 2024));
+    const QStringList rows = fill(Monthly, QDate(2024, 3, 1));
     ASSERT_TRUE(runOnBooks(*company(), QStringLiteral("ALTER TABLE zep_vou_x RENAME TO zep_vou")));
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
@@ -211,11 +218,11 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, CashFlowBooks, ::testing::Values(Kind::MySql
 using CashFlowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
 
 TEST_F(CashFlowDemoBooks, GiveTheSameFiguresOnBothKinds) {
-    for (const CashFlowPeriods& periods : {F_MESES(6, 2024), F_FECHA(QDate(2024, 9, 4))}) {
+    for (const auto& [kind, start] : {std::pair{Monthly, QDate(2024, 6, 1)}, {Weekly, QDate(2024, 9, 4)}}) {
         use(Kind::MySql);
-        const std::vector<CashFlowRow> onMaria = computeCashFlow(periods, dec("3.712"));
+        const std::vector<CashFlowRow> onMaria = computed(kind, start, "3.712");
         use(Kind::File);
-        const std::vector<CashFlowRow> onFile = computeCashFlow(periods, dec("3.712"));
+        const std::vector<CashFlowRow> onFile = computed(kind, start, "3.712");
         EXPECT_EQ(onMaria, onFile);
         EXPECT_FALSE(cashFlowTableRows(onMaria).empty());
     }

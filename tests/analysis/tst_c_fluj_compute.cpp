@@ -1,7 +1,7 @@
 // The cash flow's computation without a database: the period builders (daily, weekly, monthly, a leap
 // day, the turn of the year), the row list, the fill of the six periods with the section totals, the
 // result and the running total, the conversion of dollar lines, and the rows tmpfc gets (one per concept,
-// cancelled rows left out).
+// cancelled rows left out), the query texts and the whole computation through a query runner.
 
 #include "analysis/c_fluj_compute.h"
 #include "platform/sql/recordset.h"
@@ -86,6 +86,11 @@ QStringList show(const std::vector<CashFlowRow>& rows) {
     for (const CashFlowRow& row : rows)
         result << show(row);
     return result;
+}
+
+// A condition literal as the database servers take it.
+QString serverDate(const QDate& date) {
+    return date.toString(QStringLiteral("''yyyyMMdd''"));
 }
 
 const CashFlowRow& named(const std::vector<CashFlowRow>& rows, const QString& name) {
@@ -246,13 +251,45 @@ TEST_F(CashFlowFill, TableHasOneRowPerConceptAndLeavesOutCancelledRows) {
 }
 
 TEST(CashFlowQueries, ReadLinesDueAfterTheEmptyDateUpToTheLastPeriod) {
-    EXPECT_TRUE(cashFlowAccountQuery().contains("WHERE  bd='3' and (cta='S' or cta='B' ) ORDER BY cuenta "));
-    const QString query = cashFlowLineQuery(d(25, 6, 2024));
     EXPECT_TRUE(
-        query.startsWith("SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >"));
-    EXPECT_TRUE(query.endsWith("  ORDER BY cuenta,fechav "));
-    EXPECT_TRUE(query.contains("1970")) << qPrintable(query);
-    EXPECT_TRUE(query.contains("2024")) << qPrintable(query);
+        cashFlowAccountQuery().text.contains("WHERE  bd='3' and (cta='S' or cta='B' ) ORDER BY cuenta "));
+    const sql::Statement query = cashFlowLineQuery(d(25, 6, 2024), serverDate);
+    EXPECT_EQ(query.text, "SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >"
+                          "'19700101' and fechav <='20240625'  ORDER BY cuenta,fechav ");
+    EXPECT_TRUE(query.params.isEmpty());
+}
+
+// The whole computation through a runner that, like the company's, replaces its rows on every statement:
+// the periods of the options' kind from their start, the line query up to the last period's end, the
+// rows at the options' rate; a failed query leaves no amounts.
+TEST(CashFlowComputation, RunsBothQueriesForTheOptions) {
+    const sql::RecordSet accountRows = accounts({{"1041", "BANCO DOLARES", "B01", "BANCOS"}});
+    const sql::RecordSet lineRows = lines({{"1041", "D", "10.00", "0.00", d(20, 5, 2024)}});
+    const CashFlowOptions options{1, Monthly, d(15, 5, 2024), dec("3.50")};
+    struct Case {
+        int failing; // the statement that fails (1 accounts, 2 lines); 0: none
+        const char* may;
+    };
+    for (const Case& c : {Case{0, "35.00"}, Case{1, "0.00"}, Case{2, "0.00"}}) {
+        SCOPED_TRACE(c.failing);
+        std::vector<sql::Statement> asked;
+        sql::RecordSet slot;
+        const sql::Query runner = [&](const sql::Statement& statement) -> const sql::RecordSet* {
+            asked.push_back(statement);
+            if (int(asked.size()) == c.failing)
+                return nullptr;
+            slot = asked.size() == 1 ? accountRows : lineRows;
+            return &slot;
+        };
+        const CashFlow flow = computeCashFlow(options, runner, serverDate);
+        EXPECT_EQ(asked, (std::vector<sql::Statement>{cashFlowAccountQuery(),
+                                                      cashFlowLineQuery(d(31, 10, 2024), serverDate)}));
+        EXPECT_EQ(flow.periods, F_MESES(5, 2024));
+        EXPECT_EQ(flow.periodTexts, cashFlowPeriodTexts(flow.periods));
+        EXPECT_EQ(flow.running[0], dec(c.may).toDouble());
+        EXPECT_EQ(flow.tableRows, cashFlowTableRows(flow.rows));
+        EXPECT_EQ(flow.rows.size(), c.failing == 1 ? 12u : 13u);
+    }
 }
 
 TEST(CashFlowChartTitle, ByKind) {

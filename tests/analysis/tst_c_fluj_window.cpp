@@ -2,9 +2,11 @@
 // "PROCESAR" fills tmpfc weekly from today, relabels the period columns and draws the running total;
 // "Reporte" prints through "kvtfc"; "Salir" leaves tmpfc open for the dashboard. Enter opens the pending
 // statement of the row's account, and a due date moved there moves the amount to its new week once the
-// statement closes; double click opens the statement of the row's concept.
+// statement closes; double click opens the statement of the row's concept. The window computes and
+// drills down with the dates it opened with, whatever another window writes to the shared ones.
 
 #include "analysis/c_fluj.h"
+#include "analysis/r_sbco.h"
 #include "analysis/sbcobooks.h"
 #include "app/menupp.h"
 #include "appstate/appstate.h"
@@ -232,4 +234,41 @@ TEST_F(CashFlowWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     for (lines.area()->goTop(); !lines.area()->eof(); lines.area()->skip())
         accounts << lines.area()->text("cuenta").trimmed();
     EXPECT_EQ(accounts, (QStringList{"Saldo Ini.", "101", "1011"}));
+}
+
+TEST_F(CashFlowWindow, AnotherWindowOpenedBetweenTwoComputationsMovesNoFigure) {
+    // "Saldo de Bancos" writes the first of the working month (01/06/2024) to the shared start date; from
+    // there the line of 26/06 would fall in week 4 and the headings would move.
+    appState().W_MMES = QStringLiteral("06");
+    ReportWindow* flow = processed();
+    ASSERT_NE(flow, nullptr);
+    gui::GridView& grid = flow->grid();
+    const auto shown = [&grid] {
+        QStringList rows{grid.model().headerData(2, Qt::Horizontal).toString()};
+        for (int row = 0; row < grid.model().rowCount(); ++row)
+            rows << tandoril::testing::gridRow(grid, row).join(u'|');
+        return rows;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before.size(), 6);
+    EXPECT_TRUE(before[0].contains(QStringLiteral("25/06/2024"))) << qPrintable(before[0]);
+
+    QPointer<ReportWindow> banks = analysis::R_SBCO();
+    ASSERT_FALSE(banks.isNull());
+    QTest::qWait(30);
+    ASSERT_EQ(appState().W_FECHA1, QDate(2024, 6, 1));
+
+    flow->procesar()->click();
+    QTest::qWait(20);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{500, 380, 380, 380, 380, 380}}));
+    // The drill-down keeps the window's dates too.
+    grid.setCurrentRow(0);
+    emit grid.enterPressed();
+    QTest::qWait(20);
+    EXPECT_NE(tandoril::testing::openReportWindow(
+                  QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024")),
+              nullptr);
+    banks->salir();
+    QTest::qWait(10);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Small books for the income statement by format, written for the tests with figures worked out by hand
-// (tst_epg_books.cpp gives them), on a file company or on a database of the fixture's MariaDB server; and
+// (tst_c_epg_books.cpp gives them), on a file company or on a database of the fixture's MariaDB server; and
 // a work folder holding tmpepg, with the company connection set in the application state.
 
 #include "appstate/appstate.h"

@@ -102,32 +102,20 @@ void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows)
 }
 
 std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace) {
-    const SqlStatement query = epgFormatQuery();
     std::vector<EpgRow> format;
-    if (data::CSQL(query.text, query.params))
-        format = formatRows(appState().ODBF);
+    if (const sql::RecordSet* rows = data::companyQuery()(epgFormatQuery()))
+        format = formatRows(*rows);
     writeEpgTable(workspace, format);
     return format;
 }
 
 std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow>& format,
                            const EpgOptions& options) {
-    std::vector<EpgRow> rows;
-    if (!isWorkingMonth(options.workingMonth)) {
+    if (!isWorkingMonth(options.workingMonth))
         gui::MsgStop(QStringLiteral("El mes de trabajo \"%1\" no es válido: debe ir de 00 a 13.")
                          .arg(options.workingMonth),
                      QStringLiteral("Atención"));
-        rows = computeStatement(format, sql::RecordSet(), options, {});
-    } else {
-        const SqlStatement query = epgAmountsQuery(options);
-        const sql::RecordSet amounts =
-            data::CSQL(query.text, query.params) ? appState().ODBF : sql::RecordSet();
-        const UnitLinesSource unitLines = [&options](const QString& account) {
-            const SqlStatement lines = epgUnitLinesQuery(account, options.workingMonth);
-            return data::CSQL3(lines.text, lines.params) ? appState().ODBF3 : sql::RecordSet();
-        };
-        rows = computeStatement(format, amounts, options, unitLines);
-    }
+    std::vector<EpgRow> rows = computeStatement(format, options, data::companyQuery());
     writeEpgTable(workspace, rows);
     return rows;
 }
@@ -153,7 +141,6 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
     def.compute = [&workspace, format, options](gui::ComputeContext& context) {
         EpgOptions run = options;
         run.unit = context.filters.text(kUnitFilter).leftJustified(10, u' ');
-        run.workingMonth = appState().W_MMES;
         CALEPG(workspace, *format, run);
         drawRowChart(context.window, QStringLiteral("GANANCIAS Y PERDIDAS"));
     };
@@ -172,7 +159,9 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
 }
 
 void C_EPG() {
-    openEpgWindow(xbase::Workspace::instance(), EpgOptions{});
+    EpgOptions options;
+    options.workingMonth = appState().W_MMES;
+    openEpgWindow(xbase::Workspace::instance(), options);
 }
 
 } // namespace tandoril::statements

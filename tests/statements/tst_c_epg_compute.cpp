@@ -201,8 +201,9 @@ TEST(EpgStatement, EachRunStartsFromTheFormat) {
     EXPECT_EQ(second[0].months[1], Decimal(1));
 }
 
-TEST(EpgStatement, UnitRowsAreReadOncePerAccount) {
-    // Three query rows of the same unit-kept account (the unit query gives one per voucher line).
+TEST(EpgStatement, UnitRowsAreReadOncePerAccountThroughTheRunnerOfTheAmounts) {
+    // Three query rows of the same unit-kept account (the unit query gives one per voucher line), read
+    // through one runner that, like the company's, replaces its rows on every statement.
     const std::vector<EpgRow> format = {line("0101")};
     sql::RecordSetBuilder amounts(
         {"cuenta", "nombre", "cta2", "cru", "rnf", "debe", "haber", "tc", "moneda", "mesv"});
@@ -217,10 +218,8 @@ TEST(EpgStatement, UnitRowsAreReadOncePerAccount) {
         amounts.appendText(QStringLiteral("01"));
         amounts.endRow();
     }
-    int reads = 0;
-    const UnitLinesSource lines = [&reads](const QString& account) {
-        ++reads;
-        EXPECT_EQ(account, QStringLiteral("6011"));
+    const sql::RecordSet amountRows = amounts.finish();
+    const auto unitLines = [] {
         sql::RecordSetBuilder builder(
             {"cuenta", "cc", "codigo", "nom", "mesv", "debe", "haber", "moneda", "tc"});
         for (const char* unit : {"01", "01", "02"}) {
@@ -237,8 +236,18 @@ TEST(EpgStatement, UnitRowsAreReadOncePerAccount) {
     EpgOptions options;
     options.level = 2;
     options.unit = QStringLiteral("01        ");
-    const std::vector<EpgRow> rows = computeStatement(format, amounts.finish(), options, lines);
-    EXPECT_EQ(reads, 1);
+    options.workingMonth = QStringLiteral("04");
+    std::vector<sql::Statement> asked;
+    sql::RecordSet slot;
+    const sql::Query runner = [&](const sql::Statement& statement) -> const sql::RecordSet* {
+        asked.push_back(statement);
+        slot = asked.size() == 1 ? amountRows : unitLines();
+        return &slot;
+    };
+    const std::vector<EpgRow> rows = computeStatement(format, options, runner);
+    EXPECT_EQ(asked,
+              (std::vector<sql::Statement>{epgAmountsQuery(options),
+                                           epgUnitLinesQuery(QStringLiteral("6011"), QStringLiteral("04"))}));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].months[1], Decimal(-30));
     EXPECT_EQ(rows[1].cuenta, epgCode(QStringLiteral("    01")));
@@ -247,17 +256,45 @@ TEST(EpgStatement, UnitRowsAreReadOncePerAccount) {
     EXPECT_EQ(rows[2].months[1], dec("-2.01"));
 }
 
+TEST(EpgStatement, FailedQueriesAndABadWorkingMonthGiveTheFormatAtZero) {
+    // A failed amounts query gives the format at zero, as does a working month the statement cannot run
+    // with, which reads nothing.
+    const std::vector<EpgRow> format = {line("01"), line("0101")};
+    const sql::RecordSet amountRows = planRows({{"0101", "4101", {{"debe01", 7}}}});
+    struct Case {
+        const char* month;
+        int failFrom; // the first statement that fails (1-based); 0: none
+        int asked;
+        int january;
+    };
+    for (const Case& c : {Case{"12", 1, 1, 0}, Case{"12", 0, 1, 7}, Case{"14", 0, 0, 0}, Case{"", 0, 0, 0}}) {
+        SCOPED_TRACE(std::string(c.month) + " " + std::to_string(c.failFrom));
+        EpgOptions options;
+        options.workingMonth = QString::fromLatin1(c.month);
+        int asked = 0;
+        const sql::Query runner = [&](const sql::Statement&) -> const sql::RecordSet* {
+            ++asked;
+            return c.failFrom != 0 && asked >= c.failFrom ? nullptr : &amountRows;
+        };
+        const std::vector<EpgRow> rows = computeStatement(format, options, runner);
+        EXPECT_EQ(asked, c.asked);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[1].months[1], Decimal(c.january));
+        EXPECT_EQ(rows[0].months[1], Decimal(c.january));
+    }
+}
+
 TEST(EpgQueries, UnitAndMonthAreBoundValues) {
     EpgOptions options;
     options.unit = QStringLiteral("0%'_      ");
     options.workingMonth = QStringLiteral("05");
-    const SqlStatement withUnit = epgAmountsQuery(options);
+    const sql::Statement withUnit = epgAmountsQuery(options);
     EXPECT_EQ(withUnit.params, (QVariantList{QStringLiteral("05"), QStringLiteral("0\\%'\\_%")}));
     EXPECT_FALSE(withUnit.text.contains(QStringLiteral("0%'")));
     options.unit = QString(10, u' ');
-    const SqlStatement all = epgAmountsQuery(options);
+    const sql::Statement all = epgAmountsQuery(options);
     EXPECT_TRUE(all.params.isEmpty());
     EXPECT_TRUE(all.text.contains(QStringLiteral("haber13")));
-    const SqlStatement lines = epgUnitLinesQuery(QStringLiteral("6011'--"), QStringLiteral("05"));
+    const sql::Statement lines = epgUnitLinesQuery(QStringLiteral("6011'--"), QStringLiteral("05"));
     EXPECT_EQ(lines.params, (QVariantList{QStringLiteral("6011'--"), QStringLiteral("05")}));
 }
