@@ -1,6 +1,7 @@
 # The layers of the program, lowest first. A library may link libraries of its own layer or below, never of
-# a layer above it, and no source or header of its folder includes a header of a folder above it; a library
-# marked WITHOUT_WIDGETS (the application state and every computation library)
+# a layer above it, and no source or header of its folder includes a header of a folder above it; a
+# computation file (<module>_compute.h/.cpp) neither reads the application state nor includes a widget or
+# message-box header; a library marked WITHOUT_WIDGETS (the application state and every computation library)
 # may not reach Qt Widgets, Qt Gui or a window library through any chain of links.
 #
 #   tandoril_layer(<target> <layer> [WITHOUT_WIDGETS])   declares a library's layer
@@ -116,6 +117,18 @@ function(_tandoril_check_includes out)
           list(APPEND faults "${name} includes a header of src/${included}, a higher layer: ${line}")
         endif()
       endforeach()
+      if(file MATCHES "_compute\\.(h|cpp)$")
+        file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${file})
+        file(STRINGS ${file} state_reads REGEX "appState\\(\\)")
+        if(state_reads)
+          list(APPEND faults "${name}, a computation, reads the application state: ${state_reads}")
+        endif()
+        file(STRINGS ${file} widget_includes
+          REGEX "^#include [<\"](Q(Widget|Dialog|MessageBox|Application|Label|LineEdit|PushButton)|QtWidgets/|platform/gui/|output/)")
+        if(widget_includes)
+          list(APPEND faults "${name}, a computation, includes window code: ${widget_includes}")
+        endif()
+      endif()
     endforeach()
   endforeach()
   set(${out} ${faults} PARENT_SCOPE)
