@@ -9,11 +9,9 @@
 #include "appstate/appstate.h"
 #include "data/windowtable.h"
 #include "data/worktables.h"
-#include "support/demobothkinds.h"
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
-#include "support/application.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/layout.h"
@@ -24,7 +22,13 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -34,8 +38,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -44,11 +46,8 @@ using namespace tandoril;
 using namespace tandoril::analysis;
 using sql::Kind;
 using tandoril::testing::runOnBooks;
+using tandoril::testing::waitFor;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -154,11 +153,6 @@ QStringList tableRows(xbase::WorkArea& area) {
     return rows;
 }
 
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 class Statement : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
@@ -194,10 +188,7 @@ protected:
         shell::setClock(QDateTime(QDate(2024, 6, 30), QTime(10, 0)));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<gui::ReportWindow*>(w))
-                window->salir();
-        settle();
+        tandoril::testing::closeReportWindows();
         xbase::Workspace::instance().closeAll();
         shell::setClock({});
     }
@@ -231,6 +222,7 @@ protected:
     }
 
     bool mysql = false;
+    tandoril::testing::AppStateScope appStateScope;
     QTemporaryDir work;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};

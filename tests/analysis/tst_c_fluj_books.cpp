@@ -10,6 +10,7 @@
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
 #include "support/demobothkinds.h"
+#include "support/printers.h"
 
 using namespace tandoril;
 using namespace tandoril::analysis;
@@ -17,10 +18,6 @@ using sql::Kind;
 using tandoril::testing::runOnBooks;
 using tandoril::testing::useCompany;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

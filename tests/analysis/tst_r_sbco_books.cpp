@@ -6,9 +6,10 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/worktables.h"
-#include "support/demobothkinds.h"
-#include "support/application.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/demobothkinds.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@ using namespace tandoril::analysis;
 using sql::Kind;
 using tandoril::testing::useCompany;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -62,8 +59,7 @@ protected:
         s_maria = tandoril::testing::bankMariaBooks(&s_mariaError);
     }
     static void TearDownTestSuite() {
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+        useCompany(nullptr);
         delete s_file;
         s_maria.reset();
     }
