@@ -157,27 +157,18 @@ class Statement : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_dir = new QTemporaryDir;
-        s_file = tandoril::testing::freshFileBooks(
-            *s_dir, QStringLiteral("CARTEST.mdb"),
-            [](sql::Connection& books) { return writeBooks(books, Kind::File); });
-        s_maria =
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
             // A database of each test program's own: the books and window programs run side by side.
-            tandoril::testing::freshMariaBooks(
-                QStringLiteral("tandoril_") + QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
-                [](sql::Connection& books) { return writeBooks(books, Kind::MySql); });
+            QStringLiteral("tandoril_") + QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
+            QStringLiteral("CARTEST.mdb"),
+            [](sql::Connection& books, Kind kind, QString*) { return writeBooks(books, kind); });
     }
-    static void TearDownTestSuite() {
-        s_file.reset();
-        s_maria.reset();
-        delete s_dir;
-    }
+    static void TearDownTestSuite() { s_books.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(s_file);
-        ASSERT_TRUE(s_maria);
+        ASSERT_TRUE(s_books->made());
         mysql = GetParam() == Kind::MySql;
-        tandoril::testing::useCompany(mysql ? s_maria : s_file);
+        s_books->use(GetParam());
         AppState& state = appState();
         state.WX_TC = Decimal::fromString("3.751");
         state.NOMCIA4 = QStringLiteral("2024");
@@ -214,7 +205,7 @@ protected:
     }
     QString bookGlosa(const QString& mtv) {
         const sql::Result r =
-            (mysql ? s_maria : s_file)
+            s_books->books(GetParam())
                 ->execute(QStringLiteral("SELECT glosa, fechav FROM zep_vou WHERE mtv=?"), {mtv});
         return r.rows.Eof() ? QString()
                             : r.rows.Fields(u"glosa").toString().trimmed() + QLatin1Char('|') +
@@ -227,8 +218,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 } // namespace

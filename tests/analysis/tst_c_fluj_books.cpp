@@ -128,25 +128,22 @@ class CashFlowBooks : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_dir = new QTemporaryDir;
-        s_file = tandoril::testing::freshFileBooks(*s_dir, QStringLiteral("FLUJO.mdb"), writeBooks);
-        s_maria = tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_fluj"), writeBooks);
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_fluj"), QStringLiteral("FLUJO.mdb"),
+            [](sql::Connection& books, Kind, QString*) { return writeBooks(books); });
     }
     static void TearDownTestSuite() {
         useCompany(nullptr);
-        s_file.reset();
-        s_maria.reset();
-        delete s_dir;
+        s_books.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_file);
-        ASSERT_TRUE(s_maria);
-        useCompany(company());
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
         ws.createTable(dir.filePath(QStringLiteral("tmpfc")), data::localTable(u"tmpfc")->fields);
     }
     void TearDown() override { ws.closeAll(); }
 
-    std::shared_ptr<sql::Connection> company() const { return GetParam() == Kind::MySql ? s_maria : s_file; }
+    std::shared_ptr<sql::Connection> company() const { return s_books->books(GetParam()); }
 
     QStringList fill(int kind, const QDate& start, std::vector<CashFlowRow>* rows = nullptr) {
         const std::vector<CashFlowRow> rowList = computed(kind, start, "3.80");
@@ -164,8 +161,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 } // namespace

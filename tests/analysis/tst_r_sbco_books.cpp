@@ -55,18 +55,23 @@ class BankBooks : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_file = new tandoril::testing::BankFileBooks();
-        s_maria = tandoril::testing::bankMariaBooks(&s_mariaError);
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_sbco"), QStringLiteral("BANCOS.mdb"),
+            [](sql::Connection& books, Kind, QString* failure) {
+                sql::Error error;
+                const bool written = tandoril::testing::writeBankBooks(books, &error);
+                if (!written)
+                    *failure = error.report();
+                return written;
+            });
     }
     static void TearDownTestSuite() {
         useCompany(nullptr);
-        delete s_file;
-        s_maria.reset();
+        s_books.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_file->connection) << qPrintable(s_file->error.report());
-        ASSERT_TRUE(s_maria) << qPrintable(s_mariaError.report());
-        useCompany(GetParam() == Kind::MySql ? s_maria : s_file->connection);
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
         ws.createTable(dir.filePath(QStringLiteral("tmpsbco")), data::localTable(u"tmpsbco")->fields);
     }
     void TearDown() override { ws.closeAll(); }
@@ -76,9 +81,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline tandoril::testing::BankFileBooks* s_file = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_maria;
-    static inline sql::Error s_mariaError;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
@@ -97,7 +100,7 @@ TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
 
 TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
     ASSERT_TRUE(appState().OCON || appState().OCONEXION);
-    const auto company = GetParam() == Kind::MySql ? s_maria : s_file->connection;
+    const auto company = s_books->books(GetParam());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg RENAME TO zep_icg_x")).ok);
     const BankBalances balances = computeBankBalances({dec("3.75")}, data::companyQuery());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small books for the income statement by format, written for the tests with figures worked out by hand
-// (tst_c_epg_books.cpp gives them), on a file company or on a database of the fixture's MariaDB server; and
-// a work folder holding tmpepg, with the company connection set in the application state.
+// (tst_c_epg_books.cpp gives them), for a file company or a database of the fixture's MariaDB server; and
+// a work folder holding tmpepg, the application state put back when it goes.
 
 #include "appstate/appstate.h"
 #include "data/worktables.h"
@@ -132,13 +132,6 @@ private:
 inline std::shared_ptr<sql::Connection> fileEpgBooks(const QTemporaryDir& dir, QString* failure) {
     return freshFileBooks(
         dir, QStringLiteral("EPG.mdb"),
-        [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
-}
-
-// The books above in a database of their own on the fixture's server.
-inline std::shared_ptr<sql::Connection> mariaEpgBooks(QString* failure) {
-    return freshMariaBooks(
-        QStringLiteral("tandoril_epg"),
         [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
 }
 
