@@ -211,6 +211,4 @@ TEST_P(Statement, TemplatePrintsTheStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
-                         });
+                         tandoril::testing::kindName);

@@ -203,9 +203,7 @@ TEST_P(CashFlowBooks, FailedQueryGivesNoRowsAndTheDatabasesMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashFlowBooks, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const auto& info) {
-                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
 using CashFlowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;

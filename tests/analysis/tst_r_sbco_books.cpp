@@ -110,9 +110,7 @@ TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const auto& info) {
-                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
 using BankDemoBooks = tandoril::testing::DemoBooksOnBothKinds;

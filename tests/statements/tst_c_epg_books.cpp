@@ -157,9 +157,7 @@ TEST_P(EpgBooks, WorkingMonthZeroShowsTheOpeningAndABadOneIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EpgBooks, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
-                         [](const auto& info) {
-                             return std::string(info.param == sql::Kind::MySql ? "MariaDB" : "FileCompany");
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options, in both
 // modes, with and without unit rows.
