@@ -9,11 +9,9 @@
 #include "appstate/appstate.h"
 #include "data/windowtable.h"
 #include "data/worktables.h"
-#include "support/demobothkinds.h"
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
-#include "support/application.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/layout.h"
@@ -24,7 +22,13 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -34,8 +38,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -44,11 +46,8 @@ using namespace tandoril;
 using namespace tandoril::analysis;
 using sql::Kind;
 using tandoril::testing::runOnBooks;
+using tandoril::testing::waitFor;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -154,36 +153,22 @@ QStringList tableRows(xbase::WorkArea& area) {
     return rows;
 }
 
-void settle() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 class Statement : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_dir = new QTemporaryDir;
-        s_file = tandoril::testing::freshFileBooks(
-            *s_dir, QStringLiteral("CARTEST.mdb"),
-            [](sql::Connection& books) { return writeBooks(books, Kind::File); });
-        s_maria =
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
             // A database of each test program's own: the books and window programs run side by side.
-            tandoril::testing::freshMariaBooks(
-                QStringLiteral("tandoril_") + QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
-                [](sql::Connection& books) { return writeBooks(books, Kind::MySql); });
+            QStringLiteral("tandoril_") + QFileInfo(QCoreApplication::applicationFilePath()).baseName(),
+            QStringLiteral("CARTEST.mdb"),
+            [](sql::Connection& books, Kind kind, QString*) { return writeBooks(books, kind); });
     }
-    static void TearDownTestSuite() {
-        s_file.reset();
-        s_maria.reset();
-        delete s_dir;
-    }
+    static void TearDownTestSuite() { s_books.reset(); }
 
     void SetUp() override {
-        ASSERT_TRUE(s_file);
-        ASSERT_TRUE(s_maria);
+        ASSERT_TRUE(s_books->made());
         mysql = GetParam() == Kind::MySql;
-        tandoril::testing::useCompany(mysql ? s_maria : s_file);
+        s_books->use(GetParam());
         AppState& state = appState();
         state.WX_TC = Decimal::fromString("3.751");
         state.NOMCIA4 = QStringLiteral("2024");
@@ -194,10 +179,7 @@ protected:
         shell::setClock(QDateTime(QDate(2024, 6, 30), QTime(10, 0)));
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<gui::ReportWindow*>(w))
-                window->salir();
-        settle();
+        tandoril::testing::closeReportWindows();
         xbase::Workspace::instance().closeAll();
         shell::setClock({});
     }
@@ -223,7 +205,7 @@ protected:
     }
     QString bookGlosa(const QString& mtv) {
         const sql::Result r =
-            (mysql ? s_maria : s_file)
+            s_books->books(GetParam())
                 ->execute(QStringLiteral("SELECT glosa, fechav FROM zep_vou WHERE mtv=?"), {mtv});
         return r.rows.Eof() ? QString()
                             : r.rows.Fields(u"glosa").toString().trimmed() + QLatin1Char('|') +
@@ -231,12 +213,12 @@ protected:
     }
 
     bool mysql = false;
+    tandoril::testing::AppStateScope appStateScope;
     QTemporaryDir work;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 } // namespace

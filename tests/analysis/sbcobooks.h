@@ -115,10 +115,4 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The bank books in the database "tandoril_sbco" of the fixture's server, made afresh.
-inline std::shared_ptr<sql::Connection> bankMariaBooks(sql::Error* error) {
-    return freshMariaBooks(QStringLiteral("tandoril_sbco"),
-                           [error](sql::Connection& books) { return writeBankBooks(books, error); });
-}
-
 } // namespace tandoril::testing

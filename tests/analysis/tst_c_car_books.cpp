@@ -61,9 +61,7 @@ TEST_P(Statement, SelectionsAndRunningBalance) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
 using StatementDemoBooks = tandoril::testing::DemoBooksOnBothKinds;

@@ -3,6 +3,7 @@
 // the runner it reads through and the statements of a line edit.
 #include "analysis/c_car_compute.h"
 #include "platform/sql/recordset.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,11 @@
 
 #include "analysis/carbooks.h"
 
+#include <QTest>
+#include <QTimer>
+
+using tandoril::testing::gridCell;
+
 namespace {
 
 QToolButton* barButton(gui::ReportWindow& window, const char* bitmap) {
@@ -59,8 +64,8 @@ TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ESTADO DE CUENTA CAJA  del 01/01/2024 al 30/06/2024"));
     gui::GridView& grid = window->grid();
     ASSERT_EQ(grid.model().rowCount(), 4);
-    EXPECT_EQ(grid.model().data(grid.model().index(2, 5)).toString().trimmed(), QStringLiteral("375"));
-    EXPECT_EQ(grid.model().data(grid.model().index(3, 7)).toString().trimmed(), QStringLiteral("1,125"));
+    EXPECT_EQ(gridCell(grid, 2, 5), QStringLiteral("375"));
+    EXPECT_EQ(gridCell(grid, 3, 7), QStringLiteral("1,125"));
 
     grid.setCurrentRow(3); // L02, PAGO PROVEEDOR
     answerDialog(QDate(2024, 1, 16), QStringLiteral("PAGO PROVEEDOR ACME"));
@@ -80,8 +85,7 @@ TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
 
     EXPECT_EQ(recomputed, 0);
     QTest::mouseClick(barButton(*window, "CLOSE"), Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(waitFor("the statement to close", [&guard] { return guard.isNull(); }));
     EXPECT_EQ(recomputed, 1);
     EXPECT_EQ(xbase::Workspace::instance().find(u"TMPECAR"), nullptr);
     // Put the line back for the other tests.
@@ -133,8 +137,9 @@ TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
     EXPECT_NE(calls[0].tablePath, calls[1].tablePath);
 
     QPointer<gui::ReportWindow> guard = second;
+    const QPointer<gui::ReportWindow> closing = first;
     first->salir();
-    settle();
+    EXPECT_TRUE(waitFor("the first statement to close", [&closing] { return closing.isNull(); }));
     EXPECT_FALSE(guard.isNull());
     EXPECT_EQ(second->grid().model().rowCount(), 2);
     EXPECT_NE(xbase::Workspace::instance().find(second->grid().alias()), nullptr);
@@ -143,7 +148,7 @@ TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
 TEST_P(Statement, StandAloneWindowComputesOnProcesar) {
     gui::ReportWindow* window = C_CAR();
     ASSERT_NE(window, nullptr);
-    QTest::qWait(10);
+    EXPECT_TRUE(waitFor("the window to be shown", [window] { return window->isVisible(); }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ESTADO DE CUENTA"));
     EXPECT_EQ(window->grid().model().rowCount(), 0);
     EXPECT_EQ(window->grid().columnCount(), 14);
@@ -152,7 +157,7 @@ TEST_P(Statement, StandAloneWindowComputesOnProcesar) {
     ASSERT_TRUE(window->compute());
     gui::GridView& grid = window->grid();
     ASSERT_EQ(grid.model().rowCount(), 3);
-    EXPECT_EQ(grid.model().data(grid.model().index(2, 10)).toString().trimmed(), QStringLiteral("-300.00"));
+    EXPECT_EQ(gridCell(grid, 2, 10), QStringLiteral("-300.00"));
     EXPECT_NE(output::windowChart(window), nullptr);
     window->grab().save(qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/c_car-window.png"));
 
@@ -206,6 +211,4 @@ TEST_P(Statement, TemplatePrintsTheStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::MySql ? std::string("MariaDB") : std::string("File");
-                         });
+                         tandoril::testing::kindName);

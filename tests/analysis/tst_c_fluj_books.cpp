@@ -10,6 +10,7 @@
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
 #include "support/demobothkinds.h"
+#include "support/printers.h"
 
 using namespace tandoril;
 using namespace tandoril::analysis;
@@ -17,10 +18,6 @@ using sql::Kind;
 using tandoril::testing::runOnBooks;
 using tandoril::testing::useCompany;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -131,25 +128,22 @@ class CashFlowBooks : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_dir = new QTemporaryDir;
-        s_file = tandoril::testing::freshFileBooks(*s_dir, QStringLiteral("FLUJO.mdb"), writeBooks);
-        s_maria = tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_fluj"), writeBooks);
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_fluj"), QStringLiteral("FLUJO.mdb"),
+            [](sql::Connection& books, Kind, QString*) { return writeBooks(books); });
     }
     static void TearDownTestSuite() {
         useCompany(nullptr);
-        s_file.reset();
-        s_maria.reset();
-        delete s_dir;
+        s_books.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_file);
-        ASSERT_TRUE(s_maria);
-        useCompany(company());
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
         ws.createTable(dir.filePath(QStringLiteral("tmpfc")), data::localTable(u"tmpfc")->fields);
     }
     void TearDown() override { ws.closeAll(); }
 
-    std::shared_ptr<sql::Connection> company() const { return GetParam() == Kind::MySql ? s_maria : s_file; }
+    std::shared_ptr<sql::Connection> company() const { return s_books->books(GetParam()); }
 
     QStringList fill(int kind, const QDate& start, std::vector<CashFlowRow>* rows = nullptr) {
         const std::vector<CashFlowRow> rowList = computed(kind, start, "3.80");
@@ -167,8 +161,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 } // namespace
@@ -210,9 +203,7 @@ TEST_P(CashFlowBooks, FailedQueryGivesNoRowsAndTheDatabasesMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashFlowBooks, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const auto& info) {
-                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
 using CashFlowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;

@@ -5,16 +5,13 @@
 
 #include "analysis/c_fluj_compute.h"
 #include "platform/sql/recordset.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using namespace tandoril::analysis;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

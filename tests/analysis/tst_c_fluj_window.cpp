@@ -22,6 +22,9 @@
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
@@ -32,17 +35,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
-#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using gui::ReportWindow;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+using tandoril::testing::gridRefilled;
+using tandoril::testing::waitFor;
 
 namespace {
 
@@ -70,12 +70,8 @@ protected:
                  QString::fromLatin1(haber), due});
             ASSERT_TRUE(result.ok) << qPrintable(result.error.report());
         }
+        tandoril::testing::useCompany(books.connection);
         AppState& state = appState();
-        saved = state;
-        state.OCON = state.OCOMANDO = books.connection;
-        state.OCONEXION = nullptr;
-        state.W_MYSQL = false;
-        state.W_ACCESS2 = true;
         state.NOMCIA4 = QStringLiteral("2024");
         state.CMONEDAD = QStringLiteral("Soles");
         state.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
@@ -91,24 +87,24 @@ protected:
         if (item == nullptr)
             return nullptr;
         item->trigger();
-        QTest::qWait(30);
-        ReportWindow* flow = tandoril::testing::openReportWindow(QStringLiteral("FLUJO DE CAJA "));
-        if (flow != nullptr)
+        ReportWindow* flow = tandoril::testing::shownReportWindow(QStringLiteral("FLUJO DE CAJA "));
+        if (flow != nullptr) {
+            const auto refilled = gridRefilled(flow->grid());
             flow->procesar()->click();
-        QTest::qWait(20);
+            EXPECT_TRUE(waitFor("PROCESAR to refill the grid", refilled));
+        }
         return flow;
     }
 
     void TearDown() override {
         installation.release();
         shell::setClock(QDateTime());
-        appState() = saved;
     }
 
     tandoril::testing::BankFileBooks books;
     QTemporaryDir dir;
     tandoril::testing::WindowInstallation installation;
-    AppState saved;
+    tandoril::testing::AppStateScope appStateScope;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 };
@@ -121,17 +117,17 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    QTest::qWait(30);
 
-    ReportWindow* window = tandoril::testing::openReportWindow(QStringLiteral("FLUJO DE CAJA "));
+    ReportWindow* window = tandoril::testing::shownReportWindow(QStringLiteral("FLUJO DE CAJA "));
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().rowCount(), 0);
     EXPECT_EQ(grid.column(QStringLiteral("S.Inicial")), 1);
     EXPECT_EQ(grid.column(QStringLiteral("18/06/2024")), 2); // today's date until the first computation
 
+    const auto refilled = gridRefilled(grid);
     window->procesar()->click();
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("PROCESAR to refill the grid", refilled));
     EXPECT_EQ(grid.column(QStringLiteral("25/06/2024")), 2); // the first day of period 2
     EXPECT_EQ(grid.column(QStringLiteral("23/07/2024")), 6);
     // 1041 (500 overdue) and 1011 (-120 in week 2; the line of 30/07 is past the sixth week).
@@ -167,8 +163,9 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     EXPECT_TRUE(report::writePdf(shown, QStringLiteral(TANDORIL_BUILD_DIR "/kvtfc.pdf")));
 
     // Salir leaves tmpfc open for the dashboard.
+    const QPointer<ReportWindow> guard(window);
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
-    QTest::qWait(10);
+    EXPECT_TRUE(waitFor("the window to close", [&guard] { return guard.isNull(); }));
     EXPECT_NE(xbase::Workspace::instance().find(u"TMPFC"), nullptr);
 }
 
@@ -182,9 +179,8 @@ TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmoun
     // Enter on 1011: its pending lines from today to the end of week 6 (the line of 30/07 is later).
     grid.setCurrentRow(0);
     emit grid.enterPressed();
-    QTest::qWait(20);
     const QString title = QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024");
-    ReportWindow* statement = tandoril::testing::openReportWindow(title);
+    ReportWindow* statement = tandoril::testing::shownReportWindow(title);
     ASSERT_NE(statement, nullptr);
     QPointer<ReportWindow> guard(statement);
     ASSERT_EQ(statement->grid().model().rowCount(), 2); // the opening row and F02
@@ -202,19 +198,18 @@ TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmoun
     // The cash flow is recomputed only when the statement closes.
     EXPECT_EQ(tandoril::testing::gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "-120", "", ""}));
     statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
-    QTest::qWait(20);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(waitFor("the statement to close", [&guard] { return guard.isNull(); }));
     EXPECT_EQ(tandoril::testing::gridRow(grid, 0).mid(0, 5), (QStringList{"CAJA", "", "", "", "-120"}));
     EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{500, 500, 500, 380, 380, 380}}));
 
     // A statement closed without an edit leaves the cash flow as it is.
     emit grid.enterPressed();
-    QTest::qWait(20);
-    statement = tandoril::testing::openReportWindow(title);
+    statement = tandoril::testing::shownReportWindow(title);
     ASSERT_NE(statement, nullptr);
+    guard = statement;
     appState().WDATS.clear();
     statement->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("the statement to close", [&guard] { return guard.isNull(); }));
     EXPECT_TRUE(appState().WDATS.isEmpty());
 }
 
@@ -223,8 +218,7 @@ TEST_F(CashFlowWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     ASSERT_NE(flow, nullptr);
     flow->grid().setCurrentRow(0); // 1011, concept C01
     emit flow->grid().doubleClicked();
-    QTest::qWait(20);
-    ReportWindow* statement = tandoril::testing::openReportWindow(
+    ReportWindow* statement = tandoril::testing::shownReportWindow(
         QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024"));
     ASSERT_NE(statement, nullptr);
     // Every bank and partner account of C01: cash 101 too, which the cash flow leaves out.
@@ -255,20 +249,20 @@ TEST_F(CashFlowWindow, AnotherWindowOpenedBetweenTwoComputationsMovesNoFigure) {
 
     QPointer<ReportWindow> banks = analysis::R_SBCO();
     ASSERT_FALSE(banks.isNull());
-    QTest::qWait(30);
+    EXPECT_TRUE(waitFor("the bank window's first display", gridRefilled(banks->grid())));
     ASSERT_EQ(appState().W_FECHA1, QDate(2024, 6, 1));
 
+    const auto refilled = gridRefilled(grid);
     flow->procesar()->click();
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("PROCESAR to refill the grid", refilled));
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(appState().WDATS, (QList<QList<double>>{{500, 380, 380, 380, 380, 380}}));
     // The drill-down keeps the window's dates too.
     grid.setCurrentRow(0);
     emit grid.enterPressed();
-    QTest::qWait(20);
-    EXPECT_NE(tandoril::testing::openReportWindow(
+    EXPECT_NE(tandoril::testing::shownReportWindow(
                   QStringLiteral("ESTADO DE CUENTA Cuenta 1011  del 18/06/2024 al 29/07/2024")),
               nullptr);
     banks->salir();
-    QTest::qWait(10);
+    EXPECT_TRUE(waitFor("the bank window to close", [&banks] { return banks.isNull(); }));
 }

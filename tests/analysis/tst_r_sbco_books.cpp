@@ -6,9 +6,10 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/worktables.h"
-#include "support/demobothkinds.h"
-#include "support/application.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
+#include "support/demobothkinds.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,6 @@ using namespace tandoril::analysis;
 using sql::Kind;
 using tandoril::testing::useCompany;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -58,19 +55,23 @@ class BankBooks : public ::testing::TestWithParam<Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_file = new tandoril::testing::BankFileBooks();
-        s_maria = tandoril::testing::bankMariaBooks(&s_mariaError);
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_sbco"), QStringLiteral("BANCOS.mdb"),
+            [](sql::Connection& books, Kind, QString* failure) {
+                sql::Error error;
+                const bool written = tandoril::testing::writeBankBooks(books, &error);
+                if (!written)
+                    *failure = error.report();
+                return written;
+            });
     }
     static void TearDownTestSuite() {
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-        delete s_file;
-        s_maria.reset();
+        useCompany(nullptr);
+        s_books.reset();
     }
     void SetUp() override {
-        ASSERT_TRUE(s_file->connection) << qPrintable(s_file->error.report());
-        ASSERT_TRUE(s_maria) << qPrintable(s_mariaError.report());
-        useCompany(GetParam() == Kind::MySql ? s_maria : s_file->connection);
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
         ws.createTable(dir.filePath(QStringLiteral("tmpsbco")), data::localTable(u"tmpsbco")->fields);
     }
     void TearDown() override { ws.closeAll(); }
@@ -80,9 +81,7 @@ protected:
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 
-    static inline tandoril::testing::BankFileBooks* s_file = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_maria;
-    static inline sql::Error s_mariaError;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
@@ -101,7 +100,7 @@ TEST_P(BankBooks, RowsAndTotalsComputedByHand) {
 
 TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
     ASSERT_TRUE(appState().OCON || appState().OCONEXION);
-    const auto company = GetParam() == Kind::MySql ? s_maria : s_file->connection;
+    const auto company = s_books->books(GetParam());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg RENAME TO zep_icg_x")).ok);
     const BankBalances balances = computeBankBalances({dec("3.75")}, data::companyQuery());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);
@@ -111,9 +110,7 @@ TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Kind::File),
-                         [](const auto& info) {
-                             return info.param == Kind::MySql ? "MariaDB" : "FileCompany";
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options.
 using BankDemoBooks = tandoril::testing::DemoBooksOnBothKinds;

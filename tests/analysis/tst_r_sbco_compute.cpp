@@ -4,16 +4,13 @@
 
 #include "analysis/r_sbco_compute.h"
 #include "platform/sql/recordset.h"
+#include "support/printers.h"
 
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using namespace tandoril::analysis;
 using text::Decimal;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
@@ -27,17 +30,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
-#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using gui::ReportWindow;
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+using tandoril::testing::gridRefilled;
+using tandoril::testing::waitFor;
 
 namespace {
 
@@ -61,12 +61,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(s_books->connection) << qPrintable(s_books->error.report());
+        tandoril::testing::useCompany(s_books->connection);
         AppState& state = appState();
-        saved = state;
-        state.OCON = state.OCOMANDO = s_books->connection;
-        state.OCONEXION = nullptr;
-        state.W_MYSQL = false;
-        state.W_ACCESS2 = true;
         state.WX_TC = text::Decimal::fromString(QStringLiteral("3.75"));
         state.NOMCIA4 = QStringLiteral("2024");
         state.W_MMES = QStringLiteral("06");
@@ -83,20 +79,21 @@ protected:
     void TearDown() override {
         installation.release();
         shell::setClock(QDateTime());
-        appState() = saved;
     }
 
     // Opens the window and lets its first display compute.
     static ReportWindow* open() {
         ReportWindow* window = analysis::R_SBCO();
-        QTest::qWait(30);
+        if (window != nullptr) {
+            EXPECT_TRUE(waitFor("the first display's computation", gridRefilled(window->grid())));
+        }
         return window;
     }
 
     static inline tandoril::testing::BankFileBooks* s_books = nullptr;
     QTemporaryDir dir;
     tandoril::testing::WindowInstallation installation;
-    AppState saved;
+    tandoril::testing::AppStateScope appStateScope;
     tandoril::testing::RecordingPresenter boxes;
     gui::ScopedPresenter presenter{boxes};
 };
@@ -109,12 +106,12 @@ TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->isEnabled());
     item->trigger();
-    QTest::qWait(30);
 
     const QList<ReportWindow*> windows =
         tandoril::testing::openReportWindows(QStringLiteral("SALDO  DE  BANCOS"));
     ASSERT_EQ(windows.size(), 1);
     ReportWindow& window = *windows.front();
+    EXPECT_TRUE(waitFor("the first display's computation", gridRefilled(window.grid())));
     EXPECT_TRUE(window.isMaximized());
     gui::GridView& grid = window.grid();
     EXPECT_EQ(grid.column(QStringLiteral("Monto S/")), 2);
@@ -147,8 +144,9 @@ TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
     window.grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/r_sbco-window.png"));
 
     // Salir closes the window's table.
+    const QPointer<ReportWindow> guard(&window);
     window.buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
-    QTest::qWait(10);
+    EXPECT_TRUE(waitFor("the window to close", [&guard] { return guard.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco"), nullptr);
 }
 
@@ -158,14 +156,14 @@ TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     gui::GridView& grid = window->grid();
     grid.setCurrentRow(3);
     emit grid.doubleClicked();
-    QTest::qWait(20);
     const QList<ReportWindow*> statements =
         tandoril::testing::openReportWindows(QStringLiteral("ESTADO DE CUENTA"));
     ASSERT_EQ(statements.size(), 1);
     EXPECT_EQ(statements.front()->windowTitle(),
               QStringLiteral("ESTADO DE CUENTA BANCOS DOLARES  del 01/06/2024 al 18/06/2024"));
-    statements.front()->salir();
-    QTest::qWait(10);
+    const QPointer<ReportWindow> statement = statements.front();
+    statement->salir();
+    EXPECT_TRUE(waitFor("the statement to close", [&statement] { return statement.isNull(); }));
 
     // The bank window keeps what it shows.
     EXPECT_EQ(grid.model().rowCount(), 7);
@@ -174,7 +172,7 @@ TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
     // A row without concept has no statement.
     grid.setCurrentRow(5);
     emit grid.doubleClicked();
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("the message about the row's concept", [this] { return !boxes.shown.isEmpty(); }));
     EXPECT_TRUE(tandoril::testing::openReportWindows(QStringLiteral("ESTADO DE CUENTA")).isEmpty());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("concepto")));
@@ -216,8 +214,7 @@ TEST_F(BankWindow, TwoWindowsKeepTheirOwnRows) {
     EXPECT_EQ(first->grid().model().rowCount(), 7);
 
     first->salir();
-    QTest::qWait(10);
-    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(waitFor("the first window to close", [&first] { return first.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco"), nullptr);
     EXPECT_EQ(second->grid().model().rowCount(), 7);
     EXPECT_EQ(footers(second->grid()).value(2), QStringLiteral("550"));
@@ -226,7 +223,7 @@ TEST_F(BankWindow, TwoWindowsKeepTheirOwnRows) {
     QPointer<ReportWindow> third = open();
     EXPECT_EQ(third->grid().alias(), QStringLiteral("TMPsbco"));
     second->salir();
-    QTest::qWait(10);
+    EXPECT_TRUE(waitFor("the second window to close", [&second] { return second.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco2"), nullptr);
     EXPECT_EQ(third->grid().model().rowCount(), 7);
 }

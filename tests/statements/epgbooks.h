@@ -1,8 +1,8 @@
 #pragma once
 
 // Small books for the income statement by format, written for the tests with figures worked out by hand
-// (tst_c_epg_books.cpp gives them), on a file company or on a database of the fixture's MariaDB server; and
-// a work folder holding tmpepg, with the company connection set in the application state.
+// (tst_c_epg_books.cpp gives them), for a file company or a database of the fixture's MariaDB server; and
+// a work folder holding tmpepg, the application state put back when it goes.
 
 #include "appstate/appstate.h"
 #include "data/worktables.h"
@@ -10,16 +10,14 @@
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
 #include "statements/c_epg_compute.h"
+#include "support/appstatescope.h"
 #include "support/bookcompany.h"
+#include "support/printers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace tandoril::testing {
 
@@ -101,7 +99,8 @@ inline bool writeEpgBooks(sql::Connection& books, QString* failure) {
     return true;
 }
 
-// A work folder with an empty tmpepg, the company connection in the application state, the working month.
+// A work folder with an empty tmpepg and the working month in the application state, which is put back
+// (with no company open) when the folder goes.
 class EpgFolder {
 public:
     EpgFolder() {
@@ -119,16 +118,13 @@ public:
             ws.createTable(work + u'/' + QLatin1String(name),
                            data::localTable(QString::fromLatin1(name))->fields);
     }
-    ~EpgFolder() {
-        xbase::Workspace::instance().closeAll();
-        AppState& state = appState();
-        state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
-    }
+    ~EpgFolder() { xbase::Workspace::instance().closeAll(); }
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
     QString work;
 
 private:
+    AppStateScope m_appState;
     QTemporaryDir m_dir;
 };
 
@@ -136,13 +132,6 @@ private:
 inline std::shared_ptr<sql::Connection> fileEpgBooks(const QTemporaryDir& dir, QString* failure) {
     return freshFileBooks(
         dir, QStringLiteral("EPG.mdb"),
-        [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
-}
-
-// The books above in a database of their own on the fixture's server.
-inline std::shared_ptr<sql::Connection> mariaEpgBooks(QString* failure) {
-    return freshMariaBooks(
-        QStringLiteral("tandoril_epg"),
         [failure](sql::Connection& books) { return writeEpgBooks(books, failure); }, failure);
 }
 

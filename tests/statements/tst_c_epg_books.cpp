@@ -41,20 +41,16 @@ class EpgBooks : public ::testing::TestWithParam<sql::Kind> {
 protected:
     static void SetUpTestSuite() {
         tandoril::testing::guiApp();
-        s_dir = new QTemporaryDir();
-        s_file = tandoril::testing::fileEpgBooks(*s_dir, &s_fileFailure);
-        s_maria = tandoril::testing::mariaEpgBooks(&s_mariaFailure);
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_epg"), QStringLiteral("EPG.mdb"),
+            [](sql::Connection& books, sql::Kind, QString* failure) {
+                return tandoril::testing::writeEpgBooks(books, failure);
+            });
     }
-    static void TearDownTestSuite() {
-        s_file.reset();
-        s_maria.reset();
-        delete s_dir;
-    }
+    static void TearDownTestSuite() { s_books.reset(); }
     void SetUp() override {
-        const bool mysql = GetParam() == sql::Kind::MySql;
-        const auto& books = mysql ? s_maria : s_file;
-        ASSERT_TRUE(books) << (mysql ? s_mariaFailure : s_fileFailure).toStdString();
-        tandoril::testing::useCompany(books);
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
         format = loadEpgFormat(xbase::Workspace::instance());
     }
 
@@ -73,9 +69,7 @@ protected:
     gui::ScopedPresenter presenter{boxes};
     std::vector<EpgRow> format;
 
-    static inline QTemporaryDir* s_dir = nullptr;
-    static inline std::shared_ptr<sql::Connection> s_file, s_maria;
-    static inline QString s_fileFailure, s_mariaFailure;
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
 };
 
 } // namespace
@@ -163,9 +157,7 @@ TEST_P(EpgBooks, WorkingMonthZeroShowsTheOpeningAndABadOneIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EpgBooks, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
-                         [](const auto& info) {
-                             return std::string(info.param == sql::Kind::MySql ? "MariaDB" : "FileCompany");
-                         });
+                         tandoril::testing::kindName);
 
 // The demo company: the fixture's MariaDB books and a file company made with the same options, in both
 // modes, with and without unit rows.

@@ -4,6 +4,7 @@
 // account, and the query text's bound values.
 
 #include "statements/c_epg_compute.h"
+#include "support/printers.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>

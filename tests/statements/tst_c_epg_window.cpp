@@ -17,6 +17,7 @@
 #include "support/application.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -30,6 +31,8 @@
 
 using namespace tandoril;
 using namespace tandoril::statements;
+using tandoril::testing::gridCell;
+using tandoril::testing::waitFor;
 
 namespace {
 
@@ -39,10 +42,6 @@ const MenuItem* menuItem(const std::vector<Menu>& menus, const QString& caption)
             if (item.caption == caption)
                 return &item;
     return nullptr;
-}
-
-QString cell(const gui::GridView& grid, int row, int column) {
-    return grid.model().data(grid.model().index(row, column)).toString().trimmed();
 }
 
 class EpgWindow : public ::testing::Test {
@@ -65,12 +64,7 @@ protected:
         }
         xbase::Workspace::instance().close(u"mk_cc");
     }
-    void TearDown() override {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<gui::ReportWindow*>(widget))
-                window->salir();
-        QTest::qWait(10);
-    }
+    void TearDown() override { tandoril::testing::closeReportWindows(); }
 
     QTemporaryDir dir;
     tandoril::testing::EpgFolder folder;
@@ -89,20 +83,20 @@ TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
     item->entry();
     QPointer<gui::ReportWindow> window = tandoril::testing::openReportWindow(QStringLiteral("BALANCE"));
     ASSERT_FALSE(window.isNull());
-    QTest::qWait(20);
+    EXPECT_TRUE(waitFor("the window to be shown", [&window] { return window && window->isVisible(); }));
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().columnCount(), 16);
     EXPECT_EQ(grid.model().rowCount(), 6); // the format, at zero
-    EXPECT_EQ(cell(grid, 1, 2), QString());
+    EXPECT_EQ(gridCell(grid, 1, 2), QString());
     EXPECT_EQ(output::windowChart(window), nullptr);
 
     QTest::mouseClick(window->procesar(), Qt::LeftButton);
     ASSERT_EQ(grid.model().rowCount(), 6);
-    EXPECT_EQ(cell(grid, 0, 0), QStringLiteral("01"));
-    EXPECT_EQ(cell(grid, 0, 2), QStringLiteral("600"));
-    EXPECT_EQ(cell(grid, 1, 14), QStringLiteral("1,700"));
-    EXPECT_EQ(cell(grid, 2, 5), QString()); // a zero under "@Z"
-    EXPECT_EQ(cell(grid, 5, 14), QStringLiteral("1,100"));
+    EXPECT_EQ(gridCell(grid, 0, 0), QStringLiteral("01"));
+    EXPECT_EQ(gridCell(grid, 0, 2), QStringLiteral("600"));
+    EXPECT_EQ(gridCell(grid, 1, 14), QStringLiteral("1,700"));
+    EXPECT_EQ(gridCell(grid, 2, 5), QString()); // a zero under "@Z"
+    EXPECT_EQ(gridCell(grid, 5, 14), QStringLiteral("1,100"));
     output::TGraph* chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->cTitle, QStringLiteral("GANANCIAS Y PERDIDAS"));
@@ -125,12 +119,11 @@ TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("W_CC_nombre"))->text(),
               QStringLiteral("ADMINISTRACION"));
     ASSERT_EQ(grid.model().rowCount(), 6);
-    EXPECT_EQ(cell(grid, 1, 14), QStringLiteral("675"));
+    EXPECT_EQ(gridCell(grid, 1, 14), QStringLiteral("675"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE")), Qt::LeftButton);
-    QTest::qWait(10);
-    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(kEpgAlias), nullptr);
 }
 
@@ -143,7 +136,8 @@ TEST_F(EpgWindow, ReporteRunsTheTemplateFromTheFirstRow) {
             calls << call.templateName << call.tablePath << call.title1;
             rowAtPrint = xbase::Workspace::instance().find(kEpgAlias)->recNo();
         });
-    QTest::qWait(20);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(waitFor("the window to be shown", [&window] { return window && window->isVisible(); }));
     window->compute();
     window->grid().setCurrentRow(3);
     QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")), Qt::LeftButton);

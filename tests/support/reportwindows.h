@@ -1,13 +1,18 @@
 #pragma once
 
-// Finding the report windows a test has opened, and reading their grids as text.
+// Finding the report windows a test has opened, reading their grids as text, and waiting for them.
 
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "support/waitfor.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
 
 namespace tandoril::testing {
 
@@ -27,12 +32,48 @@ inline gui::ReportWindow* openReportWindow(const QString& titleStart) {
     return windows.isEmpty() ? nullptr : windows.first();
 }
 
+// The first of them once one is shown; null, and a failure naming the title, when none came.
+inline gui::ReportWindow* shownReportWindow(const QString& titleStart) {
+    gui::ReportWindow* window = nullptr;
+    EXPECT_TRUE(waitFor("a window titled \"" + titleStart.toStdString() + "...\"", [&] {
+        window = openReportWindow(titleStart);
+        return window != nullptr;
+    }));
+    return window;
+}
+
+// A cell of a grid as shown, trimmed.
+inline QString gridCell(const gui::GridView& grid, int row, int column) {
+    return grid.model().data(grid.model().index(row, column)).toString().trimmed();
+}
+
 // The cells of a grid row as shown, trimmed.
 inline QStringList gridRow(const gui::GridView& grid, int row) {
     QStringList cells;
     for (int c = 0; c < grid.model().columnCount(); ++c)
-        cells << grid.model().data(grid.model().index(row, c)).toString().trimmed();
+        cells << gridCell(grid, row, c);
     return cells;
+}
+
+// For waitFor: whether the grid has read its table again since this call (a computation refilled it, a
+// window's first display computed it). Take it before the act that refills the grid.
+inline std::function<bool()> gridRefilled(const gui::GridView& grid) {
+    return [grid = QPointer<const gui::GridView>(&grid), before = grid.model().generation()] {
+        return grid && grid->model().generation() != before;
+    };
+}
+
+// Leaves every report window through "Salir" and waits until they are gone.
+inline void closeReportWindows() {
+    QList<QPointer<gui::ReportWindow>> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<gui::ReportWindow*>(widget)) {
+            windows << window;
+            window->salir();
+        }
+    EXPECT_TRUE(waitFor("the report windows to close", [&windows] {
+        return std::ranges::all_of(windows, [](const auto& window) { return window.isNull(); });
+    }));
 }
 
 } // namespace tandoril::testing

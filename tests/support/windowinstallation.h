@@ -2,19 +2,14 @@
 
 #include "appstate/appstate.h"
 #include "data/worktables.h"
-#include "platform/gui/reportwindow.h"
 #include "platform/xbase/workspace.h"
-#include "support/waitfor.h"
+#include "support/reportwindows.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPointer>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <gtest/gtest.h>
 
 namespace tandoril::testing {
 
@@ -38,15 +33,7 @@ public:
     }
 
     void release() {
-        QList<QPointer<gui::ReportWindow>> windows;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<gui::ReportWindow*>(widget)) {
-                windows << window;
-                window->salir();
-            }
-        EXPECT_TRUE(waitFor("the report windows to close", [&windows] {
-            return std::ranges::all_of(windows, [](const auto& window) { return window.isNull(); });
-        }));
+        closeReportWindows();
         xbase::Workspace::instance().closeAll();
         if (!m_previousFolder.isEmpty())
             QDir::setCurrent(m_previousFolder);
