@@ -110,8 +110,7 @@ void registerAccountStatement(ReportBench& bench) {
             const analysis::EcarOptions o = options();
             QElapsedTimer timer;
             timer.start();
-            gui::ReportWindow* window = analysis::PANTECAR(o.mode, o.code, o.name, o.stateText, o.from, o.to,
-                                                           o.status, o.currency, o.partner);
+            gui::ReportWindow* window = analysis::PANTECAR({o, {}});
             if (window == nullptr) {
                 state.SkipWithError("PANTECAR opened no window");
                 return false;

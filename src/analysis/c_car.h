@@ -28,19 +28,6 @@ struct StatementRequest {
 // the window, or nullptr when its table could not be opened.
 gui::ReportWindow* PANTECAR(const StatementRequest& request);
 
-// The positional form, for the callers that have not moved to the request:
-//   mode       1 historic (every line), 2 pending (open documents only)
-//   code       account code, concept code, or "Banco     ", "x Cobrar  ", "x Pagar   ", 10 blanks
-//   name       shown in the title
-//   stateText  bill status name for the title; "TODOS       " leaves it out
-//   from, to   due-date range, both inclusive
-//   status     bill status code (ecar); a value beginning with a blank selects every status
-//   currency   1 local, 2 dollars (only the opening row's currency mark depends on it)
-//   partner    15 characters: a partner code, 15 blanks for every partner, or "000..." for concept mode
-gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, const QString& stateText,
-                            const QDate& from, const QDate& to, const QString& status, int currency,
-                            const QString& partner, std::function<void()> closedAfterEdit = {});
-
 // Opens the stand-alone statement window "ESTADO DE CUENTA" with its filter panel.
 gui::ReportWindow* C_CAR();
 

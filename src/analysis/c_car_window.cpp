@@ -209,13 +209,6 @@ gui::ReportWindow* PANTECAR(const StatementRequest& request) {
     return openWithSession(std::move(def), std::move(session));
 }
 
-gui::ReportWindow* PANTECAR(int mode, const QString& code, const QString& name, const QString& stateText,
-                            const QDate& from, const QDate& to, const QString& status, int currency,
-                            const QString& partner, std::function<void()> closedAfterEdit) {
-    return PANTECAR(
-        {{mode, code, name, stateText, from, to, status, currency, partner}, std::move(closedAfterEdit)});
-}
-
 gui::ReportWindow* C_CAR() {
     AppState& state = appState();
     state.CTEXTO = state.CTEXTO2 = state.CTEXTO3 = QStringLiteral("ESTADO DE CUENTA");

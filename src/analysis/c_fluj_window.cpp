@@ -4,13 +4,13 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
+#include "data/windowtable.h"
 #include "output/brwbtnbar.h"
 #include "output/grafico.h"
 #include "platform/gui/gridview.h"
-#include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
-#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
@@ -22,31 +22,26 @@ namespace tandoril::analysis {
 namespace {
 
 const QString kTitle = QStringLiteral("FLUJO DE CAJA ");
+const QString kLayout = QStringLiteral("tmpfc");
 const QString kAlias = QStringLiteral("TMPFC");
 const QString kSeries = QStringLiteral("Flujo");
 const QString kPeriodFilter = QStringLiteral("NPERIODO");
-const QString kAllStates = QStringLiteral("TODOS       ");
 constexpr const char* kPicture = "@Z 9999,999,999";
 constexpr int kFirstPeriodColumn = 1; // the grid column of p1
 
 // What the window computes with and its last result, kept with the window: another window writing
 // W_FECHA1 or NMONEDA after this one opened changes neither its figures nor its drill-downs.
 struct FlowWindowState {
+    data::WindowTable table;
     CashFlowOptions options;
     CashFlow flow;
 };
 using SharedState = std::shared_ptr<FlowWindowState>;
 
-QString tablePath() {
-    return QDir(appState().TMPRUTA).filePath(QStringLiteral("tmpfc"));
-}
-
-// Closes TMPFC and opens tmpfc exclusively under it, emptied.
-xbase::WorkArea& openEmptied(xbase::Workspace& ws) {
-    ws.close(kAlias);
-    xbase::WorkArea& area = ws.use(tablePath(), kAlias, xbase::OpenOptions(xbase::Share::Exclusive));
-    area.zap();
-    return area;
+// tmpfc of the work folder under TMPFC: one table for the window and the dashboard, never numbered, so
+// that the dashboard shows what the window computed last.
+data::WindowTable flowTable(const QString& folder) {
+    return {kAlias, QDir(folder).filePath(kLayout), kLayout};
 }
 
 std::vector<gui::GridColumn> columns(const QStringList& headings) {
@@ -67,7 +62,7 @@ std::vector<gui::GridColumn> columns(const QStringList& headings) {
 // Computes the options through CSQL, rewrites tmpfc (left open shared on its first row) and hands the
 // result over to the application state: T_FECHA, T_SEM and T_S1 for the dashboard, the print titles and
 // the chart fields. `previous` is the row list of the last computation.
-CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws,
+CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, const data::WindowTable& table,
                       const std::vector<CashFlowRow>& previous) {
     AppState& state = appState();
     state.WTIPS = 1;
@@ -76,16 +71,14 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws,
     state.T_A = state.NOMCIA4;
 
     CashFlow flow;
-    try {
-        xbase::WorkArea& area = openEmptied(ws);
-        flow = computeCashFlow(options, data::companyQuery(), data::FECHASQL2);
-        writeCashFlow(area, flow.tableRows);
-        ws.close(kAlias);
-        ws.use(tablePath(), kAlias).goTop();
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(error.message(), QStringLiteral("Atención"));
+    const bool filled = data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
+                            flow = computeCashFlow(options, data::companyQuery(), data::FECHASQL2);
+                            writeCashFlow(area, flow.tableRows);
+                        }) != nullptr;
+    if (!filled) {
         // Without its table nothing is computed: the periods move on, the amounts stay those of the last
         // computation.
+        flow = {};
         flow.periods = cashFlowPeriods(options.kind, options.start);
         flow.periodTexts = cashFlowPeriodTexts(flow.periods);
         flow.rows = previous;
@@ -101,17 +94,34 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws,
     return flow;
 }
 
+gui::ChartRequest chart() {
+    gui::ChartRequest request;
+    request.type = 2;
+    request.seriesNames = {kSeries};
+    request.legends = true;
+    request.values = true;
+    return request;
+}
+
+// The running total under the title of the window's kind of period.
+void drawRunningTotal(gui::ReportWindow& window, const FlowWindowState& held) {
+    gui::ChartRequest request = window.definition().chart;
+    request.title = cashFlowChartTitle(held.options.kind);
+    request.labels = held.flow.periodTexts;
+    request.data = {held.flow.running};
+    output::drawChart(&window, request);
+}
+
 // CALFC in the window: the computation, then the period headings, the grid and the chart.
 void computeInWindow(FlowWindowState& held, gui::ReportWindow& window) {
     appState().NPERIODO = held.options.kind;
-    held.flow = fillCashFlow(held.options, window.workspace(), held.flow.rows);
+    held.flow = fillCashFlow(held.options, window.workspace(), held.table, held.flow.rows);
     gui::GridView& grid = window.grid();
     for (int p = 1; p < 6; ++p)
         grid.setHeading(kFirstPeriodColumn + p, held.flow.periodTexts.value(p));
     grid.refresh();
-    output::GRAFICO01(&window, 2, 0, held.flow.periodTexts, 1, {kSeries}, {held.flow.running}, QString(),
-                      cashFlowChartTitle(held.options.kind), true, true);
-    if (xbase::WorkArea* area = window.workspace().select(kAlias))
+    drawRunningTotal(window, held);
+    if (xbase::WorkArea* area = window.workspace().select(held.table.alias))
         area->goTop();
     grid.refresh();
 }
@@ -131,21 +141,28 @@ void openStatement(gui::ReportWindow& window, const SharedState& held, bool byCo
         return;
     const CashFlowOptions& options = held->options;
     const QDate last = held->flow.periods[5].last;
-    const QDate to = last.isValid() ? last : options.start;
+    EcarOptions statement;
+    statement.mode = 2;
+    statement.name = area->text("nombre");
+    statement.stateText = kEveryState;
+    statement.from = options.start;
+    statement.to = last.isValid() ? last : options.start;
+    statement.currency = options.currency;
     if (byConcept) {
-        PANTECAR(2, area->text("icg"), area->text("nombre"), kAllStates, options.start, to,
-                 QStringLiteral("   "), options.currency, QStringLiteral("000"));
+        statement.code = area->text("icg");
+        statement.partner = QStringLiteral("000");
+        PANTECAR({statement, {}});
         return;
     }
+    statement.code = area->text("cuenta");
     QPointer<gui::ReportWindow> guard(&window);
-    PANTECAR(2, area->text("cuenta"), area->text("nombre"), kAllStates, options.start, to,
-             QStringLiteral("   "), options.currency, QString(15, QLatin1Char(' ')), [guard, held] {
-                 if (!guard)
-                     return;
-                 held->options.kind = selectedKind(guard->filterValues(), held->options.kind);
-                 computeInWindow(*held, *guard);
-                 guard->grid().refresh();
-             });
+    PANTECAR({statement, [guard, held] {
+                  if (!guard)
+                      return;
+                  held->options.kind = selectedKind(guard->filterValues(), held->options.kind);
+                  computeInWindow(*held, *guard);
+                  guard->grid().refresh();
+              }});
 }
 
 // IMPFC: tmpfc through the template "kvtfc", titled by the window's period dates and currency.
@@ -155,7 +172,7 @@ void IMPFC(gui::GridView& grid, const FlowWindowState& held) {
     const QString title2 = sem.value(3) + sem.value(4) + sem.value(5);
     const QString title3 = held.options.currency == 1 ? appState().CMONEDAD : QStringLiteral("Dolares");
     output::printThroughTemplate(
-        grid, output::ReportCall(QStringLiteral("kvtfc"), tablePath(), title1, title2, title3),
+        grid, output::ReportCall(QStringLiteral("kvtfc"), held.table.path, title1, title2, title3),
         output::reporteRunner());
 }
 
@@ -167,6 +184,7 @@ gui::ReportWindow* C_FLUJ() {
     state.CTEXTO = kTitle;
     const QDate today = shell::today();
     auto held = std::make_shared<FlowWindowState>();
+    held->table = flowTable(state.TMPRUTA);
     held->options = {1, Weekly, today, state.WX_TC};
     // Until the first computation the period headings are today's date.
     held->flow.periodTexts = QStringList(QList<QString>(6, today.toString(QStringLiteral("dd/MM/yyyy"))));
@@ -176,18 +194,13 @@ gui::ReportWindow* C_FLUJ() {
     state.NPERIODO = held->options.kind;
 
     xbase::Workspace& ws = xbase::Workspace::instance();
-    try {
-        openEmptied(ws);
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(
-            QStringLiteral("No se pudo abrir la tabla de trabajo %1:\n%2").arg(tablePath(), error.message()),
-            QStringLiteral("Atención"));
+    if (data::openEmptied(ws, held->table) == nullptr)
         return nullptr;
-    }
 
     gui::ReportWindowDefinition def;
     def.title = kTitle;
-    def.alias = kAlias;
+    def.alias = held->table.alias;
+    def.closes = QStringList{}; // tmpfc stays open for the dashboard
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 2;
     def.filters = {
@@ -200,19 +213,21 @@ gui::ReportWindow* C_FLUJ() {
     };
     def.onEnter = [held](gui::ReportWindow& window) { openStatement(window, held, false); };
     def.onDoubleClick = [held](gui::ReportWindow& window) { openStatement(window, held, true); };
-    def.buildBar = [held](gui::ReportWindow& window) {
-        output::BarActions actions;
-        actions.report = [&window, held] { IMPFC(window.grid(), *held); };
-        output::BRWBTNBAR(window, QStringLiteral("c_fluj"), std::move(actions));
-        window.setExit({}); // tmpfc stays open for the dashboard
-    };
+    def.buildBar = output::buttonBarFor(QStringLiteral("c_fluj"), output::BarKind::Main,
+                                        [held](gui::ReportWindow& window) {
+                                            output::BarActions actions;
+                                            actions.report = [&window, held] { IMPFC(window.grid(), *held); };
+                                            return actions;
+                                        });
+    def.chart = chart();
     def.style = output::windowStyle();
     return gui::openReportWindow(std::move(def), ws);
 }
 
 void CALFC(int currency, int kind, const QDate& start) {
     const AppState& state = appState();
-    fillCashFlow({currency, kind, start, state.WX_TC}, xbase::Workspace::instance(), state.T_S1);
+    fillCashFlow({currency, kind, start, state.WX_TC}, xbase::Workspace::instance(), flowTable(state.TMPRUTA),
+                 state.T_S1);
 }
 
 } // namespace tandoril::analysis

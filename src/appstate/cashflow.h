@@ -1,7 +1,8 @@
 #pragma once
 
 // The value types of the cash flow in six periods that the application state hands over from the cash-flow
-// window to the dashboard, its drill-downs and the next print. The computation lives with its window.
+// window to the dashboard, its drill-downs and the next print. The computation is in
+// analysis/c_fluj_compute.
 
 #include "platform/text/decimal.h"
 

@@ -2,13 +2,16 @@
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
+#include "data/windowtable.h"
 #include "lookups/catalogue.h"
 #include "output/grafico.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
-#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
+
+#include <QDir>
 
 namespace tandoril::statements {
 
@@ -20,8 +23,9 @@ const char* const kMonthHeadings[12] = {"Enero", "Febrero", "Marzo",     "Abril"
                                         "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
 const QString kUnitFilter = QStringLiteral("W_CC");
 
-QString tablePath() {
-    return appState().TMPRUTA + QStringLiteral("/tmpepg");
+// tmpepg of the work folder: the one table of every income statement window, refilled by each run.
+data::WindowTable epgTable() {
+    return {kEpgAlias, QDir(appState().TMPRUTA).filePath(QStringLiteral("tmpepg")), QStringLiteral("tmpepg")};
 }
 
 QList<double> monthValues(const xbase::WorkArea& area) {
@@ -31,13 +35,26 @@ QList<double> monthValues(const xbase::WorkArea& area) {
     return values;
 }
 
+gui::ChartRequest chart() {
+    gui::ChartRequest request;
+    request.type = 1;
+    request.points = 12;
+    request.labels = {QStringLiteral(" ")};
+    request.legends = true;
+    request.values = true;
+    return request;
+}
+
 // The chart of one row: its twelve months as bars, named by the row.
 void drawRowChart(gui::ReportWindow& window, const QString& title) {
-    const xbase::WorkArea* area = window.workspace().find(kEpgAlias);
+    const xbase::WorkArea* area = window.workspace().find(window.definition().alias);
     if (area == nullptr || area->eof())
         return;
-    output::GRAFICO01(&window, 1, 12, {QStringLiteral(" ")}, 1, {area->text("nombre")}, {monthValues(*area)},
-                      QString(), title, true, true);
+    gui::ChartRequest request = window.definition().chart;
+    request.title = title;
+    request.seriesNames = {area->text("nombre")};
+    request.data = {monthValues(*area)};
+    output::drawChart(&window, request);
 }
 
 // The business-unit field: a blank code means all units; any other goes through the unit lookup, whose
@@ -77,11 +94,7 @@ std::vector<gui::GridColumn> gridColumns() {
 } // namespace
 
 void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows) {
-    try {
-        workspace.close(kEpgAlias);
-        xbase::WorkArea& table =
-            workspace.use(tablePath(), kEpgAlias, xbase::OpenOptions(xbase::Share::Exclusive));
-        table.zap();
+    data::fillWindowTable(workspace, epgTable(), [&rows](xbase::WorkArea& table) {
         for (const EpgRow& row : rows) {
             if (!table.tryAppend())
                 break;
@@ -94,11 +107,7 @@ void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows)
                 table.setNumber(kMonthFields[m], row.months[m]);
             table.setNumber("tot", row.tot);
         }
-        workspace.close(kEpgAlias);
-        workspace.use(tablePath(), kEpgAlias, xbase::OpenOptions(xbase::Share::Shared)).goTop();
-    } catch (const xbase::Error& error) {
-        gui::MsgStop(error.message(), QStringLiteral("Atención"));
-    }
+    });
 }
 
 std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace) {
@@ -127,10 +136,11 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
     state.P_CC = QString(30, u' ');
     // The format is read once, when the window opens; every run starts again from it.
     auto format = std::make_shared<const std::vector<EpgRow>>(loadEpgFormat(workspace));
+    const data::WindowTable table = epgTable();
 
     gui::ReportWindowDefinition def;
     def.title = QStringLiteral("BALANCE");
-    def.alias = kEpgAlias;
+    def.alias = table.alias; // "Salir" closes it, unless another window shows it
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 2;
     def.style = output::windowStyle();
@@ -147,14 +157,17 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
     // NLINEAG: Enter draws the current row's chart.
     def.onEnter = [](gui::ReportWindow& window) { drawRowChart(window, QStringLiteral("Resultado")); };
 
-    def.buildBar = [runner](gui::ReportWindow& window) {
-        output::BarActions actions;
-        // IMPEPG2: the statement through its template, from the table's first row.
-        actions.report = [&window, runner] {
-            output::printThroughTemplate(window.grid(), {kEpgTemplate, tablePath()}, runner);
-        };
-        output::BRWBTNBAR(window, QStringLiteral("c_epg"), std::move(actions));
-    };
+    def.buildBar = output::buttonBarFor(
+        QStringLiteral("c_epg"), output::BarKind::Main,
+        [runner, path = table.path](gui::ReportWindow& window) {
+            output::BarActions actions;
+            // IMPEPG2: the statement through its template, from the table's first row.
+            actions.report = [&window, runner, path] {
+                output::printThroughTemplate(window.grid(), {kEpgTemplate, path}, runner);
+            };
+            return actions;
+        });
+    def.chart = chart();
     return gui::openReportWindow(std::move(def), workspace);
 }
 

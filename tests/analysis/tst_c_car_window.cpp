@@ -31,8 +31,9 @@ void answerDialog(const QDate& due, const QString& text, bool accept = true) {
 
 TEST_P(Statement, ARefusedEditLeavesTheRowAsTheBooksHoldIt) {
     gui::ReportWindow* window =
-        PANTECAR(1, QStringLiteral("1041"), QStringLiteral("BANCO SOLES"), kEveryState, QDate(2024, 1, 1),
-                 QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
+        PANTECAR({{1, QStringLiteral("1041"), QStringLiteral("BANCO SOLES"), kEveryState, QDate(2024, 1, 1),
+                   QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15},
+                  {}});
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     grid.setCurrentRow(1); // L01
@@ -57,8 +58,9 @@ TEST_P(Statement, ARefusedEditLeavesTheRowAsTheBooksHoldIt) {
 TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
     int recomputed = 0;
     gui::ReportWindow* window =
-        PANTECAR(1, QStringLiteral("10"), QStringLiteral("CAJA"), kEveryState, QDate(2024, 1, 1),
-                 QDate(2024, 6, 30), QStringLiteral("   "), 1, QStringLiteral("000"), [&] { ++recomputed; });
+        PANTECAR({{1, QStringLiteral("10"), QStringLiteral("CAJA"), kEveryState, QDate(2024, 1, 1),
+                   QDate(2024, 6, 30), QStringLiteral("   "), 1, QStringLiteral("000")},
+                  [&] { ++recomputed; }});
     ASSERT_NE(window, nullptr);
     QPointer<gui::ReportWindow> guard = window;
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ESTADO DE CUENTA CAJA  del 01/01/2024 al 30/06/2024"));
@@ -94,8 +96,10 @@ TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
 }
 
 TEST_P(Statement, PartnerLineEditKeepsThePartnersNameInTheGrid) {
-    gui::ReportWindow* window = PANTECAR(2, kReceivable, QStringLiteral(" "), kEveryState, QDate(1970, 1, 1),
-                                         QDate(2999, 1, 1), QStringLiteral("   "), 1, kP1);
+    gui::ReportWindow* window =
+        PANTECAR({{2, kReceivable, QStringLiteral(" "), kEveryState, QDate(1970, 1, 1), QDate(2999, 1, 1),
+                   QStringLiteral("   "), 1, kP1},
+                  {}});
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     grid.setCurrentRow(1);
@@ -115,10 +119,13 @@ TEST_P(Statement, PartnerLineEditKeepsThePartnersNameInTheGrid) {
 
 TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
     gui::ReportWindow* first =
-        PANTECAR(1, QStringLiteral("1041"), QStringLiteral("BANCO"), kEveryState, QDate(2024, 1, 1),
-                 QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
-    gui::ReportWindow* second = PANTECAR(1, kPayable, QStringLiteral("PAGAR"), kEveryState, QDate(2024, 1, 1),
-                                         QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15);
+        PANTECAR({{1, QStringLiteral("1041"), QStringLiteral("BANCO"), kEveryState, QDate(2024, 1, 1),
+                   QDate(2024, 6, 30), QStringLiteral("   "), 1, kAll15},
+                  {}});
+    gui::ReportWindow* second =
+        PANTECAR({{1, kPayable, QStringLiteral("PAGAR"), kEveryState, QDate(2024, 1, 1), QDate(2024, 6, 30),
+                   QStringLiteral("   "), 1, kAll15},
+                  {}});
     ASSERT_TRUE(first && second);
     EXPECT_NE(first->grid().alias(), second->grid().alias());
     EXPECT_EQ(first->grid().model().rowCount(), 3);

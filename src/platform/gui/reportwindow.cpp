@@ -72,8 +72,6 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
     const WindowStyle& style = m_definition.style;
     setWindowTitle(m_definition.title);
     applyWindowStyle(*this, style);
-    m_exitAliases = m_definition.closes.value_or(ownTables(m_definition));
-    m_exitThen = m_definition.afterExit;
 
     m_bar->setObjectName(QStringLiteral("BRWBTNBAR"));
     m_bar->setMovable(false);
@@ -204,19 +202,14 @@ bool ReportWindow::compute() {
     return true;
 }
 
-void ReportWindow::setExit(QStringList aliases, std::function<void()> then) {
-    m_exitAliases = std::move(aliases);
-    m_exitThen = std::move(then);
-}
-
 void ReportWindow::salir() {
     if (m_leaving)
         return;
     m_leaving = true;
-    for (const QString& alias : m_exitAliases)
+    for (const QString& alias : m_definition.closes.value_or(ownTables(m_definition)))
         closeUnlessInUse(m_workspace, alias, this);
-    if (m_exitThen)
-        m_exitThen();
+    if (m_definition.afterExit)
+        m_definition.afterExit();
     hide();
     deleteLater();
 }

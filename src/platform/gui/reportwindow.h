@@ -104,9 +104,6 @@ public:
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
     void salir();
-    // The older way of saying what "Salir" closes, from a bar builder; it replaces the definition's.
-    // Windows declare `closes` and `afterExit` in their definition instead.
-    void setExit(QStringList aliases, std::function<void()> then = {});
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -124,8 +121,6 @@ private:
     QPushButton* m_procesar = nullptr;
     QStatusBar* m_status = nullptr;
     QMap<QString, FieldControl> m_controls;
-    QStringList m_exitAliases;
-    std::function<void()> m_exitThen;
     bool m_shown = false;
     bool m_leaving = false;
 };
