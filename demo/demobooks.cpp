@@ -957,7 +957,7 @@ private:
                 {"var30", m_options.company},
                 {"var31", QStringLiteral("AV. LOS PRECURSORES 123")},
                 {"var32", QStringLiteral("LIMA - PERU")},
-                {"var33", QStringLiteral("R.U.C.: 20123456789")},
+                {"var33", QStringLiteral("20123456789")},
                 {"var50",
                  pad(QStringLiteral("6361"), 20) + pad(QStringLiteral("PRICO"), 9) + QStringLiteral("S")},
                 {"var81", QStringLiteral("1011")},

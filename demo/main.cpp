@@ -2,7 +2,9 @@
 // database, or prints the book tables' definitions.
 
 #include "demo/demobooks.h"
+#include "platform/text/collation.h"
 #include "schema/bookschema.h"
+#include "startup/protection.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -68,8 +70,20 @@ int main(int argc, char** argv) {
     const QCommandLineOption printSchema(
         QStringLiteral("schema"), QStringLiteral("Escribe las tablas para mariadb, sqlserver o sqlite."),
         QStringLiteral("tipo"));
-    parser.addOptions({file, templateFile, mysql, database, user, password, seed, year, lines, printSchema});
+    const QCommandLineOption adminHash(
+        QStringLiteral("admin-hash"),
+        QStringLiteral("Escribe el hash de la clave de administrador (en mayúsculas, como se teclea) para "
+                       "security/admin_password_hash de tandoril.conf."),
+        QStringLiteral("clave"));
+    parser.addOptions(
+        {file, templateFile, mysql, database, user, password, seed, year, lines, printSchema, adminHash});
     parser.process(app);
+
+    if (parser.isSet(adminHash)) {
+        // The log-in field upper-cases what is typed: the hash is of the password in capitals.
+        std::printf("%s\n", qPrintable(hashAdminPassword(text::upper(parser.value(adminHash)))));
+        return 0;
+    }
 
     if (parser.isSet(printSchema)) {
         const QString kind = parser.value(printSchema);

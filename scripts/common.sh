@@ -22,7 +22,12 @@ install_packages() {
     fi
 }
 
+# build: everything (tests and benchmarks too); build TARGET...: only those targets.
 build() {
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$BUILD" --parallel "$(nproc)"
+    if (($#)); then
+        cmake --build "$BUILD" --parallel "$(nproc)" --target "$@"
+    else
+        cmake --build "$BUILD" --parallel "$(nproc)"
+    fi
 }

@@ -1,11 +1,13 @@
 #include "app/mainwindow.h"
 
 #include "app/menupp.h"
+#include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/text/date.h"
 #include "startup/settings.h"
+#include "startup/tcdia.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -108,6 +110,10 @@ void MainWindow::buildStatusBar() {
     host->setObjectName(QStringLiteral("web"));
     host->setAlignment(Qt::AlignCenter);
     statusBar()->addWidget(host, 1);
+    // The day's rate of every conversion at the day's rate, and where it came from.
+    auto* rate = new QLabel(dayRateStatus(appState().WX_TC, appState().WX_TC_SOURCE), this);
+    rate->setObjectName(QStringLiteral("tc"));
+    statusBar()->addPermanentWidget(rate);
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("fecha"));
     statusBar()->addPermanentWidget(m_date);

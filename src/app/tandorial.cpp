@@ -13,7 +13,10 @@
 #include "startup/settings.h"
 #include "startup/tcdia.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <sys/resource.h>
 
 namespace tandoril {
@@ -30,8 +33,48 @@ void fixRuntimeSettings() {
     xbase::Workspace::instance().setSoftSeek(false);
 }
 
+bool installQtTranslations() {
+    QCoreApplication* application = QCoreApplication::instance();
+    const QString name = QStringLiteral("qt_es");
+    if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr)
+        return true;
+    auto* translator = new QTranslator(application);
+    translator->setObjectName(name);
+    if (!translator->load(QLocale(QLocale::Spanish), QStringLiteral("qt"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+namespace {
+
+// The end of the run, on every way out of MAIN: the local tables are written and the company connections
+// and record sets released while the application object, and with it the database drivers, still exist.
+// The application state itself lives until the process ends.
+class RunEnd {
+public:
+    RunEnd() = default;
+    RunEnd(const RunEnd&) = delete;
+    RunEnd& operator=(const RunEnd&) = delete;
+    ~RunEnd() {
+        try {
+            xbase::Workspace::instance().closeAll();
+        } catch (const std::exception& e) {
+            qWarning("Tandoril: the local tables could not be written at the end: %s", e.what());
+        }
+        appState().releaseConnections();
+    }
+};
+
+} // namespace
+
 int MAIN(const QStringList& arguments, const QString& instanceLock) {
     fixRuntimeSettings();
+    if (QCoreApplication::instance() != nullptr)
+        installQtTranslations();
 
     const shell::SingleInstanceLock instance(instanceLock);
     if (!instance.acquired()) {
@@ -39,6 +82,7 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
         return 0;
     }
 
+    const RunEnd runEnd;
     const QString installationFolder = QDir::currentPath();
     installSettings() = InstallSettings::load(installationFolder);
 
@@ -47,7 +91,12 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     state.WWEB = installSettings().servicesHost;
     state.WWEB2 = installSettings().downloadHost;
 
-    state.WX_TC = TCDIA(shell::today());
+    state.WX_TC = 1;
+    state.WX_TC_SOURCE = DayRateSource::None;
+    if (const std::optional<Decimal> rate = serviceDayRate(shell::today())) {
+        state.WX_TC = *rate;
+        state.WX_TC_SOURCE = DayRateSource::Service;
+    }
     if (NVERSION(state.WVERSION, [](const QUrl& url) { return shell::opener().openUrl(url); }))
         return 0;
     NMES(state.W_MMES);
@@ -60,13 +109,12 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
 
     // The default company: connection, parameters, log-in and work tables. A given-up opening ends the
     // program; SELEEMP has said why.
-    if (!SELEEMP()) {
-        xbase::Workspace::instance().closeAll();
+    if (!SELEEMP())
         return 0;
-    }
+    // Without a rate from the service, the books' rate of the day serves.
+    takeDayRateFromBooks(shell::today());
     state.OFONTSMALL = FontSpec{QStringLiteral("Segoe UI Light"), -20, true};
     MENUPP();
-    xbase::Workspace::instance().closeAll();
     return 0;
 }
 

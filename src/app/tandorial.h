@@ -9,6 +9,10 @@ namespace tandoril {
 // The current folder is the installation folder. Returns the process exit code.
 int MAIN(const QStringList& arguments, const QString& instanceLock);
 
+// Qt's own Spanish texts (print preview, page set-up, print and file dialogs) for the application; false
+// when the installation has no Spanish translation of Qt.
+bool installQtTranslations();
+
 // The run-time settings that hold for the whole run (open-file limit, soft seek off).
 void fixRuntimeSettings();
 

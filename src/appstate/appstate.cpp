@@ -14,6 +14,16 @@ void AppState::setStartDefaults(const QDate& today, const QString& firstArgument
     WSQL2014 = WZEP.startsWith(QLatin1String("2014"));
 }
 
+void AppState::releaseConnections() {
+    ODBF = sql::RecordSet();
+    ODBF2 = sql::RecordSet();
+    ODBF3 = sql::RecordSet();
+    ODBF4 = sql::RecordSet();
+    for (std::shared_ptr<sql::Connection>* connection :
+         {&OCON, &OCOMANDO, &OCONEXION, &OCON2, &OCOMANDO2, &OCONEXION2})
+        connection->reset();
+}
+
 AppState& appState() {
     static AppState state;
     return state;

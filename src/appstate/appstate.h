@@ -24,6 +24,13 @@ struct FontSpec {
     bool bold = false;
 };
 
+// Where the day's rate WX_TC came from.
+enum class DayRateSource {
+    None,       // no rate was found: 1 is used
+    Service,    // the exchange-rate service
+    LocalTable, // the day's selling rate of the books' rate table
+};
+
 // The one record of shared state, from start-up to the end of the process. Fields keep the system's names.
 // A text field without a value is a null QString (isNull()); a default of blanks is the blank string.
 // Groups follow the record's sections: connection, folders, company, user, period, rates, report hand-over,
@@ -90,8 +97,11 @@ struct AppState {
     QDate W_FECHA1, W_FECHA2;
     QString T_A = " ";
 
-    // Exchange rates
+    // Exchange rates. WX_TC is the day's selling rate of every conversion at the day's rate; WX_TC_SOURCE
+    // says where it came from. NTC is the rate of the voucher being entered.
     Decimal WX_TC = 1;
+    DayRateSource WX_TC_SOURCE = DayRateSource::None;
+    Decimal NTC = 1;
     Decimal MTC1 = 1, MTC2 = 1;
     Decimal CTC = 1, CTV = 1;
 
@@ -182,6 +192,10 @@ struct AppState {
 
     // The start-up defaults that depend on the day and on the command line.
     void setStartDefaults(const QDate& today, const QString& firstArgument, const QString& secondArgument);
+
+    // Drops the connections and the record sets. The program calls it before its application object ends:
+    // the state itself lives until the process ends, after the database drivers are gone.
+    void releaseConnections();
 };
 
 // The application's single instance.

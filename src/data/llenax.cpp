@@ -292,6 +292,7 @@ const Loader kFb2{"zep_fb2", "fb2", "fb21:cuenta;fb22:tc+cuenta",
                   "SELECT cuenta ,nombre,tc, cta2, cta3, sbs FROM  zep_fb2 ",
                   "cuenta,nombre,tc,cta2,cta3,sbs"};
 const Loader kAtc{"zep_atc", "atc", "atc1:atipo", "SELECT atipo FROM  zep_atc ", "atipo"};
+const Loader kTc{"zep_tc", "tc", "fecha:fecha", "SELECT fecha,tc,tv FROM  zep_tc ", "fecha,tc,tv"};
 
 Mirror mirrorOf(const Loader& loader) {
     Mirror mirror{QString::fromLatin1(loader.table), QString::fromLatin1(loader.alias), {}};
@@ -370,6 +371,10 @@ bool LLENAXFB2() {
 
 bool LLENAXATC() {
     return load(kAtc);
+}
+
+bool LLENAXTC() {
+    return load(kTc);
 }
 
 bool LLENAXPLAN3(const QString& currency) {

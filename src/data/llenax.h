@@ -33,6 +33,7 @@ bool LLENAXPC2();  // the same with tele2
 bool LLENAXFB();   // zep_fb, alias fb, tags fb11 on cuenta and fb12 on tc+cuenta
 bool LLENAXFB2();  // zep_fb2, alias fb2, tags fb21 and fb22
 bool LLENAXATC();  // zep_atc, alias atc, tag atc1 on atipo
+bool LLENAXTC();   // zep_tc, alias tc, tag fecha on fecha: the rates of the days
 
 // zep_plan3: the posting accounts with movement in months 00 to 13, for the currency "S" (local) or any
 // other (dollars): the opening month, the working month W_MMES and the months before it (CALCULO or

@@ -17,6 +17,7 @@ Decimal igvRate(const TaxEntry& entry) {
 Decimal TCAMBIO(const QDate& date) {
     Q_UNUSED(date);
     AppState& state = appState();
+    state.NTC = 1;
     state.MTC1 = 1;
     state.MTC2 = 1;
     return 1;

@@ -12,8 +12,7 @@ namespace tandoril::posting {
 
 using text::Decimal;
 
-// The rate of a new petty-cash entry: MTC1 and MTC2 := 1 whatever the date; the answer, 1, is the entry's
-// NTC.
+// The rate of a new petty-cash entry: NTC, MTC1 and MTC2 := 1 whatever the date; the answer is 1.
 Decimal TCAMBIO(const QDate& date);
 
 // The values of an entry dialog that the tax helpers read and write.

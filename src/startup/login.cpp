@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
@@ -150,12 +151,10 @@ bool openExclusive(const QString& name, const QString& alias) {
 
 LoginDecision decideLogin(const std::optional<QString>& storedClave, const QString& typed,
                           const QString& adminPasswordHash) {
-    if (!storedClave)
-        return LoginDecision::Refused;
     const QString password = trimRight(typed);
     if (!adminPasswordHash.isEmpty() && verifyAdminPassword(password, adminPasswordHash))
         return LoginDecision::Administrator;
-    if (password == trimRight(*storedClave))
+    if (storedClave && password == trimRight(*storedClave))
         return LoginDecision::User;
     return LoginDecision::Refused;
 }
@@ -192,6 +191,8 @@ void loadMirrors() {
     data::LLENAXICG();
     data::LLENAXEPG();
     data::LLENAXTD();
+    // The day's rate falls back on the books' rates (TCDIAC reads this mirror).
+    data::LLENAXTC();
 }
 
 IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password) {
@@ -255,7 +256,7 @@ IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& passw
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     const AppState& state = appState();
     setObjectName(QStringLiteral("Login"));
-    setWindowTitle(QString());
+    setWindowTitle(QStringLiteral("Ingreso"));
     setSizeGripEnabled(true);
     setModal(true);
     setStyleSheet(QStringLiteral("QDialog, QLabel { color: %1; background: %2; }")
@@ -298,13 +299,22 @@ bool LoginDialog::userIsValid() {
 }
 
 bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
-    // The user code keeps the focus until it names a user; only a move the user makes is checked.
-    if (watched == m_user && event->type() == QEvent::FocusOut && !m_working) {
+    // The user code keeps the focus until it names a user; only a move the user makes is checked. The
+    // check makes the dialog inert, which takes the focus from the control it was moving to: that control
+    // gets it back once the check has answered.
+    if (watched == m_user && event->type() == QEvent::FocusOut && !m_working && !m_checking) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-             reason == Qt::MouseFocusReason) &&
-            !userIsValid())
-            QMetaObject::invokeMethod(m_user, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason) {
+            const QPointer<QWidget> target = QApplication::focusWidget();
+            m_checking = true;
+            const bool valid = userIsValid();
+            m_checking = false;
+            if (!valid)
+                QMetaObject::invokeMethod(m_user, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+            else if (target && target != m_user && isAncestorOf(target))
+                target->setFocus(reason);
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

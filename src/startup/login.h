@@ -17,9 +17,10 @@ enum class LoginDecision {
     Administrator, // the administrator password was typed: every right
 };
 
-// The log-in rule. `storedClave` is the user's `clave` (nullopt: no such user, or a NULL password);
-// `adminPasswordHash` the installation's hash (empty: no administrator password, that path is off).
-// Passwords compare without trailing blanks.
+// The log-in rule for an existing user. `storedClave` is the user's `clave` (nullopt: a NULL password, which
+// no typed password equals); `adminPasswordHash` the installation's hash (empty: no administrator password,
+// that path is off). The administrator password lets any existing user in with every right. Passwords
+// compare without trailing blanks.
 LoginDecision decideLogin(const std::optional<QString>& storedClave, const QString& typed,
                           const QString& adminPasswordHash);
 
@@ -42,12 +43,13 @@ IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& passw
 // The steps of the preparation after the password check, apart so that start-up and tests can see them.
 // The work folder and its tables (CREATMP); false when they could not be made.
 bool prepareWorkFolder();
-// The mirrors of the master tables: LLENAXCC, LLENAXPLAN, LLENAXICG, LLENAXEPG, LLENAXTD.
+// The mirrors of the master tables: LLENAXCC, LLENAXPLAN, LLENAXICG, LLENAXEPG, LLENAXTD, and the rates of
+// the days (LLENAXTC).
 void loadMirrors();
 
-// The log-in dialog: "USUARIO:" (5 characters, upper case, "DEMO " to start, must be a user of zep_acc1),
-// "CLAVE  :" (masked, upper case) and "&Ok". accept() once the log-in has succeeded; reject() when closed
-// without it (Esc, the close box) or when the preparation failed.
+// The log-in dialog "Ingreso": "USUARIO:" (5 characters, upper case, "DEMO " to start, must be a user of
+// zep_acc1), "CLAVE  :" (masked, upper case) and "&Ok". accept() once the log-in has succeeded; reject() when
+// closed without it (Esc, the close box) or when the preparation failed.
 class LoginDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -70,6 +72,7 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_ok = nullptr;
     bool m_working = false;
+    bool m_checking = false; // the user check of a focus move is running
 };
 
 // Runs the log-in dialog modally. True when the user logged in and the work folder is ready.

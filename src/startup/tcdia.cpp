@@ -58,22 +58,57 @@ void storeDayRates(const QDate& day, const Decimal& buying, const Decimal& selli
 
 } // namespace
 
-Decimal TCDIA(const QDate& date) {
+std::optional<Decimal> serviceDayRate(const QDate& date) {
     if (!date.isValid())
-        return 1;
+        return std::nullopt;
     const QString month = text::dateToText(date).mid(3, 7); // "mm/yyyy"
     const net::Reply reply = ask(
         QStringLiteral("http"), appState().WWEB, QStringLiteral("/wslz/tcambio/wstcambio.php"),
         {{QStringLiteral("fecha"), month}, {QStringLiteral("dato2"), rates::cacheBreaker(kDayRateBound)}});
     if (!reply.succeeded())
-        return 1;
+        return std::nullopt;
     const rates::DayRate rate = rates::readDayRate(reply.body, date);
     if (rate.answer == rates::DayAnswer::NoData)
         gui::MsgAlert(QStringLiteral("No se encontraron datos"));
+    if (rate.answer != rates::DayAnswer::Rate)
+        return std::nullopt;
     return rate.rate;
 }
 
+Decimal TCDIA(const QDate& date) {
+    return serviceDayRate(date).value_or(Decimal(1));
+}
+
+void takeDayRateFromBooks(const QDate& today) {
+    AppState& state = appState();
+    if (state.WX_TC_SOURCE == DayRateSource::Service)
+        return;
+    if (const std::optional<rates::RatePair> local = localRates(today)) {
+        state.WX_TC = local->selling;
+        state.WX_TC_SOURCE = DayRateSource::LocalTable;
+        return;
+    }
+    state.WX_TC = 1;
+    state.WX_TC_SOURCE = DayRateSource::None;
+}
+
+QString dayRateStatus(const Decimal& rate, DayRateSource source) {
+    switch (source) {
+    case DayRateSource::Service:
+        return QStringLiteral(" T.C. del día: %1 (servicio de tipo de cambio) ").arg(rate.toString());
+    case DayRateSource::LocalTable:
+        return QStringLiteral(" T.C. del día: %1 (tabla de tipos de cambio de la empresa) ")
+            .arg(rate.toString());
+    case DayRateSource::None:
+        break;
+    }
+    return QStringLiteral(" T.C. del día no disponible: se usa %1 ").arg(rate.toString());
+}
+
 bool NVERSION(const QString& version, const UrlOpener& openUrl) {
+    // No services host is an installation without the update service, not a missing connection.
+    if (appState().WWEB.trimmed().isEmpty())
+        return false;
     const net::Reply reply =
         ask(QStringLiteral("https"), appState().WWEB, QStringLiteral("/api/programa/version23.php"), {});
     if (!reply.reached()) {
@@ -106,37 +141,41 @@ bool NVERSION(const QString& version, const UrlOpener& openUrl) {
     return true;
 }
 
-Decimal TCDIAC(const QDate& date, const QString& kind) {
-    AppState& state = appState();
-    state.MTC1 = 1;
-    state.MTC2 = 1;
+std::optional<rates::RatePair> localRates(const QDate& date) {
+    const AppState& state = appState();
+    if (state.RUTA.trimmed().isEmpty())
+        return std::nullopt;
     xbase::Workspace& workspace = xbase::Workspace::instance();
     const xbase::SavedArea saved(workspace);
     const QString alias = QStringLiteral("tc");
+    std::optional<rates::RatePair> found;
     try {
         workspace.close(alias);
-        if (!state.RUTA.trimmed().isEmpty()) {
-            const QString table = QDir(state.RUTA).filePath(QStringLiteral("zep_tc"));
-            const QString index = table + QStringLiteral(".cdx");
-            const xbase::OpenOptions options = workspace.indexExists(index)
-                                                   ? xbase::OpenOptions::withIndexes({index})
-                                                   : xbase::OpenOptions();
-            xbase::WorkArea& tc = workspace.use(table, alias, options);
-            if (tc.orderCount() > 0 && tc.setOrder(1) && tc.seek(date)) {
-                state.MTC1 = tc.number("tv");
-                state.MTC2 = tc.number("tc");
-            }
-            workspace.close(alias);
-        }
+        const QString table = QDir(state.RUTA).filePath(QStringLiteral("zep_tc"));
+        const QString index = table + QStringLiteral(".cdx");
+        const xbase::OpenOptions options =
+            workspace.indexExists(index) ? xbase::OpenOptions::withIndexes({index}) : xbase::OpenOptions();
+        xbase::WorkArea& tc = workspace.use(table, alias, options);
+        if (tc.orderCount() > 0 && tc.setOrder(1) && tc.seek(date))
+            found = rates::RatePair{tc.number("tc"), tc.number("tv")};
+        workspace.close(alias);
     } catch (const xbase::Error&) {
         // A missing or damaged table: no rate.
-        state.MTC1 = 1;
-        state.MTC2 = 1;
+        found.reset();
         try {
             workspace.close(alias);
         } catch (const xbase::Error&) {
         }
     }
+    return found;
+}
+
+Decimal TCDIAC(const QDate& date, const QString& kind) {
+    AppState& state = appState();
+    const std::optional<rates::RatePair> found = localRates(date);
+    state.MTC1 = found ? found->selling : Decimal(1);
+    state.MTC2 = found ? found->buying : Decimal(1);
+    state.NTC = state.MTC1;
     return kind == QLatin1String("V") ? state.MTC1 : state.MTC2;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "appstate/appstate.h"
 #include "platform/text/decimal.h"
+#include "startup/tcdia_parse.h"
 
 #include <QDate>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 // The exchange rates of the program and the update check. The services are asked over platform/net with
 // the hosts of the application state (WWEB, WWEB2) and of the installation settings, and its time-out and
@@ -20,18 +23,32 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 // The selling rate of the date from the day's rate service; 1 when there is none (no answer, no object of
 // that day, a `venta` that is not a positive number). A month without data shows "No se encontraron datos".
 Decimal TCDIA(const QDate& date);
+// The same, nothing when the service gave no rate (no host set, no answer, no rate of that day).
+std::optional<Decimal> serviceDayRate(const QDate& date);
 
-// The update check. True when the program must end: the update service answered with more than 30
-// characters (after "No hay conexión al servidor de Veramix"), or a newer version was announced and the
-// user chose "Descargar", which opens the installer on the download host. False to go on, also after "No
-// hay conexión a Internet" or when the installer could not be opened (after a message saying so).
+// The day's rate in use once the company is open: the service's rate when start-up got one; otherwise the
+// selling rate of the day in the local rate table (TCDIAC's lookup), or 1 when that has none either. Sets
+// WX_TC and WX_TC_SOURCE.
+void takeDayRateFromBooks(const QDate& today);
+
+// What the status bar says of the day's rate WX_TC and where it came from.
+QString dayRateStatus(const Decimal& rate, DayRateSource source);
+
+// The update check; with no services host set nothing is asked and nothing is shown. True when the program
+// must end: the update service answered with more than 30 characters (after "No hay conexión al servidor de
+// Veramix"), or a newer version was announced and the user chose "Descargar", which opens the installer on
+// the download host. False to go on, also after "No hay conexión a Internet" or when the installer could not
+// be opened (after a message saying so).
 bool NVERSION(const QString& version, const UrlOpener& openUrl);
 
 // The rate of a date from the local rate table zep_tc of the work folder (RUTA), looked up through its
 // compound index on `fecha` when one exists: kind "V" the selling rate `tv`, any other kind the buying
 // rate `tc`; 1 when the date is absent, there is no index to seek in, or the table cannot be opened. Sets
-// MTC1 (selling) and MTC2 (buying); the selected table, its order and row come back afterwards.
+// NTC and MTC1 (selling) and MTC2 (buying); the selected table, its order and row come back afterwards.
 Decimal TCDIAC(const QDate& date, const QString& kind);
+// TCDIAC's lookup alone: the rates of the date in the local rate table, nothing when it has none. Changes
+// no rate field.
+std::optional<rates::RatePair> localRates(const QDate& date);
 
 // The selling rate of the day before the date from the second rate service, also kept in WX_TC (CTC and
 // CTV become 0). Dates before 01/01/2020 are refused with "No se puede buscar datos para esta fecha"; the

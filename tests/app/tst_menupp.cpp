@@ -201,6 +201,34 @@ TEST_F(MainWindowTest, FirstShowPutsTheDateAndOpensTheDashboardOnce) {
     EXPECT_EQ(window->findChild<QLabel*>("fecha")->text(), " 07/03/2024 ");
 }
 
+TEST_F(MainWindowTest, StatusBarShowsTheDayRateInUseAndItsSource) {
+    using tandoril::DayRateSource;
+    using tandoril::text::Decimal;
+    const struct {
+        Decimal rate;
+        DayRateSource source;
+        QString shown;
+    } cases[] = {
+        {Decimal::fromString("3.745"), DayRateSource::Service,
+         " T.C. del día: 3.745 (servicio de tipo de cambio) "},
+        {Decimal::fromString("3.7125"), DayRateSource::LocalTable,
+         " T.C. del día: 3.7125 (tabla de tipos de cambio de la empresa) "},
+        {Decimal(1), DayRateSource::None, " T.C. del día no disponible: se usa 1 "},
+    };
+    tandoril::AppState& state = tandoril::appState();
+    const Decimal savedRate = state.WX_TC;
+    const DayRateSource savedSource = state.WX_TC_SOURCE;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        state.WX_TC = c.rate;
+        state.WX_TC_SOURCE = c.source;
+        const std::unique_ptr<MainWindow> window = tandoril::createMainWindow();
+        EXPECT_EQ(window->findChild<QLabel*>("tc")->text(), c.shown);
+    }
+    state.WX_TC = savedRate;
+    state.WX_TC_SOURCE = savedSource;
+}
+
 TEST_F(MainWindowTest, AboutShowsNameAndVersion) {
     const std::unique_ptr<MainWindow> window = tandoril::createMainWindow();
     QAction* about = window->menuBar()->actions().last()->menu()->actions().last();

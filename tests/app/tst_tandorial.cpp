@@ -4,9 +4,14 @@
 
 #include "appstate/appstate.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 
+#include <QAction>
 #include <QDir>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,12 +60,11 @@ TEST_F(ProgramStart, FirstStartPreparesTheListAndGivesUpAMissingCompany) {
 
     EXPECT_EQ(tandoril::MAIN({"2014x", "b"}, lockDir.filePath("tandoril.lock")), 0);
     EXPECT_TRUE(QFile::exists(dir.filePath("empresa.zep")));
-    // No services host is set: the update check cannot be sent and start-up goes on. The default row names
+    // No services host is set: nothing is asked and nothing is said of the Internet. The default row names
     // a file company that does not exist: its creation is offered, and refused here, so the program ends.
-    ASSERT_EQ(boxes.shown.size(), 2);
-    EXPECT_EQ(boxes.shown[0].text, "No hay conexión a Internet");
-    EXPECT_EQ(boxes.shown[1].kind, tandoril::gui::BoxKind::NoYes);
-    EXPECT_EQ(boxes.shown[1].text, "LA RUTA NO EXISTE SE PROCEDERA A CREARLA");
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::NoYes);
+    EXPECT_EQ(boxes.shown[0].text, "LA RUTA NO EXISTE SE PROCEDERA A CREARLA");
     EXPECT_FALSE(QFile::exists(dir.filePath("veramix/ZEREZODU.mdb")));
     EXPECT_FALSE(tandoril::appState().MES.trimmed().isEmpty());
     const tandoril::AppState& state = tandoril::appState();
@@ -68,6 +72,7 @@ TEST_F(ProgramStart, FirstStartPreparesTheListAndGivesUpAMissingCompany) {
     EXPECT_EQ(state.WKALVA, "b");
     EXPECT_EQ(state.W_MMES.size(), 2);
     EXPECT_EQ(state.WX_TC, tandoril::text::Decimal(1));
+    EXPECT_EQ(state.WX_TC_SOURCE, tandoril::DayRateSource::None);
 }
 
 TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
@@ -76,9 +81,25 @@ TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
     list.write("no es una tabla");
     list.close();
     EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 1);
-    ASSERT_EQ(boxes.shown.size(), 2);
-    EXPECT_EQ(boxes.shown[1].kind, tandoril::gui::BoxKind::Stop);
-    EXPECT_TRUE(boxes.shown[1].text.contains("empresa.zep"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
+    EXPECT_TRUE(boxes.shown[0].text.contains("empresa.zep"));
+}
+
+// Qt's own windows that the reports open (print preview, page set-up, print dialog) speak Spanish once
+// the program has started.
+TEST_F(ProgramStart, QtDialogsSpeakSpanish) {
+    tandoril::testing::guiApp();
+    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 0); // the missing company is not made
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer);
+    EXPECT_EQ(preview.windowTitle(), "Previsualizar impresión");
+    QStringList actions;
+    for (const QAction* action : preview.findChildren<QAction*>())
+        actions << action->text();
+    EXPECT_TRUE(actions.contains("Configuración de página")) << actions.join(", ").toStdString();
+    QPageSetupDialog setup(&printer);
+    EXPECT_EQ(setup.windowTitle(), "Configuración de página");
 }
 
 } // namespace

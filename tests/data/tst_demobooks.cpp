@@ -128,6 +128,14 @@ TEST_F(DemoBooks, FileCompanyHoldsTheSameBooksAsMariaDb) {
     }
 }
 
+// The printed header puts "R.U.C.: " before var33: the books hold the bare tax number.
+TEST_F(DemoBooks, TaxNumberIsStoredWithoutItsLabel) {
+    for (sql::Connection* books : {s_maria.get(), s_file->connection.get()}) {
+        const RecordSet var = query(*books, QStringLiteral("SELECT var33 FROM zep_var"));
+        EXPECT_EQ(var.Fields(u"var33").toString().trimmed(), QStringLiteral("20123456789"));
+    }
+}
+
 TEST(DemoGenerator, SameSeedSameBooksOtherSeedOtherBooks) {
     const auto lines = [](quint64 seed) {
         demo::Options options;
@@ -184,6 +192,8 @@ TEST(BookSchema, TemplateBooksOpenWithTheirBaseRows) {
     const sql::Result var =
         connection->execute(QStringLiteral("SELECT count(*) as n FROM zep_var WHERE var0='VAR'"), {});
     EXPECT_EQ(var.rows.Fields(u"n").toLongLong(), 1);
+    const sql::Result taxNumber = connection->execute(QStringLiteral("SELECT var33 FROM zep_var"), {});
+    EXPECT_EQ(taxNumber.rows.Fields(u"var33").toString().trimmed(), QString()); // no "R.U.C.: " label
     const sql::Result settings =
         connection->execute(QStringLiteral("SELECT acodigo FROM zep_af ORDER BY acodigo"), {});
     EXPECT_EQ(settings.rows.rowCount(), 3);

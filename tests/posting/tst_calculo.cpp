@@ -18,8 +18,9 @@ Decimal dec(const char* text) {
 } // namespace
 
 TEST(EntryRate, IsOneWhateverTheDate) {
-    appState().MTC1 = appState().MTC2 = dec("3.5");
+    appState().MTC1 = appState().MTC2 = appState().NTC = dec("3.5");
     EXPECT_EQ(TCAMBIO(QDate(2024, 5, 31)), Decimal(1));
+    EXPECT_EQ(appState().NTC, Decimal(1));
     EXPECT_EQ(appState().MTC1, Decimal(1));
     EXPECT_EQ(appState().MTC2, Decimal(1));
 }

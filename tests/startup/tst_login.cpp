@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,9 +46,10 @@ TEST(Login, Decision) {
         {QString("DEMO"), "JEFE1", admin, LoginDecision::Administrator},
         {QString("DEMO"), "DEMO", admin, LoginDecision::User},
         {QString("DEMO"), "JEFE2", admin, LoginDecision::Refused},
-        {QString("DEMO"), "", admin, LoginDecision::Refused},   // no administrator path for an empty password
-        {std::nullopt, "JEFE1", admin, LoginDecision::Refused}, // no such user
+        {QString("DEMO"), "", admin, LoginDecision::Refused}, // no administrator path for an empty password
+        {std::nullopt, "JEFE1", admin, LoginDecision::Administrator}, // a NULL password
         {std::nullopt, "", {}, LoginDecision::Refused},
+        {std::nullopt, "", admin, LoginDecision::Refused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " hash:" + (c.hash.isEmpty() ? "no" : "yes"));
@@ -219,9 +221,48 @@ TEST_F(CompanyOpening, WrongPasswordAndUnknownUserKeepTheDialogOpen) {
 }
 
 TEST_F(CompanyOpening, AdministratorPasswordGrantsEveryRight) {
+    {
+        const auto c = sql::open({sql::Kind::File, {}, base + "/ZEREZODU.mdb", {}, {}}).connection;
+        ASSERT_TRUE(c->execute("insert into zep_acc1 (codigo, nombre) values ('NULO', 'SIN CLAVE')").ok);
+    }
     installSettings().adminPasswordHash = hashAdminPassword("JEFE1");
-    ASSERT_TRUE(openDefault("JEFE1"));
-    EXPECT_EQ(appState().W_DATOS, QString(50, 'S'));
+    for (const char* user : {"DEMO ", "NULO "}) { // a stored password, and a NULL one
+        SCOPED_TRACE(user);
+        appState().W_DATOS = QString(50, 'N');
+        whenLoginOpens([user](LoginDialog& d) { typeAndOk(d, user, "JEFE1"); });
+        ASSERT_TRUE(SELEEMP()) << (boxes.shown.isEmpty() ? "" : boxes.shown.last().text.toStdString());
+        EXPECT_EQ(appState().W_USER, user);
+        EXPECT_EQ(appState().W_DATOS, QString(50, 'S'));
+    }
+}
+
+// A person logs in at the keyboard: Tab or a click from "USUARIO:" to "CLAVE  :", the password, Enter. The
+// user check on the way makes the dialog inert for a moment; the keyboard stays on the password field.
+TEST_F(CompanyOpening, LoginTypedAtTheKeyboard) {
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "click" : "Tab");
+        QString title, focused;
+        whenLoginOpens([&title, &focused, click](LoginDialog& d) {
+            title = d.windowTitle();
+            QWindow* window = d.windowHandle();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            ASSERT_EQ(QApplication::focusWidget(), d.userField());
+            if (click)
+                QTest::mouseClick(d.passwordField(), Qt::LeftButton);
+            else
+                QTest::keyClick(window, Qt::Key_Tab);
+            focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            for (const char c : {'d', 'e', 'm', 'o'})
+                QTest::keyClick(window, c);
+            QTest::keyClick(window, Qt::Key_Return);
+            if (d.isVisible())
+                d.reject(); // refused: give the opening up rather than wait
+        });
+        EXPECT_TRUE(SELEEMP()) << (boxes.shown.isEmpty() ? "" : boxes.shown.last().text.toStdString());
+        EXPECT_EQ(title, "Ingreso");
+        EXPECT_EQ(focused, "password");
+        EXPECT_EQ(appState().W_USER, "DEMO ");
+    }
 }
 
 TEST_F(CompanyOpening, MissingTitleRowIsAddedAndTheUserSettingsTaken) {

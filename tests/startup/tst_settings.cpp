@@ -19,12 +19,13 @@ TEST(InstallSettings, DefaultsWithoutFileAndValuesFromFile) {
     QFile conf(dir.filePath(QStringLiteral("tandoril.conf")));
     ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
     conf.write("[folders]\nbase=veramix\n[services]\nhost=127.0.0.1:8080\ntimeout=3\n"
-               "[security]\nadmin_password_hash=$argon2id$x\n");
+               // A real hash holds commas: between quotes it stays one text (README).
+               "[security]\nadmin_password_hash=\"$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\"\n");
     conf.close();
     const InstallSettings s = InstallSettings::load(dir.path());
     EXPECT_EQ(s.servicesHost, QStringLiteral("127.0.0.1:8080"));
     EXPECT_EQ(s.requestTimeoutSeconds, 3);
-    EXPECT_EQ(s.adminPasswordHash, QStringLiteral("$argon2id$x"));
+    EXPECT_EQ(s.adminPasswordHash, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
     EXPECT_EQ(s.baseFolderPath(dir.path()), dir.path() + QStringLiteral("/veramix"));
 }
 

@@ -111,7 +111,9 @@ TEST_F(Services, DayRateAnswers) {
         SCOPED_TRACE(c.name);
         presenter.shown.clear();
         current = c.answer;
-        EXPECT_EQ(TCDIA(shell::today()), c.rate);
+        const std::optional<Decimal> rate = serviceDayRate(shell::today());
+        EXPECT_EQ(rate.value_or(Decimal(1)), c.rate);
+        EXPECT_EQ(rate.has_value(), c.rate != Decimal(1)); // only a rate of the day counts as the service's
         EXPECT_EQ(boxTexts(), c.boxes);
     }
 
@@ -147,7 +149,7 @@ TEST_F(Services, VersionOutcomes) {
     HttpAnswer errorPage = answerOf("<html><body><h1>404 Not Found</h1></body></html>");
     errorPage.status = 404;
 
-    enum class Host { Serving, Refusing, Untrusted };
+    enum class Host { Serving, Refusing, Untrusted, None };
     const struct {
         const char* name;
         HttpAnswer answer;
@@ -213,6 +215,7 @@ TEST_F(Services, VersionOutcomes) {
          {offer, notOpened},
          true},
         {"no connection", {}, Host::Refusing, 0, "d", true, false, {noInternet}, false},
+        {"no host set", answerOf("22.12.22.13"), Host::None, 1, "d", true, false, {}, false},
         {"certificate not trusted",
          answerOf("22.12.22.12"),
          Host::Untrusted,
@@ -228,7 +231,9 @@ TEST_F(Services, VersionOutcomes) {
         presenter.shown.clear();
         presenter.answers = {c.pressed};
         current = c.answer;
-        appState().WWEB = c.host == Host::Refusing ? LoopbackServer::refusingHost() : server.host();
+        appState().WWEB = c.host == Host::Refusing ? LoopbackServer::refusingHost()
+                          : c.host == Host::None   ? QString()
+                                                   : server.host();
         appState().WWEB2 = c.downloadHost.isEmpty() ? QString() : QStringLiteral("descargas.example:8443");
         installSettings().trustedCertificate =
             c.host == Host::Untrusted ? QString() : TestCertificate::instance().certificatePath();
@@ -321,14 +326,43 @@ TEST_F(LocalRates, TCDIACSeeksTheDateThroughTheIndex) {
         appState().RUTA = c.folder;
         appState().MTC1 = 7;
         appState().MTC2 = 7;
+        appState().NTC = 7;
         EXPECT_EQ(TCDIAC(c.day, c.kind), c.rate);
         EXPECT_EQ(appState().MTC1, c.selling);
         EXPECT_EQ(appState().MTC2, c.buying);
+        EXPECT_EQ(appState().NTC, c.selling);
         EXPECT_EQ(workspace.find(QStringLiteral("tc")), nullptr);
         ASSERT_NE(workspace.current(), nullptr);
         EXPECT_EQ(workspace.current()->alias(), QStringLiteral("otro"));
         EXPECT_EQ(workspace.current()->recNo(), 2u);
     }
+}
+
+// Without a rate from the service, the day's rate comes from the local rate table, or is 1 and says so.
+TEST_F(LocalRates, DayRateFallsBackOnTheLocalTable) {
+    const struct {
+        const char* name;
+        DayRateSource before;
+        QDate day;
+        Decimal rate;
+        DayRateSource source;
+    } cases[] = {
+        {"the service's rate stays", DayRateSource::Service, QDate(2024, 3, 5), dec("3.8"),
+         DayRateSource::Service},
+        {"the table's selling rate", DayRateSource::None, QDate(2024, 3, 5), dec("3.745"),
+         DayRateSource::LocalTable},
+        {"no rate of that day", DayRateSource::None, QDate(2024, 3, 6), 1, DayRateSource::None},
+    };
+    appState().RUTA = m_indexed.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        appState().WX_TC = dec("3.8");
+        appState().WX_TC_SOURCE = c.before;
+        takeDayRateFromBooks(c.day);
+        EXPECT_EQ(appState().WX_TC, c.rate);
+        EXPECT_EQ(appState().WX_TC_SOURCE, c.source);
+    }
+    EXPECT_TRUE(presenter.shown.isEmpty());
 }
 
 TEST_F(Services, SecondRateService) {
