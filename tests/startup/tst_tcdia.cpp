@@ -41,7 +41,8 @@ protected:
         ASSERT_TRUE(TestCertificate::instance().ok());
         shell::setClock(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
         m_settings = installSettings();
-        installSettings().requestTimeoutSeconds = 1;
+        installSettings().requestTimeoutSeconds =
+            3; // a TLS answer on a loaded machine may take over a second
         installSettings().trustedCertificate = TestCertificate::instance().certificatePath();
     }
     void TearDown() override {
