@@ -31,10 +31,12 @@ sheet::Cell sheetCell(const xbase::FieldValue& value) {
     return std::visit([](const auto& v) -> sheet::Cell { return v; }, value);
 }
 
+// The file is written; when the desktop cannot open it the user learns where it is.
 void openOrSay(const QString& path) {
     if (!shell::opener().openDocument(path))
-        gui::MsgAlert(QStringLiteral("No hay un programa para abrir el archivo %1").arg(path),
-                      QStringLiteral("Atención"));
+        gui::MsgAlert(
+            QStringLiteral("Se grabó el archivo %1, pero no hay un programa para abrirlo.").arg(path),
+            QStringLiteral("Atención"));
 }
 
 // Fills the line table with the CSV lines of the grid; false (reported) when it cannot be opened.
@@ -98,7 +100,7 @@ std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path) {
         const int places = spec && spec->type == xbase::FieldType::Numeric ? spec->decimals : 2;
         columns.push_back({heading(column), places, grid.table().columnWidth(c) / 7.0});
     }
-    sheet::XlsxSheet book(path, std::move(columns));
+    sheet::XlsxSheet book(path, std::move(columns), grid.window()->windowTitle());
     std::vector<sheet::Cell> cells(static_cast<std::size_t>(model.columnCount()));
     for (area->goTop(); !area->eof(); area->skip(1)) {
         for (int c = 0; c < model.columnCount(); ++c)

@@ -11,7 +11,8 @@ class GridView;
 namespace tandoril::output {
 
 // The "Excel" button of every grid window: the grid's rows, from the table's first row to its last in its
-// current order, written as the .xlsx workbook `RUTA` "/reporte.xlsx" and handed to the desktop to open.
+// current order, written as the .xlsx workbook `RUTA` "/reporte.xlsx" and handed to the desktop to open;
+// when the desktop cannot open it, a message names the file written.
 // When the workbook cannot be written the user is told that a CSV file follows, and "reporte.csv" is
 // written through the line table `tmptxt` (alias `txt`) and G_TXT2, copied to the current folder and
 // opened. A file that cannot be written is reported and nothing is opened. The grid's table is current
@@ -19,7 +20,8 @@ namespace tandoril::output {
 void PAEXCEL(gui::GridView& grid);
 
 // The grid's spreadsheet export: headings and the cells' values with their types (amounts as numbers
-// with their field's places, dates as dates, text as text). The reason when it could not be written.
+// with their field's places, dates as dates, text as text), on a sheet named after the grid's window. The
+// reason when it could not be written.
 std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 
 // The lines of the CSV form of the grid: the headings, then one line per row, each value followed by ";".

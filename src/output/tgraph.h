@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QMenu;
 
@@ -146,6 +147,8 @@ private:
     // Painting steps (tgraph_axes.cpp, tgraph_pie.cpp)
     void paintChart(const QRectF& area);
     Layout layout(const QRectF& area) const;
+    // The amounts the value axis labels, above zero and below it, for the extents of a layout.
+    std::vector<double> valueAxisAmounts(const Layout& g) const;
     void drawBackground(const Layout& g);
     void drawFrame(const Layout& g);
     void drawTitles(const Layout& g);

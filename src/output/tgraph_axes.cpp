@@ -30,6 +30,23 @@ bool below(double a, double b) {
 
 } // namespace
 
+std::vector<double> TGraph::valueAxisAmounts(const Layout& g) const {
+    std::vector<double> amounts;
+    const int ranges = std::max(1, nXRanges);
+    const double extent = std::max(g.P, g.N);
+    const double unit = extent / ranges;
+    // All values zero: only the zero row.
+    const int steps = extent > 0 ? ranges : 0;
+    for (int i = 0; i <= steps; ++i) {
+        const double amount = unit * i;
+        if (atMost(amount, g.P))
+            amounts.push_back(amount);
+        if (atMost(amount, g.N))
+            amounts.push_back(-amount);
+    }
+    return amounts;
+}
+
 TGraph::Layout TGraph::layout(const QRectF& area) const {
     Layout g;
     g.area = area;
@@ -40,11 +57,29 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
     g.W = 80;
     for (const TGraphSeries& serie : aSeries)
         g.W = std::max(g.W, 5 + screenTextWidth(serie.name.trimmed()));
-    g.V = std::max(30.0, GetTextWidth(ValueAxisFont, cPicture));
     g.threeD = nType == Points ? false : l3D;
     g.xVal = !g.pie && lxVal;
     g.yVal = !g.pie && lyVal;
     g.hasLabels = !aYVals.isEmpty();
+
+    // Value scale: the extents round the largest and smallest values up to a quarter of their leading power
+    // of ten; a fixed top or bottom other than 0 takes part.
+    g.maxValue = nMaxVal != 0 && std::isfinite(nMaxVal) ? nMaxVal : 0;
+    g.minValue = nMinVal != 0 && std::isfinite(nMinVal) ? nMinVal : 0;
+    for (const QList<double>& values : aData)
+        for (const double v : values)
+            if (std::isfinite(v)) {
+                g.maxValue = std::max(g.maxValue, v);
+                g.minValue = std::min(g.minValue, v);
+            }
+    g.P = g.maxValue > 0 ? DETMAXVAL(g.maxValue) : 0;
+    g.N = g.minValue < 0 ? DETMAXVAL(g.minValue) : 0;
+    g.V = std::max(30.0, GetTextWidth(ValueAxisFont, cPicture));
+    // An axis label wider than the picture (a large amount shown whole) gets its room too.
+    if (g.xVal)
+        for (const double amount : valueAxisAmounts(g))
+            if (const QString label = formatPicture(amount, cPicture); label.size() > cPicture.size())
+                g.V = std::max(g.V, GetTextWidth(ValueAxisFont, label));
 
     g.hT = present(cTitle) ? fontHeight(TitleFont) : 0;
     g.hS = present(cSubTit) ? fontHeight(SubtitleFont) : 0;
@@ -84,18 +119,6 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
     g.points = static_cast<int>(aData.value(0).size());
     g.onePoint = nMax() == 1;
 
-    // Value scale: the extents round the largest and smallest values up to a quarter of their leading power
-    // of ten; a fixed top or bottom other than 0 takes part.
-    g.maxValue = nMaxVal != 0 && std::isfinite(nMaxVal) ? nMaxVal : 0;
-    g.minValue = nMinVal != 0 && std::isfinite(nMinVal) ? nMinVal : 0;
-    for (const QList<double>& values : aData)
-        for (const double v : values)
-            if (std::isfinite(v)) {
-                g.maxValue = std::max(g.maxValue, v);
-                g.minValue = std::min(g.minValue, v);
-            }
-    g.P = g.maxValue > 0 ? DETMAXVAL(g.maxValue) : 0;
-    g.N = g.minValue < 0 ? DETMAXVAL(g.minValue) : 0;
     g.k = g.P + g.N > 0 ? g.H / (g.P + g.N) : 1;
     g.Z = std::max(g.B - g.N * g.k, g.T + g.P * g.k + g.d);
     return g;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tandoril::output {
 namespace {
@@ -173,6 +174,46 @@ PieLabelOffsets pieLabelOffsets(double middleAngle, bool threeD) {
     return {-20, 0, -8, 0};
 }
 
+namespace {
+
+// The digits placed in the whole part of a picture from the right, its other characters kept between
+// digits, the sign just before the first digit; nothing when they do not fit.
+std::optional<QString> placeWhole(const QString& wholeDigits, bool negative, const QString& wholePicture) {
+    QString whole(wholePicture.size(), QLatin1Char(' '));
+    qsizetype next = wholeDigits.size() - 1;
+    bool signPending = negative;
+    for (qsizetype i = wholePicture.size() - 1; i >= 0; --i) {
+        if (next >= 0) {
+            if (wholePicture[i] == QLatin1Char('9'))
+                whole[i] = wholeDigits[next--];
+            else
+                whole[i] = wholePicture[i];
+        } else if (signPending) {
+            whole[i] = QLatin1Char('-');
+            signPending = false;
+        }
+    }
+    if (next >= 0 || signPending)
+        return std::nullopt;
+    return whole;
+}
+
+// The whole part of a picture widened to the left for `digits` digits and a sign, grouped as the picture
+// groups its last digits: "9,999,999" for eight digits and a sign is "999,999,999".
+QString widenedWhole(const QString& wholePicture, qsizetype digits, bool negative) {
+    const qsizetype comma = wholePicture.lastIndexOf(QLatin1Char(','));
+    const qsizetype group = comma < 0 ? 0 : wholePicture.mid(comma + 1).count(QLatin1Char('9'));
+    QString places;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (i > 0 && group > 0 && i % group == 0)
+            places.prepend(QLatin1Char(','));
+        places.prepend(QLatin1Char('9'));
+    }
+    return negative ? QLatin1Char('9') + places : places;
+}
+
+} // namespace
+
 QString formatPicture(double value, const QString& picture) {
     const qsizetype dot = picture.indexOf(QLatin1Char('.'));
     const QString wholePicture = dot < 0 ? picture : picture.left(dot);
@@ -189,26 +230,15 @@ QString formatPicture(double value, const QString& picture) {
     const qsizetype digitsDot = digits.indexOf(QLatin1Char('.'));
     const QString wholeDigits = digitsDot < 0 ? digits : digits.left(digitsDot);
 
-    // Fill the whole part of the picture from the right.
-    QString whole(wholePicture.size(), QLatin1Char(' '));
-    qsizetype next = wholeDigits.size() - 1;
-    bool signPending = negative;
-    for (qsizetype i = wholePicture.size() - 1; i >= 0; --i) {
-        if (next >= 0) {
-            if (wholePicture[i] == QLatin1Char('9'))
-                whole[i] = wholeDigits[next--];
-            else
-                whole[i] = wholePicture[i];
-        } else if (signPending) {
-            whole[i] = QLatin1Char('-');
-            signPending = false;
-        }
-    }
-    if (next >= 0 || signPending)
+    // An amount too wide for the picture widens it to the left rather than hide.
+    std::optional<QString> whole = placeWhole(wholeDigits, negative, wholePicture);
+    if (!whole)
+        whole = placeWhole(wholeDigits, negative, widenedWhole(wholePicture, wholeDigits.size(), negative));
+    if (!whole)
         return stars;
     if (decimals == 0)
-        return whole;
-    return whole + QLatin1Char('.') + digits.mid(digitsDot + 1);
+        return *whole;
+    return *whole + QLatin1Char('.') + digits.mid(digitsDot + 1);
 }
 
 } // namespace tandoril::output

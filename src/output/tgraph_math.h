@@ -52,8 +52,10 @@ inline constexpr std::array<int, 12> kPiePalette = {10181188, 3948672, 4948018, 
                                                     3298472,  5260966, 3309578, 1973958, 6574180, 2005880};
 
 // A number in a numeric picture such as "9,999,999" or "999,999.99": right-aligned in the picture's width,
-// rounded half away from zero, group commas only between digits, the sign before the first digit; a number
-// that does not fit fills the width with "*".
+// rounded half away from zero, group commas only between digits, the sign before the first digit. An amount
+// too wide for the picture is shown whole, the picture widened to the left with its grouping (-123456789 in
+// "9,999,999" is "-123,456,789"); only a value that is not a number (or past 10^18) fills the width with
+// "*".
 QString formatPicture(double value, const QString& picture);
 
 } // namespace tandoril::output

@@ -22,6 +22,7 @@ protected:
                                                                     {"montos", "Total", {}, "@Z 999,999,999"},
                                                                     {"fecha", "Fecha"}},
                                             gui::GridStyle{}, 1);
+        grid->setWindowTitle(QStringLiteral("SALDO DE BANCOS: JUNIO/2024"));
     }
     std::unique_ptr<gui::GridView> grid;
 };
@@ -44,12 +45,17 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
     EXPECT_FALSE(cells.value("A4").formula);
     EXPECT_EQ(table().recNo(), 1u); // the grid's table is on its first row
     EXPECT_EQ(ws.current(), &table());
+    // The sheet is named after the window.
+    EXPECT_TRUE(QString::fromUtf8(tandoril::testing::zipEntry(book, "xl/workbook.xml"))
+                    .contains(QStringLiteral("<sheet name=\"SALDO DE BANCOS  JUNIO 2024\"")));
 
-    // No program for the file: the user is told.
+    // No program for the file: the user is told which file was written.
+    QFile::remove(book);
     opener.succeeds = false;
     output::PAEXCEL(*grid);
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_TRUE(presenter.shown[0].text.contains(book));
+    EXPECT_EQ(tandoril::testing::sheetCells(book).value("A2").value, QStringLiteral("1041"));
 }
 
 TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {

@@ -124,6 +124,28 @@ TEST_F(ChartPaint, ValueAxisOfPositiveAndNegativeValues) {
     EXPECT_EQ(zero[0].to, QPointF(R, Z - 1));
 }
 
+// A total of -123,456,789.12 under the report windows' picture: the axis labels from -31,250,000 down to
+// -125,000,000 and the bar's own value show whole, and the value axis makes room for them inside the chart.
+TEST_F(ChartPaint, LargeAmountsShowWholeOnTheAxis) {
+    for (const bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "3-D" : "flat");
+        auto graph = chart(600, 400, threeD);
+        graph->aSeries = {{QStringLiteral("S"), kTeal}};
+        graph->aData = {{-123456789.12}};
+        graph->cPicture = QStringLiteral("9,999,999");
+        graph->lViewVal = true;
+        const RecordingCanvas canvas = paint(*graph);
+        QStringList texts;
+        for (const CanvasOp& op :
+             select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Right; })) {
+            texts << op.text.trimmed();
+            EXPECT_GE(op.from.x() - canvas.textWidth(op.text, op.font), 2) << op.text.toStdString();
+        }
+        EXPECT_EQ(texts, QStringList({"0", "0", "-31,250,000", "-62,500,000", "-93,750,000", "-125,000,000",
+                                      "-123,456,789"}));
+    }
+}
+
 // Twelve points, two flat series in a 3-D frame (the report windows' two-series look): each group is
 // s - 1 wide, each bar (s - 1) / 2 - 1 wide, groups s apart.
 TEST_F(ChartPaint, BarGroupsOfTwoSeries) {

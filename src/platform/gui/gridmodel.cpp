@@ -39,6 +39,7 @@ GridModel::GridModel(xbase::Workspace& workspace, QString alias, std::vector<Gri
       m_columns(std::move(columns)), m_style(std::move(style)) {
     m_fieldPos.assign(m_columns.size(), 0);
     m_fieldSpecs.assign(m_columns.size(), {});
+    m_widestAmounts.assign(m_columns.size(), {});
     refresh();
 }
 
@@ -69,6 +70,29 @@ void GridModel::requestRefresh() const {
     QMetaObject::invokeMethod(
         const_cast<GridModel*>(this), [this] { const_cast<GridModel*>(this)->refresh(); },
         Qt::QueuedConnection);
+}
+
+void GridModel::noteAmount(int column, const QString& shown) const {
+    QString& widest = m_widestAmounts[static_cast<std::size_t>(column)];
+    const QString amount = shown.trimmed();
+    if (amount.size() <= widest.size())
+        return;
+    widest = amount;
+    if (m_widenedPending)
+        return;
+    m_widenedPending = true;
+    QMetaObject::invokeMethod(
+        const_cast<GridModel*>(this),
+        [this] {
+            m_widenedPending = false;
+            emit const_cast<GridModel*>(this)->amountsWidened();
+        },
+        Qt::QueuedConnection);
+}
+
+QString GridModel::widestAmount(int column) const {
+    return column >= 0 && column < columnCount() ? m_widestAmounts[static_cast<std::size_t>(column)]
+                                                 : QString();
 }
 
 void GridModel::bindColumns(const xbase::WorkArea& area) {
@@ -187,8 +211,12 @@ const QString* GridModel::cachedCell(int row, int column) const {
         KeptRow kept(*live);
         for (int r = chunk.first; r < chunk.first + chunk.count; ++r) {
             live->goTo(m_recnos[static_cast<std::size_t>(r)]);
-            for (int c = 0; c < columns; ++c)
-                chunk.cells.push_back(formatCell(currentValue(*live, c), c));
+            for (int c = 0; c < columns; ++c) {
+                const xbase::FieldValue value = currentValue(*live, c);
+                chunk.cells.push_back(formatCell(value, c));
+                if (std::holds_alternative<text::Decimal>(value))
+                    noteAmount(c, chunk.cells.back());
+            }
         }
         m_chunk = std::move(chunk);
     }

@@ -58,6 +58,9 @@ public:
     std::optional<xbase::FieldSpec> fieldSpec(int column) const;
     QString formatCell(const xbase::FieldValue& value, int column) const;
     bool isNumeric(int column) const;
+    // The widest amount a column has shown so far (formatted, without its placing blanks), so that the view
+    // can make room for it; amountsWidened() follows on the next turn of the event loop when it grows.
+    QString widestAmount(int column) const;
 
     // Whether the table changed since its rows were read.
     bool isStale() const;
@@ -69,6 +72,7 @@ public:
 signals:
     // A cell was edited in place; `saved` tells whether its value was taken.
     void edited(int column, bool saved);
+    void amountsWidened();
 
 private:
     struct Chunk {
@@ -82,6 +86,7 @@ private:
     std::vector<std::uint32_t> readRows(xbase::WorkArea& area) const;
     const QString* cachedCell(int row, int column) const;
     void requestRefresh() const;
+    void noteAmount(int column, const QString& shown) const;
     QVariant editText(int row, int column) const;
     bool writeDefault(xbase::WorkArea& area, int column, const QString& text) const;
 
@@ -103,6 +108,8 @@ private:
     std::uint64_t m_generation = 1;
     mutable Chunk m_chunk;
     mutable bool m_refreshPending = false;
+    mutable std::vector<QString> m_widestAmounts; // per column
+    mutable bool m_widenedPending = false;
 };
 
 } // namespace tandoril::gui

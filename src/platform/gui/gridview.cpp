@@ -279,6 +279,7 @@ GridView::GridView(xbase::Workspace& workspace, const QString& alias, std::vecto
         if (!m_syncing)
             refresh();
     });
+    connect(m_model, &GridModel::amountsWidened, this, &GridView::fitAmounts);
     connect(m_watch, &QTimer::timeout, this, &GridView::checkTable);
     m_watch->start(kWatchMilliseconds);
     refresh();
@@ -329,6 +330,19 @@ void GridView::applyColumns() {
     m_table->setFrozenColumns(m_frozen);
 }
 
+void GridView::makeRoom(int column, const QString& text) {
+    if (column < 0 || column >= columnCount() || text.isEmpty())
+        return;
+    const int needed = QFontMetrics(m_model->style().font).horizontalAdvance(text) + 12;
+    if (needed > m_table->columnWidth(column))
+        m_table->setColumnWidth(column, needed);
+}
+
+void GridView::fitAmounts() {
+    for (int c = 0; c < columnCount(); ++c)
+        makeRoom(c, m_model->widestAmount(c));
+}
+
 void GridView::checkTable() {
     if (m_model->isStale())
         refresh();
@@ -352,6 +366,9 @@ void GridView::refresh() {
     if (row >= 0) {
         const int column = std::max(0, m_table->currentIndex().column());
         m_table->setCurrentIndex(m_model->index(row, column));
+        // The rows around the current one are formatted now, so their amounts have room when first shown.
+        m_model->data(m_model->index(row, 0));
+        fitAmounts();
     }
     m_footer->update();
 }
@@ -410,6 +427,7 @@ void GridView::setFooter(int column, const QString& text) {
     if (column < 0 || column >= m_footers.size())
         return;
     m_footers[column] = text;
+    makeRoom(column, text);
     m_footer->update();
 }
 

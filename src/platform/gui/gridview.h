@@ -58,7 +58,8 @@ private:
 // The one grid of the system over a local table (see GridModel): two-line headings, pictures, footers,
 // frozen columns, rows coloured by position, the whole-row highlight with the current cell outlined, sort
 // by a heading click where the column names an order, editing in place where a column allows it, Enter
-// and double click as separate signals. The grid's current row is the table's current row: moving in the
+// and double click as separate signals. A column widens when an amount or its footer would not show
+// whole. The grid's current row is the table's current row: moving in the
 // grid moves the table, and refresh() puts the grid back on the table's row.
 class GridView final : public QWidget {
     Q_OBJECT
@@ -100,6 +101,9 @@ private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void sortBy(int column);
     void applyColumns();
+    // Widens a column whose amount or footer would not show whole; columns never narrow.
+    void makeRoom(int column, const QString& text);
+    void fitAmounts();
     void checkTable();
 
     GridModel* m_model;

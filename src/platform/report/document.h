@@ -20,7 +20,7 @@ struct Element {
     Kind kind = Kind::Text;
     QRectF rect;  // Text, Box: the box; Line: unused
     QLineF line;  // Line
-    QString text; // Text: already cut to fit the box
+    QString text; // Text: already cut to fit the box; an amount whole, even past it
     int font = 0; // Text: index into Document::fonts
     HAlign align = HAlign::Left;
     VAlign valign = VAlign::Middle;

@@ -1,6 +1,6 @@
 #include "platform/report/fonts.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace tandoril::report {
 
@@ -82,13 +82,8 @@ QString TextMeasurer::fit(const FontFace& face, const QString& text, double widt
     // the limit are measured whole.
     const double room = std::max(0.0, width);
     const double guess = estimate(f, text);
-    if (guess < room * 0.9 || exact(f, text) <= room)
+    if (number || guess < room * 0.9 || exact(f, text) <= room)
         return text;
-    if (number) {
-        const double star = estimate(f, QStringLiteral("*"));
-        const int stars = star > 0 ? static_cast<int>(std::floor(room / star)) : 0;
-        return QString(std::max(stars, 0), u'*');
-    }
     qsizetype low = 0, high = text.size(); // text.left(low) fits, text.left(high) does not
     while (high - low > 1) {
         const qsizetype middle = (low + high) / 2;

@@ -29,8 +29,8 @@ public:
     TextMeasurer& operator=(const TextMeasurer&) = delete;
 
     double width(const FontFace& face, const QString& text);
-    // The text as it fits `width`: whole when it fits, else cut at the end; a number that does not fit
-    // shows as asterisks, so that no amount prints with digits missing.
+    // The text as it fits `width`: whole when it fits, else cut at the end. A number is never cut: it
+    // prints whole, past its box when it must, so that no amount is hidden or loses digits.
     QString fit(const FontFace& face, const QString& text, double width, bool number);
 
 private:

@@ -44,7 +44,7 @@ struct PageRows {
 struct PreparedItem {
     int font = 0;
     std::vector<int> fields; // per segment: the field's position in its data set, -1 when unknown
-    bool number = false;     // shows an amount: cut to asterisks, never to fewer digits
+    bool number = false;     // shows an amount: printed whole, never cut
 };
 
 class Layout {

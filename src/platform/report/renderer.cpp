@@ -25,7 +25,8 @@ QPageSize pageSizeOf(PaperSize paper) {
 }
 
 int alignmentFlags(const Element& element) {
-    int flags = Qt::TextSingleLine;
+    // Texts come cut to their boxes; only an amount wider than its box passes them, and it prints whole.
+    int flags = Qt::TextSingleLine | Qt::TextDontClip;
     switch (element.align) {
     case HAlign::Left:
         flags |= Qt::AlignLeft;

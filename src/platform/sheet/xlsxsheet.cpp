@@ -8,6 +8,37 @@
 
 namespace tandoril::sheet {
 
+namespace {
+
+constexpr qsizetype kSheetNameLength = 31;
+
+QString trimmedName(const QString& name) {
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    const auto loose = [](QChar c) { return c.isSpace() || c == QLatin1Char('\''); };
+    while (begin < end && loose(name[begin]))
+        ++begin;
+    while (end > begin && loose(name[end - 1]))
+        --end;
+    return name.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString sheetName(const QString& title) {
+    QString name = title;
+    for (QChar& c : name)
+        if (QStringView(u"[]:*?/\\").contains(c))
+            c = QLatin1Char(' ');
+    // Counted in characters, as the spreadsheet counts them, not in UTF-16 units.
+    name = trimmedName(name);
+    qsizetype end = 0;
+    for (qsizetype count = 0; end < name.size() && count < kSheetNameLength; ++count)
+        end += name[end].isHighSurrogate() && end + 1 < name.size() ? 2 : 1;
+    name = trimmedName(name.left(end));
+    return name.isEmpty() ? QStringLiteral("Hoja1") : name;
+}
+
 struct XlsxSheet::State {
     QString path;
     QString partPath; // written here first, renamed to path once complete
@@ -40,7 +71,7 @@ struct XlsxSheet::State {
     }
 };
 
-XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& sheetName)
+XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& title)
     : m_state(std::make_unique<State>()) {
     State& s = *m_state;
     s.path = path;
@@ -56,8 +87,10 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
         s.error = LXW_ERROR_CREATING_XLSX_FILE;
         return;
     }
-    const QByteArray name = sheetName.isEmpty() ? QByteArray() : sheetName.left(31).toUtf8();
-    s.sheet = workbook_add_worksheet(s.workbook, name.isEmpty() ? nullptr : name.constData());
+    const QByteArray name = sheetName(title).toUtf8();
+    s.sheet = workbook_add_worksheet(s.workbook, name.constData());
+    if (s.sheet == nullptr) // a name the library still refuses ("History")
+        s.sheet = workbook_add_worksheet(s.workbook, "Hoja1");
     s.heading = workbook_add_format(s.workbook);
     format_set_bold(s.heading);
     s.date = workbook_add_format(s.workbook);

@@ -20,13 +20,17 @@ struct SheetColumn {
     double width = 0; // in characters; 0 leaves the spreadsheet's default
 };
 
+// The name a worksheet can take for a title: at most 31 characters, none of []:*?/\ (each becomes a
+// blank), no blanks or apostrophes at either end; "Hoja1" when nothing is left.
+QString sheetName(const QString& title);
+
 // One worksheet written as an .xlsx file: a bold heading row, then a row per call of addRow. Numbers are
 // numbers shown with their column's places and group separators, dates are dates shown dd/mm/yyyy, text is
 // always a text cell (a value beginning with "=" is never a formula) without its trailing blanks. Rows are
-// streamed to the file, so memory stays flat for large tables.
+// streamed to the file, so memory stays flat for large tables. The sheet is named sheetName(title).
 class XlsxSheet {
 public:
-    XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& sheetName = {});
+    XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& title = {});
     XlsxSheet(const XlsxSheet&) = delete;
     XlsxSheet& operator=(const XlsxSheet&) = delete;
     ~XlsxSheet(); // discards an unfinished file

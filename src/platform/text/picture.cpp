@@ -4,6 +4,7 @@
 #include "platform/text/date.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tandoril::text {
 
@@ -83,19 +84,50 @@ QString numberText(const Decimal& value, int width, int decimals) {
     return text.rightJustified(width, QLatin1Char(' '));
 }
 
-QString formatNumber(const Decimal& value, QStringView picture, int width, int decimals) {
-    const Picture pic = Picture::parse(picture);
-    if (!pic.hasDigitPlaces()) {
-        if (pic.zeroBlank && value.rounded(decimals).isZero())
-            return QString(std::max(width, 0), QLatin1Char(' '));
-        return numberText(value, width, decimals);
-    }
-    const QString& mask = pic.mask;
-    const int places = pic.decimals();
-    const Decimal rounded = value.rounded(places);
-    if (pic.zeroBlank && rounded.isZero())
-        return QString(mask.size(), QLatin1Char(' '));
+namespace {
 
+// The integer part of a number template: the run of digit places and group commas that ends at the last
+// digit place before the point ("999,999,999" in "@Z 999,999,999.99"), and the template's group size (the
+// digit places after its last comma; 0 without commas).
+struct IntegerRun {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype group = 0;
+};
+
+IntegerRun integerRun(const QString& mask, qsizetype point) {
+    IntegerRun run;
+    qsizetype last = point - 1;
+    while (last >= 0 && !isDigitSlot(mask[last]))
+        --last;
+    run.begin = run.end = last + 1;
+    while (run.begin > 0 && (isDigitSlot(mask[run.begin - 1]) || mask[run.begin - 1] == QLatin1Char(',')))
+        --run.begin;
+    const qsizetype comma = mask.lastIndexOf(QLatin1Char(','), run.end - 1);
+    if (comma >= run.begin)
+        for (qsizetype i = comma + 1; i < run.end; ++i)
+            run.group += isDigitSlot(mask[i]) ? 1 : 0;
+    return run;
+}
+
+// The template widened to the left for a number of `digits` integer digits and, when `negative`, its sign:
+// the integer run becomes that many digit places grouped as the template groups, one more place in front
+// for the sign. "99,999,999.99" for -123456789.12 becomes "9999,999,999.99".
+QString widenedMask(const QString& mask, qsizetype point, qsizetype digits, bool negative) {
+    const IntegerRun run = integerRun(mask, point);
+    QString places;
+    for (qsizetype i = 0; i < digits; ++i) {
+        if (i > 0 && run.group > 0 && i % run.group == 0)
+            places.prepend(QLatin1Char(','));
+        places.prepend(QLatin1Char('9'));
+    }
+    if (negative)
+        places.prepend(QLatin1Char('9'));
+    return mask.left(run.begin) + places + mask.mid(run.end);
+}
+
+// The rounded number placed in a number template, or nothing when it does not fit.
+std::optional<QString> placeNumber(const Decimal& rounded, const QString& mask, int places) {
     // Digits of the absolute value: "1234.50" -> integer "1234", fraction "50". The number keeps at most
     // Decimal::kScale places; a template with more shows zeros in the rest.
     const QString digits = rounded.abs().toString(places);
@@ -128,12 +160,12 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
     // A zero integer part without a place before the point is left out (".50").
     const bool zeroLeftOut = next == 1 && integer == QLatin1String("0");
     if (next > 0 && !zeroLeftOut)
-        return overflow(mask.size());
+        return std::nullopt;
     if (negative) {
         // The sign goes into the free place just left of the leading digit.
         const qsizetype at = (leading < 0 ? point : leading) - 1;
         if (at < 0 || out[at] != QLatin1Char(' '))
-            return overflow(mask.size());
+            return std::nullopt;
         out[at] = QLatin1Char('-');
     }
     qsizetype f = 0;
@@ -141,6 +173,34 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
         if (isDigitSlot(mask[i]))
             out[i] = f < fraction.size() ? fraction[f++] : QLatin1Char('0');
     return out;
+}
+
+} // namespace
+
+QString formatNumber(const Decimal& value, QStringView picture, int width, int decimals) {
+    const Picture pic = Picture::parse(picture);
+    if (!pic.hasDigitPlaces()) {
+        if (pic.zeroBlank && value.rounded(decimals).isZero())
+            return QString(std::max(width, 0), QLatin1Char(' '));
+        // A number wider than its field shows whole, never as asterisks.
+        const QString text = numberText(value, 0, decimals);
+        return text.size() >= width ? text : text.rightJustified(width, QLatin1Char(' '));
+    }
+    const QString& mask = pic.mask;
+    const int places = pic.decimals();
+    const Decimal rounded = value.rounded(places);
+    if (pic.zeroBlank && rounded.isZero())
+        return QString(mask.size(), QLatin1Char(' '));
+    if (std::optional<QString> placed = placeNumber(rounded, mask, places))
+        return *std::move(placed);
+    // Too wide for the template: the template grows to the left as far as the number needs.
+    qsizetype point = mask.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = mask.size();
+    const QString digits = rounded.abs().toString(places);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString wide = widenedMask(mask, point, dot < 0 ? digits.size() : dot, rounded.isNegative());
+    return placeNumber(rounded, wide, places).value_or(overflow(mask.size()));
 }
 
 QString formatText(const QString& value, QStringView picture) {

@@ -19,9 +19,11 @@ namespace tandoril::text {
 // In a number template "9" and "#" take digits, "." is the decimal point, "," shows only between digits,
 // and any other character stands as it is. Numbers are rounded half away from zero to the template's
 // decimals; a zero integer part shows as "0" when the template has a digit place before the point and as
-// nothing when it has none (0.5 under ".99" is ".50"). A number that does not fit shows as asterisks
-// across the template. Dates always show as "dd/mm/yyyy" (the empty date as blanks and slashes), whatever
-// the template, and logicals as "S" or "N".
+// nothing when it has none (0.5 under ".99" is ".50"). An amount is never hidden: a number that does not
+// fit takes a template widened to the left, its grouping and decimals kept ("@Z 99,999,999.99" shows
+// -123456789.12 as "-123,456,789.12"), and a number without a template that is wider than its field shows
+// whole. Dates always show as "dd/mm/yyyy" (the empty date as blanks and slashes), whatever the template,
+// and logicals as "S" or "N".
 struct Picture {
     bool zeroBlank = false; // @Z
     bool upper = false;     // @!
@@ -46,7 +48,7 @@ struct FieldShape {
 QString formatValue(const Value& value, QStringView picture, FieldShape field = {});
 
 // The parts of formatValue. Without a number template a number takes `width` and `decimals` (as
-// numberText does); "@Z" still blanks a zero.
+// numberText does, but whole when it is wider); "@Z" still blanks a zero.
 QString formatNumber(const Decimal& value, QStringView picture, int width = 10, int decimals = 0);
 QString formatText(const QString& value, QStringView picture);
 QString formatDate(const QDate& value);

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 using namespace tandoril;
@@ -32,6 +33,13 @@ class Grid : public tandoril::testing::GridTest {
 protected:
     QString cell(const GridView& grid, int row, int column) {
         return grid.model().data(grid.model().index(row, column)).toString();
+    }
+    // The width the grid's delegate needs to draw a cell without cutting it.
+    static int neededWidth(const GridView& grid, const QModelIndex& index) {
+        QStyleOptionViewItem option;
+        option.initFrom(&grid.table());
+        option.font = grid.table().font();
+        return grid.table().itemDelegate()->sizeHint(option, index).width();
     }
     QStringList codes(const GridView& grid) {
         QStringList result;
@@ -91,6 +99,34 @@ TEST_F(Grid, CellsFollowThePictureCases) {
             EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), QString::fromUtf8(c.shown));
         }
     }
+}
+
+// An amount wider than its column's picture shows whole, and the column widens for it and for the total
+// in its footer; a row formatted later, when the view scrolls to it, widens the column too.
+TEST_F(Grid, LargeAmountsAndTotalsShowWhole) {
+    addRows({{"1041", "Banco Uno", "-100000000.12", "0"}, {"1042", "Banco Dos", "-23456789", "0"}});
+    GridView grid(ws, "tmpsbco", bankColumns(), GridStyle{}, 1);
+    grid.resize(700, 300);
+    grid.show();
+    EXPECT_EQ(cell(grid, 0, 2), QStringLiteral("-100,000,000.12"));
+    grid.setTotalFooters();
+    EXPECT_EQ(grid.footer(2), QStringLiteral("-123,456,789.12"));
+    const QFontMetrics metrics(grid.model().style().font);
+    EXPECT_GE(grid.table().columnWidth(2), metrics.horizontalAdvance(grid.footer(2)) + 6); // the footer's
+    EXPECT_LE(neededWidth(grid, grid.model().index(0, 2)), grid.table().columnWidth(2));   // the cell's
+
+    // Far below the first rows shown.
+    const int before = grid.table().columnWidth(3);
+    std::vector<Row> rows(400, Row{"1050", "Otro", "1", "1"});
+    rows.push_back({"1099", "Ultimo", "1", "-1234567890"});
+    addRows(rows);
+    grid.refresh();
+    EXPECT_EQ(grid.table().columnWidth(3), before);
+    const QModelIndex last = grid.model().index(grid.model().rowCount() - 1, 3);
+    grid.table().scrollTo(last);
+    EXPECT_TRUE(waitFor("the column to widen",
+                        [&] { return neededWidth(grid, last) <= grid.table().columnWidth(3); }));
+    EXPECT_EQ(grid.model().data(last).toString(), QStringLiteral("-1,234,567,890"));
 }
 
 TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {

@@ -95,7 +95,7 @@ TEST_F(ReportLayout, EmptyDataIsOnePageWithHeadersAndSummary) {
     EXPECT_TRUE(blank.pages[0].elements.empty());
 }
 
-TEST_F(ReportLayout, LongValuesAreCutToTheirColumn) {
+TEST_F(ReportLayout, LongTextsAreCutAmountsPrintWhole) {
     DataSet data = ledgerSet(1, 1);
     data.rows[0][4] = QStringLiteral("Pago de la factura 001-000123 del proveedor Distribuidora del Sur");
     data.rows[0][5] = text::Decimal(123456789);
@@ -116,9 +116,9 @@ TEST_F(ReportLayout, LongValuesAreCutToTheirColumn) {
     EXPECT_LE(measurer.width(document.fonts[0], cut), 24.0);
     EXPECT_GT(measurer.width(document.fonts[0], std::get<QString>(data.rows[0][4]).left(cut.size() + 1)),
               24.0);
-    // An amount never loses digits: it shows as asterisks.
-    EXPECT_FALSE(elements[1].text.isEmpty());
-    EXPECT_EQ(elements[1].text, QString(elements[1].text.size(), u'*'));
+    // An amount is never cut nor hidden: it prints whole, past its box.
+    EXPECT_EQ(elements[1].text, QStringLiteral("123,456,789.00"));
+    EXPECT_GT(measurer.width(document.fonts[0], elements[1].text), 12.0);
 }
 
 // A text item with a format prints each value as the grid's cell shows it, without the blanks that place it.
@@ -171,8 +171,8 @@ TEST(ReportFormat, FollowsThePictures) {
         {dec("0.5"), 2, ".99", ".50"},
         {dec("1.5"), 2, "999999999999999.99999999999999999999", "1.50000000000000000000"},
         {dec("999.995"), 2, "@Z 999,999,999", "1,000"},
-        {dec("1234567"), 2, "@Z 99,999", "******"},
-        {dec("-999"), 2, "999", "***"},
+        {dec("1234567"), 2, "@Z 99,999", "1,234,567"},
+        {dec("-999"), 2, "999", "-999"},
         {dec("12.3456"), 2, "99.999", "12.346"},
         {dec("15.5"), 2, "", "15.50"},
         {dec("0"), 2, "@Z", ""},

@@ -6,6 +6,8 @@
 #include "platform/report/renderer.h"
 
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -43,6 +45,45 @@ TEST_F(ReportPdf, ShipsHeaderSumsAndPageCount) {
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL GENERAL\\s+4,840.00\\s+400.00"))));
     const QString lastPage = text.section(u'\f', document.pageCount() - 1, document.pageCount() - 1);
     EXPECT_TRUE(lastPage.contains(QStringLiteral("Página %1 de %1").arg(document.pageCount())));
+}
+
+// A total wider than its picture and its box prints whole: no asterisks, no digit cut off.
+TEST_F(ReportPdf, LargeTotalPrintsWhole) {
+    DataSet data;
+    data.name = QStringLiteral("data");
+    data.fields = {{QStringLiteral("monto"), FieldKind::Number, 17, 2}};
+    data.rows = {{dec("-100000000.12")}, {dec("-23456789")}};
+    const Document document = layoutReport(parsed(R"(<report version="1">
+  <summary height="6">
+    <text x="0" w="40">TOTAL GENERAL</text>
+    <text x="70" w="18" align="right" format="@Z 99,999,999.99">[sum(data.monto)]</text>
+  </summary>
+</report>)"),
+                                           {data, varSet()});
+    const QString pdf = dir.filePath(QStringLiteral("total.pdf"));
+    ASSERT_TRUE(writePdf(document, pdf));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("TOTAL GENERAL\\s+-123,456,789.12"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(u'*'));
+
+    // The leading digits are drawn left of the box, not clipped away by it (the PDF's text layer keeps
+    // clipped text, so the page is looked at as painted).
+    ASSERT_EQ(document.pages[0].elements.size(), 2u);
+    const QRectF box = document.pages[0].elements[1].rect;
+    constexpr double kPixelsPerMm = 8;
+    QImage page(qRound(document.width * kPixelsPerMm), qRound(document.height * kPixelsPerMm),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        paintPage(painter, document, 0, kPixelsPerMm);
+    }
+    int inked = 0;
+    for (int y = qRound(box.top() * kPixelsPerMm); y < qRound(box.bottom() * kPixelsPerMm); ++y)
+        for (int x = qRound((box.left() - 5) * kPixelsPerMm); x < qRound(box.left() * kPixelsPerMm); ++x)
+            inked += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(inked, 0);
 }
 
 TEST_F(ReportPdf, UnwritableFolderIsReportedAndLeavesNoFile) {

@@ -61,3 +61,34 @@ TEST(XlsxSheet, UnwritableFolderIsReported) {
     EXPECT_TRUE(error->contains(path));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("no-es-carpeta")});
 }
+
+// The sheet takes the window's title, made into a name the spreadsheet accepts: 31 characters at most,
+// none of []:*?/\, no blank or apostrophe at either end.
+TEST(XlsxSheet, SheetNamedAfterTheTitle) {
+    const struct {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"SALDO  DE  BANCOS", "SALDO  DE  BANCOS"},
+        {"ESTADO: CLIENTES [S/] * ? \\ x", "ESTADO  CLIENTES  S         x"},
+        {"CUENTAS CORRIENTES PROVEEDORES CLIENTES", "CUENTAS CORRIENTES PROVEEDORES"},
+        {"RESULTADO OPERACIONAL MENSUAL ÑANDÚ", "RESULTADO OPERACIONAL MENSUAL Ñ"},
+        {" 'Año 2024' ", "Año 2024"},
+        {"[*]", "Hoja1"},
+        {"", "Hoja1"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.xlsx"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString expected = QString::fromUtf8(c.name);
+        EXPECT_EQ(sheet::sheetName(QString::fromUtf8(c.title)), expected);
+        sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta")}}, QString::fromUtf8(c.title));
+        book.addRow({QStringLiteral("1041")});
+        ASSERT_EQ(book.finish(), std::nullopt);
+        const QString workbook = QString::fromUtf8(tandoril::testing::zipEntry(path, "xl/workbook.xml"));
+        EXPECT_TRUE(workbook.contains(QStringLiteral("<sheet name=\"%1\"").arg(expected)))
+            << workbook.toStdString();
+        EXPECT_EQ(tandoril::testing::sheetCells(path).value("A2").value, QStringLiteral("1041"));
+    }
+}

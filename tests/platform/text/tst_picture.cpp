@@ -1,6 +1,7 @@
 // The pictures of the grids: numbers in their template (zero blank under "@Z", group separators only
 // between digits, the sign beside the leading digit, a zero integer part left out when the template has no
-// place for it, asterisks on overflow, templates of any length), text under "@!" and masks, dates as
+// place for it, a number too wide for its template shown whole in the template widened to the left,
+// templates of any length), text under "@!" and masks, dates as
 // dd/mm/yyyy and logicals as S or N.
 #include "platform/text/picture.h"
 #include "platform/text/picturecases.h"
@@ -36,15 +37,18 @@ TEST(Picture, Numbers) {
         {"999.5", "@Z 999,999,999", "      1,000"},
         {"2250", "@Z 999,999,999", "      2,250"},
         {"-123", "9,999", " -123"},
-        {"-1234", "9,999", "*****"},
-        {"1000000000", "@Z 999,999,999.99", "**************"},
-        {"12345678901.25", "@Z 9999,999,999.99", "***************"},
+        {"-1234", "9,999", "-1,234"}, // too wide: the template grows to the left, grouping kept
+        {"1000000000", "@Z 999,999,999.99", "1,000,000,000.00"},
+        {"-123456789.12", "@Z 99,999,999.99", "-123,456,789.12"},
+        {"-99999999.99", "99,999,999.99", "-99,999,999.99"}, // only the sign lacks a place
+        {"1234567", "99999", "1234567"},                     // a template without groups
+        {"12345678901.25", "@Z 9999,999,999.99", "12,345,678,901.25"},
         {"1234567890.25", "@Z 9999,999,999.99", "1234,567,890.25"},
         {"3.7515", "99.999", " 3.752"},
         {"42", "99999", "   42"},
         {"1234.5", "", "      1235"},
         {"0.004", ".99", ".00"},
-        {"1.5", ".99", "***"},
+        {"1.5", ".99", "1.50"},
         {"0", "@Z .99", "   "},
         {"0.123456789012", ".999999999999", ".123456789000"}, // places past the number's own show zeros
         {"7", "!!!!", "         7"},                          // no digit places: the field's plain form
@@ -59,6 +63,8 @@ TEST(Picture, Numbers) {
     EXPECT_EQ(formatNumber(Decimal::fromString("600"), u"", 17, 2), QStringLiteral("           600.00"));
     EXPECT_EQ(formatNumber(Decimal(0), u"@Z", 6, 2), QStringLiteral("      "));
     EXPECT_EQ(formatNumber(Decimal::fromString("123456.5"), u"", 0, 2), QStringLiteral("123456.50"));
+    EXPECT_EQ(formatNumber(Decimal::fromString("-123456789.12"), u"", 10, 2),
+              QStringLiteral("-123456789.12"));
     EXPECT_EQ(numberText(Decimal::fromString("-2.5"), 8, 2), QStringLiteral("   -2.50"));
     EXPECT_EQ(numberText(Decimal::fromString("123456"), 5, 0), QStringLiteral("*****"));
 }
