@@ -56,6 +56,22 @@ QString workPath(const QString& name) {
     return folder + name;
 }
 
+QWidget* listParent(const gui::CodeEdit* field, const QWidget* label) {
+    if (field != nullptr)
+        return field->window();
+    if (label != nullptr)
+        return label->window();
+    return QApplication::activeWindow();
+}
+
+void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns) {
+    if (field == nullptr || columns.empty())
+        return;
+    const xbase::WorkArea& row = list.area();
+    field->showPicked(readColumns(row, columns[0].field),
+                      columns.size() > 1 ? row.text(columns[1].field) : QString());
+}
+
 namespace {
 
 // A table opened for one validation call under an alias of its own; closed when the call ends.
@@ -122,10 +138,27 @@ int codeWidth(const xbase::WorkArea& area, const QString& columns) {
     return width;
 }
 
-QWidget* dialogParent(const Call& call) {
+// The code field the lookup runs for: the caller's, or the filter or dialog field whose check runs it.
+gui::CodeEdit* fieldOf(const Call& call) {
     if (call.field)
-        return call.field->window();
-    return QApplication::activeWindow();
+        return call.field;
+    return gui::CodeEdit::beingChecked();
+}
+
+// A filter or dialog field stands for the family's own code field, as a lookup field bound to it would:
+// the typed code is written there before the lookup, and the name field starts blank, so that neither an
+// earlier code nor its name outlives the new one.
+void bindCheckedField(const Family& family, const Call& call) {
+    gui::CodeEdit* field = fieldOf(call);
+    if (field == nullptr || dynamic_cast<LookupField*>(field) != nullptr || !family.hitWrites)
+        return;
+    const QString nameColumn = family.list.shown.size() > 1 ? family.list.shown[1].field : QString();
+    for (const Write& write : family.hitWrites(call)) {
+        if (write.column == family.codeColumn)
+            write.target() = call.code;
+        else if (!nameColumn.isEmpty() && write.column == nameColumn)
+            write.target() = QString(write.target().size(), QLatin1Char(' '));
+    }
 }
 
 } // namespace
@@ -138,6 +171,7 @@ bool runLookup(const Family& family, const Call& call) {
     state.WWCTA = blankTrimmed(code);
     state.WLARGO = static_cast<int>(state.WWCTA.size());
 
+    bindCheckedField(family, call);
     if (family.acceptAtOnce && family.acceptAtOnce(call))
         return true;
 
@@ -191,6 +225,7 @@ bool runLookup(const Family& family, const Call& call) {
         const auto pick = [&family, &call](PickList& dialog) {
             writeFields(dialog.area(), family.pickWrites(call));
             redraw(family, call);
+            showPicked(fieldOf(call), dialog, family.list.shown);
         };
         PickList dialog(
             *list, spec.shown,
@@ -210,7 +245,7 @@ bool runLookup(const Family& family, const Call& call) {
                 appState().CADENA += character;
                 self.seek(appState().CADENA);
             },
-            pick, dialogParent(call));
+            pick, listParent(fieldOf(call), call.label));
         dialog.exec();
     } catch (const xbase::Error&) {
         gui::MsgInfo(QStringLiteral("intentelo otra vez "));

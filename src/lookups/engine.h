@@ -67,6 +67,10 @@ struct Family {
 // search, and a pick (Enter or double click) writes the picked row. The caller's current table, order and
 // row are given back on every return.
 //
+// Run for a code field of a filter panel or an entry dialog (its check calls the lookup), the field stands
+// for the family's code field: the code is written there first and the family's name field is blanked, and
+// a pick is shown in the field and its name beside it.
+//
 // Enter on a list without rows, or while a search stands past the last row, closes the list with nothing
 // picked. A pick-list table that cannot be prepared shows "intentelo otra vez " and refuses the code.
 bool runLookup(const Family& family, const Call& call);
@@ -85,5 +89,11 @@ bool argIs(const QString& argument, const char* value);
 
 // The work folder of the local tables.
 QString workPath(const QString& name);
+
+// The window a pick list opens over: the code field's, else the label's, else the active window.
+QWidget* listParent(const gui::CodeEdit* field, const QWidget* label);
+// Tells the code field (if any) the list's current row: its first column as the code, its second (if any)
+// as the name. The field shows them when its check ends.
+void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns);
 
 } // namespace tandoril::lookups

@@ -78,9 +78,12 @@ Family accountFamily(const QString& kind, const QString& slot) {
     family.acceptAtOnce = [kind](const Call& call) {
         if (!argIs(kind, "6"))
             return false;
-        for (const Special& special : kSpecials)
-            if (call.code == QLatin1String(special.code))
+        // The special codes keep their trailing blanks: a shorter code is compared padded to their width.
+        for (const Special& special : kSpecials) {
+            const QLatin1String value(special.code);
+            if (call.code.leftJustified(value.size(), QLatin1Char(' ')) == value)
                 return true;
+        }
         return false;
     };
     family.accepts = [kind](const xbase::WorkArea& row, const Call&) { return accountPasses(row, kind); };

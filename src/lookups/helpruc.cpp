@@ -11,8 +11,6 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
 
-#include <QApplication>
-
 namespace tandoril::lookups {
 
 namespace {
@@ -164,13 +162,17 @@ bool partnerLookup(Member member, const QString& typed, LookupLabel* label, QWid
     list->goTop();
     app.W_RUT = code.leftJustified(15, QLatin1Char(' '));
 
-    const auto pick = [member, label, dueDate](PickList& dialog) {
+    gui::CodeEdit* field = gui::CodeEdit::beingChecked();
+    const auto pick = [member, label, dueDate, field](PickList& dialog) {
         AppState& app = appState();
         app.W_RUT = dialog.area().text("rut");
         app.R_TEXTO = dialog.area().text("rs");
         if (member == Member::RucM)
             setDueDate(dialog.area().text("ciudad"), 2);
         redraw(label, dueDate);
+        showPicked(field, dialog,
+                   {{QStringLiteral("Código"), QStringLiteral("rut")},
+                    {QStringLiteral("Razón Social"), QStringLiteral("rs")}});
     };
     PickList dialog(
         *list,
@@ -193,7 +195,7 @@ bool partnerLookup(Member member, const QString& typed, LookupLabel* label, QWid
             appState().CADENA += character;
             self.seek(appState().CADENA);
         },
-        pick, label ? label->window() : QApplication::activeWindow());
+        pick, listParent(field, label));
     dialog.exec();
     return false;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "lookups/lookupstate.h"
+#include "platform/gui/filterfield.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <functional>
 
 namespace tandoril::lookups {
@@ -19,10 +19,11 @@ private:
 };
 
 // A code field bound to a text field of the shared state and validated by a lookup when the user leaves it
-// (Enter, Tab, or the focus moving elsewhere). The typed text, blank-padded to the field's width, is written
-// to the bound field before the validation runs; a refused value keeps the focus and the field then shows
-// the bound field, which a pick from the list has set to the picked code. Esc leaves without validation.
-class LookupField final : public QLineEdit {
+// (Enter, Tab, or the focus moving elsewhere): the code field of the filter panels and entry dialogs
+// (gui::CodeEdit) with the typed text, blank-padded to the field's width, written to the bound field
+// before the validation runs. The field then shows the bound field, which a pick from the list has set to
+// the picked code; a refused value keeps the focus. Esc leaves without validation.
+class LookupField final : public gui::CodeEdit {
 public:
     using Validation = std::function<bool()>;
 
@@ -30,18 +31,9 @@ public:
 
     // Redraws the field from its bound value.
     void refresh();
-    // Leaves the field as Enter does: true when the value is accepted.
-    bool leave();
-
-protected:
-    bool event(QEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     Target m_bound;
-    int m_width;
-    Validation m_validation;
-    bool m_validating = false;
 };
 
 } // namespace tandoril::lookups

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace tandoril::lookups {
 
@@ -93,7 +94,10 @@ PickList::PickList(xbase::WorkArea& area, std::vector<PickColumn> columns, KeyHa
     m_view = new QTableView(this);
     m_view->setObjectName(QStringLiteral("list"));
     m_view->setModel(m_model);
-    m_view->setGeometry(8, 14, 300, 120);
+    // The list takes the whole dialog, within its margins.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 14, 8, 8);
+    layout->addWidget(m_view);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

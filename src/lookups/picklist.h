@@ -70,8 +70,8 @@ public:
     // A key-down as the list receives it (key code of virtualKeyCode()).
     void keyDown(int keyCode, bool control = false);
 
-    // The list's rectangle in the dialog character grid: rows 5 to 24, columns 10 to 95, at 15.1 pixels a
-    // row and 7.9 a column.
+    // The dialog's rectangle in the dialog character grid: rows 5 to 24, columns 10 to 95, at 15.1 pixels a
+    // row and 7.9 a column. The list fills it.
     static QRect placement(int firstColumn = 10, int lastColumn = 95);
 
 protected:

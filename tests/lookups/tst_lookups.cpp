@@ -1,17 +1,23 @@
 // The lookup field and its pick list over small mirrors of the work folder: hits, lists, typing, picks, the
-// hand-back fields of the families, offscreen.
+// hand-back fields of the families, and the code fields of a report window's filter panel checked by
+// lookups, offscreen.
 
 #include "lookups/catalogue.h"
 #include "lookups/helpplan.h"
 #include "lookups/lookupfield.h"
 #include "lookups/picklist.h"
 #include "lookups/virtualkey.h"
+#include "platform/gui/reportwindow.h"
 #include "platform/xbase/workarea.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/mirrors.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -67,6 +73,105 @@ void onList(ListVisit& visit, std::vector<std::pair<int, bool>> keys, int finish
             list->reject();
     });
 }
+
+// Answers every pick list that opens while it lives, the n-th by the n-th action (Esc for an empty action
+// or when none is left), and counts them.
+class ListAnswers {
+public:
+    using Action = std::function<void(PickList&)>;
+    explicit ListAnswers(std::vector<Action> actions = {}) : m_actions(std::move(actions)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* list = dynamic_cast<PickList*>(QApplication::activeModalWidget());
+            if (list == nullptr || !list->isVisible())
+                return;
+            const std::size_t n = static_cast<std::size_t>(opened++);
+            if (n < m_actions.size() && m_actions[n])
+                m_actions[n](*list);
+            if (list->isVisible())
+                list->reject();
+        });
+        m_timer.start();
+    }
+    int opened = 0;
+
+private:
+    std::vector<Action> m_actions;
+    QTimer m_timer;
+};
+
+ListAnswers::Action typeThenEnter(const char* keys) {
+    return [keys](PickList& list) {
+        QTest::keyClicks(list.view(), QString::fromLatin1(keys));
+        QTest::keyClick(list.view(), Qt::Key_Return);
+    };
+}
+
+// The account and unit fields of a filter panel, checked the way the report windows check them.
+gui::FilterField accountFilter() {
+    return gui::FilterField(QStringLiteral("cuenta"), QStringLiteral("Cuenta "), gui::FilterKind::Code,
+                            QString(10, ' '))
+        .checkedBy([](QString& code, QString& name) {
+            if (code.trimmed().isEmpty())
+                return true;
+            if (!HELPPLAN(code, nullptr, QStringLiteral("6"), QStringLiteral("0")))
+                return false;
+            code = appState().W_PLAN;
+            name = appState().P_TEXTO.trimmed();
+            return true;
+        })
+        .withPicture(QString(), 10);
+}
+
+gui::FilterField unitFilter() {
+    return gui::FilterField(QStringLiteral("W_CC"), QStringLiteral("Código"), gui::FilterKind::Code,
+                            QString())
+        .withPicture(QString(), 10)
+        .checkedBy([](QString& code, QString& name) {
+            AppState& state = appState();
+            state.P_CC = QString(30, u' ');
+            if (code.trimmed().isEmpty())
+                return true;
+            state.W_CC = code.leftJustified(10, u' ');
+            const bool accepted = HELPCC(state.W_CC);
+            code = state.W_CC.trimmed();
+            name = state.P_CC.trimmed();
+            return accepted;
+        });
+}
+
+// A report window with those two filters; PROCESAR records the values it computes with.
+struct FilterWindow {
+    FilterWindow() {
+        gui::ReportWindowDefinition def;
+        def.title = QStringLiteral("FILTROS");
+        def.filters = {accountFilter(), unitFilter()};
+        def.compute = [this](gui::ComputeContext& context) {
+            computed << context.filters.text(QStringLiteral("cuenta")) + "|" +
+                            context.filters.text(QStringLiteral("W_CC"));
+        };
+        window = std::make_unique<gui::ReportWindow>(std::move(def), xbase::Workspace::instance());
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    QLineEdit& field(const char* id) { return *window->findChild<QLineEdit*>(QString::fromLatin1(id)); }
+    QString name(const char* id) {
+        return window->findChild<QLabel*>(QString::fromLatin1(id) + "_nombre")->text();
+    }
+    // Types into the field, replacing what it held, and leaves it with Tab.
+    void type(const char* id, const char* text) {
+        QLineEdit& edit = field(id);
+        edit.setFocus();
+        edit.selectAll();
+        QTest::keyClicks(&edit, QString::fromLatin1(text));
+        QTest::keyClick(&edit, Qt::Key_Tab);
+    }
+    void procesar() { window->procesar()->click(); }
+
+    std::unique_ptr<gui::ReportWindow> window;
+    QStringList computed;
+};
 
 class Lookups : public ::testing::Test {
 protected:
@@ -232,6 +337,75 @@ TEST_F(Lookups, FieldKeepsTheFocusWithThePickedCodeThenAccepts) {
     EXPECT_TRUE(field.hasFocus() || QApplication::focusWidget() == nullptr);
     EXPECT_TRUE(field.leave()); // the picked account is accepted
     EXPECT_EQ(appState().W_SD, " ");
+}
+
+TEST_F(Lookups, FilterFieldPickHoldsTheCodeAndItsNameThenComputesWithIt) {
+    FilterWindow panel;
+    ListAnswers lists({typeThenEnter("1042")});
+    panel.type("cuenta", "104"); // no such account: the list opens, 1042 is picked
+    EXPECT_EQ(lists.opened, 1);
+    EXPECT_EQ(panel.field("cuenta").text(), "1042");
+    EXPECT_EQ(panel.name("cuenta"), "BANCO NACION");
+    EXPECT_EQ(panel.window->focusWidget(), &panel.field("cuenta"));
+
+    panel.procesar();
+    panel.procesar();
+    EXPECT_EQ(lists.opened, 1);
+    EXPECT_EQ(panel.computed, (QStringList{"1042|", "1042|"}));
+    EXPECT_EQ(appState().W_PLAN, account("1042"));
+}
+
+TEST_F(Lookups, FilterFieldTakesTheSpecialCodesOfKindSixAsTyped) {
+    for (const char* special : {"Banco", "x Cobrar", "x Pagar"}) {
+        SCOPED_TRACE(special);
+        FilterWindow panel;
+        ListAnswers lists;
+        panel.type("cuenta", "1041");
+        EXPECT_EQ(panel.name("cuenta"), "BANCO CREDITO");
+        panel.type("cuenta", special);
+        EXPECT_EQ(panel.field("cuenta").text(), special);
+        EXPECT_EQ(panel.name("cuenta"), ""); // not the previous account's
+        panel.procesar();
+        EXPECT_EQ(lists.opened, 0);
+        EXPECT_EQ(panel.computed, QStringList{QString::fromLatin1(special) + "|"});
+        EXPECT_EQ(appState().W_PLAN, account(special));
+    }
+    EXPECT_TRUE(HELPPLAN("Banco", nullptr, "6", "0")); // a code shorter than the field, compared padded
+}
+
+TEST_F(Lookups, FilterFieldUnknownUnitOpensOneListAndClearsThePreviousName) {
+    FilterWindow panel;
+    ListAnswers lists({{}, typeThenEnter("0201")});
+    panel.type("W_CC", "01");
+    EXPECT_EQ(panel.name("W_CC"), "ADMINISTRACION");
+    EXPECT_EQ(lists.opened, 0);
+
+    panel.type("W_CC", "09"); // unknown: the list, left with Esc, and the typed unit is taken
+    EXPECT_EQ(lists.opened, 1);
+    EXPECT_EQ(panel.field("W_CC").text(), "09");
+    EXPECT_EQ(panel.name("W_CC"), "");
+    panel.procesar();
+    EXPECT_EQ(lists.opened, 1);
+
+    panel.type("W_CC", "0"); // the units that begin with 0
+    EXPECT_EQ(lists.opened, 2);
+    EXPECT_EQ(panel.field("W_CC").text(), "0201");
+    EXPECT_EQ(panel.name("W_CC"), "VENTAS LIMA");
+    panel.procesar();
+    EXPECT_EQ(lists.opened, 2);
+    EXPECT_EQ(panel.computed, (QStringList{"|09", "|0201"}));
+}
+
+TEST_F(Lookups, ListFillsItsDialogAtItsPlacement) {
+    QRect dialog, list;
+    ListAnswers lists({[&](PickList& shown) {
+        dialog = shown.geometry();
+        list = shown.view()->geometry();
+    }});
+    HELPPLAN(account("7"), nullptr, "X", "0");
+    ASSERT_EQ(lists.opened, 1);
+    EXPECT_EQ(dialog, PickList::placement());
+    EXPECT_EQ(list, QRect(8, 14, dialog.width() - 16, dialog.height() - 22));
 }
 
 TEST_F(Lookups, ListThatCannotBePreparedRefusesTheCode) {

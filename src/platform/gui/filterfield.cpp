@@ -3,14 +3,17 @@
 #include "platform/gui/color.h"
 #include "platform/text/collation.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tandoril::gui {
@@ -19,10 +22,23 @@ namespace {
 
 constexpr char kButtonsProperty[] = "buttons";
 
+QString rightTrimmed(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
 QLineEdit* buildEdit(const FilterField& field, QWidget* parent) {
-    auto* edit = new QLineEdit(field.defaultValue.toString(), parent);
-    if (field.width > 0)
-        edit->setMaxLength(field.width);
+    QLineEdit* edit = nullptr;
+    if (field.kind == FilterKind::Code) {
+        edit = new CodeEdit(field.width, field.validate, parent);
+        edit->setText(rightTrimmed(field.defaultValue.toString()));
+    } else {
+        edit = new QLineEdit(field.defaultValue.toString(), parent);
+        if (field.width > 0)
+            edit->setMaxLength(field.width);
+    }
     if (field.picture.contains(QLatin1Char('!')))
         upperCaseAsTyped(*edit);
     return edit;
@@ -44,6 +60,86 @@ QWidget* buildOptions(const FilterField& field, QWidget* parent) {
 }
 
 } // namespace
+
+CodeEdit::CodeEdit(int width, Check check, QWidget* parent)
+    : QLineEdit(parent), m_width(width), m_check(std::move(check)) {
+    if (width > 0)
+        setMaxLength(width);
+}
+
+bool CodeEdit::leave() {
+    if (m_checking || (m_accepted && *m_accepted == text()))
+        return true;
+    if (!m_check) {
+        m_accepted = text();
+        return true;
+    }
+    QString code = m_width > 0 ? text().leftJustified(m_width, QLatin1Char(' '), true) : text();
+    QString name;
+    m_picked.reset();
+    m_checking = true;
+    const bool accepted = m_check(code, name);
+    m_checking = false;
+    if (m_picked) {
+        code = m_picked->code;
+        name = m_picked->name;
+        m_picked.reset();
+    }
+    setText(rightTrimmed(code));
+    if (m_name != nullptr)
+        m_name->setText(rightTrimmed(name));
+    if (accepted) {
+        m_accepted = text();
+        return true;
+    }
+    m_accepted.reset();
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    return false;
+}
+
+void CodeEdit::showPicked(const QString& code, const QString& name) {
+    m_picked = Picked{code, name};
+}
+
+CodeEdit* CodeEdit::beingChecked() {
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* edit = dynamic_cast<CodeEdit*>(widget); edit != nullptr && edit->isChecking())
+            return edit;
+    return nullptr;
+}
+
+bool CodeEdit::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            if (leave()) {
+                if (key->key() == Qt::Key_Backtab)
+                    focusPreviousChild();
+                else
+                    focusNextChild();
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void CodeEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (m_checking || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+        return;
+    // The focus went to another control by a click: check there, and come back when refused.
+    QTimer::singleShot(0, this, [this] { leave(); });
+}
 
 void upperCaseAsTyped(QLineEdit& edit) {
     // The collation's upper case: "ß" and "µ" stay as they are, accents are kept.
@@ -71,11 +167,14 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent) {
     case FilterKind::Text:
         built.control = buildEdit(field, parent);
         break;
-    case FilterKind::Code:
-        built.control = buildEdit(field, parent);
+    case FilterKind::Code: {
+        auto* edit = static_cast<CodeEdit*>(buildEdit(field, parent));
+        built.control = edit;
         built.name = new QLabel(parent);
         built.name->setObjectName(field.id + QStringLiteral("_nombre"));
+        edit->setNameLabel(built.name);
         break;
+    }
     case FilterKind::Date: {
         auto* edit = new QDateEdit(field.defaultValue.toDate().isValid() ? field.defaultValue.toDate()
                                                                          : QDate::currentDate(),
@@ -123,18 +222,10 @@ QVariant fieldValue(const QWidget* control) {
 }
 
 bool checkCodeField(const FilterField& field, const FieldControl& built) {
-    auto* edit = qobject_cast<QLineEdit*>(built.control);
-    if (edit == nullptr || !field.validate)
+    auto* edit = dynamic_cast<CodeEdit*>(built.control);
+    if (field.kind != FilterKind::Code || edit == nullptr)
         return true;
-    QString code = edit->text();
-    QString name;
-    const bool accepted = field.validate(code, name);
-    if (accepted) {
-        edit->setText(code);
-        if (built.name != nullptr)
-            built.name->setText(name);
-    }
-    return accepted;
+    return edit->leave();
 }
 
 } // namespace tandoril::gui

@@ -8,17 +8,17 @@
 
 #include <QDate>
 #include <QFont>
+#include <QLineEdit>
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QWidget;
-
-class QLineEdit;
 
 namespace tandoril::gui {
 
@@ -39,7 +39,9 @@ struct FilterField {
         : id(std::move(id)), label(std::move(label)), kind(kind), defaultValue(std::move(defaultValue)),
           choices(std::move(choices)) {}
 
-    // A code field's check: true accepts the code (it may complete it) and gives the name shown beside.
+    // A code field's check, run when the user leaves the field and before the values are used: true
+    // accepts the code (it may complete it) and gives the name shown beside. The code comes blank-padded
+    // to the field's width.
     FilterField& checkedBy(std::function<bool(QString& code, QString& name)> check) {
         validate = std::move(check);
         return *this;
@@ -99,6 +101,48 @@ struct WindowStyle {
 // The window's colours (unless it keeps the desktop's own) and font on a window or dialog.
 void applyWindowStyle(QWidget& widget, const WindowStyle& style);
 
+// The edit control of a code field. Leaving it (Enter, Tab, or a click elsewhere) runs its check on the
+// typed text, blank-padded to the field's width; the field then shows the code and the name that the check
+// gave back (the code without its trailing blanks), or, when a pick list picked a row during the check, the
+// picked code and its name. A refused value keeps the focus, and leaving the field again checks what it
+// holds then. A value once accepted is not checked again until it changes.
+class CodeEdit : public QLineEdit {
+public:
+    using Check = std::function<bool(QString& code, QString& name)>;
+
+    CodeEdit(int width, Check check, QWidget* parent = nullptr);
+
+    // The label that shows the code's name; none by default.
+    void setNameLabel(QLabel* label) { m_name = label; }
+    QLabel* nameLabel() const { return m_name; }
+
+    // Leaves the field as Enter does: true when the value is accepted (or was, unchanged since).
+    bool leave();
+    // Whether its check is running (a pick list opened by it may be open).
+    bool isChecking() const { return m_checking; }
+    // What a pick list picked while the check runs: the field shows it when the check ends.
+    void showPicked(const QString& code, const QString& name);
+
+    // The code field whose check is running, if any (checks run one at a time: their lists are modal).
+    static CodeEdit* beingChecked();
+
+protected:
+    bool event(QEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Picked {
+        QString code, name;
+    };
+
+    int m_width;
+    Check m_check;
+    QLabel* m_name = nullptr;
+    bool m_checking = false;
+    std::optional<Picked> m_picked;
+    std::optional<QString> m_accepted; // the text as last accepted
+};
+
 // A field's control as built: the control (its object name is the field's id) and, for a code field, the
 // label that shows the code's name (object name "<id>_nombre").
 struct FieldControl {
@@ -114,8 +158,8 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent);
 void upperCaseAsTyped(QLineEdit& edit);
 // The control's value as FilterValues holds it.
 QVariant fieldValue(const QWidget* control);
-// Runs a code field's check on its control: an accepted code is written back and its name shown. True
-// for fields without a check.
+// Runs a code field's check on its control as leaving it does (CodeEdit::leave). True for fields without
+// a check.
 bool checkCodeField(const FilterField& field, const FieldControl& built);
 
 } // namespace tandoril::gui

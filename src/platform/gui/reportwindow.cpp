@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -148,11 +147,8 @@ QWidget* ReportWindow::buildFilter(const FilterField& field, QWidget* panel) {
         layout->addWidget(new QLabel(field.label, box));
     const FieldControl built = buildFieldControl(field, box);
     layout->addWidget(built.control);
-    if (built.name != nullptr) {
-        layout->addWidget(built.name);
-        connect(qobject_cast<QLineEdit*>(built.control), &QLineEdit::editingFinished, this,
-                [this, field] { checkCodeField(field, m_controls.value(field.id)); });
-    }
+    if (built.name != nullptr)
+        layout->addWidget(built.name); // the code field checks itself when it is left
     m_controls.insert(field.id, built);
     return box;
 }

@@ -1,9 +1,10 @@
 // The entry dialog built from field rows: the fields' ids, labels and defaults, "@!" upper-casing by the
-// collation's rules (never Qt's: "ß" and "µ" stay), code fields checked on "Aceptar", the values answered
-// by id, and "Cancelar" answering nothing.
+// collation's rules (never Qt's: "ß" and "µ" stay), code fields checked when left and on "Aceptar", the
+// values answered by id, and "Cancelar" answering nothing.
 
 #include "platform/gui/entrydialog.h"
 #include "support/application.h"
+#include "support/printers.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -73,4 +74,36 @@ TEST(EntryDialog, BuildsTheFieldsUpperCasesByTheCollationAndChecksCodesOnAccept)
 
     whenModal([](QWidget* window) { window->findChild<QPushButton*>(QStringLiteral("112"))->click(); });
     EXPECT_FALSE(runEntryDialog(dialog(&checks), nullptr));
+}
+
+TEST(EntryDialog, CodeFieldIsCheckedWhenLeftWithItsCodePaddedAndNotAgainWhileUnchanged) {
+    guiApp();
+    QStringList checked;
+    EntryDialogDefinition def;
+    def.id = QStringLiteral("Datos");
+    def.fields = {
+        FilterField(QStringLiteral("cuenta"), QStringLiteral("Cuenta"), FilterKind::Code)
+            .withPicture(QString(), 6)
+            .checkedBy([&checked](QString& code, QString& name) {
+                checked << code;
+                code = code.trimmed() + QStringLiteral("1"); // the check completes the code
+                name = QStringLiteral("CAJA");
+                return true;
+            }),
+        FilterField(QStringLiteral("177"), QStringLiteral("Glosa")),
+    };
+    QString name;
+    whenModal([&name](QWidget* window) {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("cuenta"));
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("10"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        name = window->findChild<QLabel*>(QStringLiteral("cuenta_nombre"))->text();
+        window->findChild<QPushButton*>(QStringLiteral("111"))->click();
+    });
+    const std::optional<FilterValues> values = runEntryDialog(def, nullptr);
+    EXPECT_EQ(checked, QStringList{QStringLiteral("10    ")});
+    EXPECT_EQ(name, QStringLiteral("CAJA"));
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->text(QStringLiteral("cuenta")), QStringLiteral("101"));
 }
