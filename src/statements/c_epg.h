@@ -25,8 +25,9 @@ inline const QString kEpgTemplate = QStringLiteral("kvtgyp");
 // The menu entry: opens the window in month mode without unit rows, for the working month W_MMES as it is
 // now, and returns at once.
 void C_EPG();
-// The same window computing with the given period mode, level and working month (its unit comes from its
-// filter).
+// The same window for the given working month, its filter panel set to the given period mode and level
+// (the business unit starts blank: all units). Each PROCESAR computes with the panel's period mode, level
+// and unit; "Reporte" titles the print with the unit of the last run, its code and name.
 gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& options,
                                  output::ReportRunner runner = output::reporteRunner());
 

@@ -12,6 +12,8 @@
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
+#include <QLabel>
+#include <memory>
 
 namespace tandoril::statements {
 
@@ -22,6 +24,16 @@ const char* const kMonthFields[kEpgPeriods] = {"ape", "ene", "feb", "mar", "abr"
 const char* const kMonthHeadings[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                                         "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
 const QString kUnitFilter = QStringLiteral("W_CC");
+const QString kPeriodFilter = QStringLiteral("NPERIODO");
+const QString kLevelFilter = QStringLiteral("NNIVEL");
+
+// What a window keeps between its runs: the format read when it opened, and the unit of the last run as
+// the window showed it (code and name), which the print's title names.
+struct EpgSession {
+    std::vector<EpgRow> format;
+    QString unitCode;
+    QString unitName;
+};
 
 // tmpepg of the work folder: the one table of every income statement window, refilled by each run.
 data::WindowTable epgTable() {
@@ -91,6 +103,44 @@ std::vector<gui::GridColumn> gridColumns() {
     return columns;
 }
 
+// The options of a run: the window's own (period mode, level, business unit) over the ones it opened with.
+EpgOptions runOptions(EpgOptions options, const gui::FilterValues& filters) {
+    options.period = filters.number(kPeriodFilter);
+    options.level = filters.number(kLevelFilter);
+    options.unit = filters.text(kUnitFilter).leftJustified(10, u' ');
+    return options;
+}
+
+std::vector<gui::FilterField> filterFields(const EpgOptions& options) {
+    return {gui::FilterField(kUnitFilter, QStringLiteral("Código"), gui::FilterKind::Code, QString())
+                .withPicture(QString(), 10)
+                .checkedBy(checkUnit),
+            gui::FilterField(kPeriodFilter, QStringLiteral("Periodo"), gui::FilterKind::Options,
+                             options.monthMode() ? 1 : 2,
+                             {QStringLiteral("&Mensual"), QStringLiteral("&Acumulado")}),
+            gui::FilterField(kLevelFilter, QStringLiteral("Nivel"), gui::FilterKind::Options,
+                             options.withUnitRows() ? 2 : 1,
+                             {QStringLiteral("Por &cuenta"), QStringLiteral("Por &unidad de negocio")})};
+}
+
+// The print's titles: the business unit of the last run, code and name, or blanks for all units.
+output::ReportCall printCall(const EpgSession& session, const QString& path) {
+    if (session.unitCode.isEmpty())
+        return {kEpgTemplate, path};
+    return {kEpgTemplate, path, session.unitCode,
+            session.unitName.isEmpty() ? QStringLiteral(" ") : session.unitName};
+}
+
+// IMPEPG2 ("Reporte"): the statement through its template, from the table's first row.
+output::BarActions barActions(gui::ReportWindow& window, const output::ReportRunner& runner,
+                              const std::shared_ptr<const EpgSession>& session, const QString& path) {
+    output::BarActions actions;
+    actions.report = [&window, runner, session, path] {
+        output::printThroughTemplate(window.grid(), printCall(*session, path), runner);
+    };
+    return actions;
+}
+
 } // namespace
 
 void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows) {
@@ -135,7 +185,8 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
     state.W_CC = QString(10, u' ');
     state.P_CC = QString(30, u' ');
     // The format is read once, when the window opens; every run starts again from it.
-    auto format = std::make_shared<const std::vector<EpgRow>>(loadEpgFormat(workspace));
+    auto session = std::make_shared<EpgSession>();
+    session->format = loadEpgFormat(workspace);
     const data::WindowTable table = epgTable();
 
     gui::ReportWindowDefinition def;
@@ -144,29 +195,23 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 2;
     def.style = output::windowStyle();
-    def.filters = {gui::FilterField(kUnitFilter, QStringLiteral("Código"), gui::FilterKind::Code, QString())
-                       .withPicture(QString(), 10)
-                       .checkedBy(checkUnit)};
+    def.filters = filterFields(options);
     def.columns = gridColumns();
-    def.compute = [&workspace, format, options](gui::ComputeContext& context) {
-        EpgOptions run = options;
-        run.unit = context.filters.text(kUnitFilter).leftJustified(10, u' ');
-        CALEPG(workspace, *format, run);
+    def.compute = [&workspace, session, options](gui::ComputeContext& context) {
+        const EpgOptions run = runOptions(options, context.filters);
+        const auto* unitName = context.window.findChild<QLabel*>(kUnitFilter + QStringLiteral("_nombre"));
+        session->unitCode = run.unit.trimmed();
+        session->unitName = unitName != nullptr ? unitName->text().trimmed() : QString();
+        CALEPG(workspace, session->format, run);
         drawRowChart(context.window, QStringLiteral("GANANCIAS Y PERDIDAS"));
     };
     // NLINEAG: Enter draws the current row's chart.
     def.onEnter = [](gui::ReportWindow& window) { drawRowChart(window, QStringLiteral("Resultado")); };
 
-    def.buildBar = output::buttonBarFor(
-        QStringLiteral("c_epg"), output::BarKind::Main,
-        [runner, path = table.path](gui::ReportWindow& window) {
-            output::BarActions actions;
-            // IMPEPG2: the statement through its template, from the table's first row.
-            actions.report = [&window, runner, path] {
-                output::printThroughTemplate(window.grid(), {kEpgTemplate, path}, runner);
-            };
-            return actions;
-        });
+    def.buildBar = output::buttonBarFor(QStringLiteral("c_epg"), output::BarKind::Main,
+                                        [runner, session, path = table.path](gui::ReportWindow& window) {
+                                            return barActions(window, runner, session, path);
+                                        });
     def.chart = chart();
     return gui::openReportWindow(std::move(def), workspace);
 }

@@ -1,6 +1,7 @@
 // The shared frame end to end on a small example window: PROCESAR fills the work table, the grid shows the
 // rows and footers, Excel exports, Reporte prints through the template runner, Salir closes the table
-// unless another window still shows it. And the table of members giving each module its buttons.
+// unless another window still shows it; a computation shows that it is working. And the table of
+// members giving each module its buttons.
 #include "data/worktables.h"
 #include "output/brwbtnbar.h"
 #include "output/exporttest.h"
@@ -9,6 +10,8 @@
 #include "platform/gui/reportwindow.h"
 #include "support/waitfor.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace tandoril;
 using namespace tandoril::gui;
@@ -173,6 +177,79 @@ TEST_F(Frame, SalirKeepsATableAnotherWindowShows) {
     second->close(); // the window manager's close does what Salir does
     EXPECT_TRUE(waitFor("the second window to close", [&] { return second.isNull(); }));
     EXPECT_EQ(ws.find(u"TMPsbco"), nullptr);
+}
+
+// A computation that takes long shows that it is working: while it runs the wait cursor is on, PROCESAR and
+// "Salir" are off and "Procesando..." stands over the grid; afterwards all of it is back, also when the
+// computation throws, and the same on the first display of a window that computes then.
+TEST_F(Frame, ComputeShowsThatItIsWorking) {
+    struct Seen {
+        bool ran = false;
+        bool waitCursor = false;
+        bool procesarOn = false;
+        bool salirOn = true;
+        QString line;
+    };
+    struct Case {
+        const char* what;
+        bool filters; // without: computes on its first display
+        bool throws;
+    };
+    const Case cases[] = {
+        {"PROCESAR", true, false},
+        {"PROCESAR, the computation throws", true, true},
+        {"the first display", false, false},
+    };
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportWindowDefinition def;
+        def.title = QStringLiteral("EJEMPLO");
+        def.alias = QStringLiteral("TMPsbco");
+        def.columns = {{"cuenta", "Cuenta"}};
+        if (c.filters)
+            def.filters = {{"moneda", "Moneda", FilterKind::Options, 1, {"&Soles", "&Dolares"}}};
+        def.computeOnShow = !c.filters;
+        def.closes = QStringList{};
+        def.buildBar = output::buttonBar(QStringLiteral("r_sbco"), output::BarKind::Main, {});
+        Seen seen;
+        def.compute = [&seen, throws = c.throws](ComputeContext& context) {
+            seen.ran = true;
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.waitCursor = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+            seen.procesarOn = context.window.procesar() != nullptr && context.window.procesar()->isEnabled();
+            seen.salirOn = button(context.window, "CLOSE")->isEnabled();
+            if (const auto* line = context.window.findChild<QLabel*>(QStringLiteral("procesando")))
+                seen.line = line->isVisible() ? line->text() : QStringLiteral("(hidden)");
+            if (throws)
+                throw std::runtime_error("the books went away");
+        };
+        QPointer<ReportWindow> window = current = openReportWindow(def, ws);
+        EXPECT_TRUE(waitFor("the window to be shown", [&] { return window->isVisible(); }));
+        if (c.throws) {
+            EXPECT_THROW(window->compute(), std::runtime_error);
+        } else if (c.filters) {
+            EXPECT_TRUE(window->compute());
+        } else {
+            EXPECT_TRUE(waitFor("the first computation", [&] { return seen.ran; }));
+        }
+
+        EXPECT_TRUE(seen.waitCursor);
+        EXPECT_FALSE(seen.procesarOn);
+        EXPECT_FALSE(seen.salirOn);
+        EXPECT_EQ(seen.line, QStringLiteral("Procesando..."));
+
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        if (c.filters) {
+            EXPECT_TRUE(window->procesar()->isEnabled());
+        }
+        EXPECT_TRUE(button(*window, "CLOSE")->isEnabled());
+        EXPECT_TRUE(window->grid().isEnabled());
+        EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("procesando")), nullptr);
+
+        window->salir();
+        EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
+    }
 }
 
 TEST(BarMembers, EachModuleGetsItsButtons) {

@@ -1,6 +1,7 @@
 // The "BALANCE" window offscreen, opened from its menu item over a file company: an empty grid until
-// "PROCESAR", then the statement with the first line's chart; Enter charts the current line; "Reporte"
-// prints tmpepg through "kvtgyp" from its first row; the shipped template renders the statement to a PDF
+// "PROCESAR", then the statement with the first line's chart; Enter charts the current line; the panel's
+// period mode, level and unit change the rows; "Reporte" prints tmpepg through "kvtgyp" from its first
+// row, titled with the unit; the shipped template renders the statement to a PDF
 // with the company header, the lines and page numbers; "Salir" closes tmpepg.
 
 #include "app/menupp.h"
@@ -19,6 +20,7 @@
 #include "support/reportwindows.h"
 #include "support/waitfor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -127,23 +129,104 @@ TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
     EXPECT_EQ(xbase::Workspace::instance().find(kEpgAlias), nullptr);
 }
 
+// "Reporte" prints from the first row and comes back to the current one; the print of one business unit
+// names it in its title, code and name as the window showed them at the last PROCESAR.
 TEST_F(EpgWindow, ReporteRunsTheTemplateFromTheFirstRow) {
     QStringList calls;
     std::uint32_t rowAtPrint = 0;
     EpgOptions options;
     QPointer<gui::ReportWindow> window =
         openEpgWindow(xbase::Workspace::instance(), options, [&](const output::ReportCall& call) {
-            calls << call.templateName << call.tablePath << call.title1;
+            calls = QStringList{call.templateName, call.tablePath, call.title1, call.title2, call.title3};
             rowAtPrint = xbase::Workspace::instance().find(kEpgAlias)->recNo();
         });
     ASSERT_FALSE(window.isNull());
     EXPECT_TRUE(waitFor("the window to be shown", [&window] { return window && window->isVisible(); }));
-    window->compute();
-    window->grid().setCurrentRow(3);
-    QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")), Qt::LeftButton);
-    EXPECT_EQ(calls, (QStringList{"kvtgyp", folder.work + "/tmpepg", " "}));
-    EXPECT_EQ(rowAtPrint, 1u);
-    EXPECT_EQ(window->grid().currentRow(), 3);
+    auto* unit = window->findChild<QLineEdit*>(QStringLiteral("W_CC"));
+    ASSERT_NE(unit, nullptr);
+    struct Case {
+        const char* unit;
+        const char* typedAfter; // typed into the field after PROCESAR, not computed
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"", "", {" ", " ", " "}},
+        {"01", "02", {"01", "ADMINISTRACION", " "}},
+        {"", "01", {" ", " ", " "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        unit->setText(QString::fromLatin1(c.unit));
+        ASSERT_TRUE(window->compute());
+        unit->setText(QString::fromLatin1(c.typedAfter));
+        window->grid().setCurrentRow(3);
+        QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")),
+                          Qt::LeftButton);
+        EXPECT_EQ(calls, QStringList({"kvtgyp", folder.work + "/tmpepg"}) + c.titles);
+        EXPECT_EQ(rowAtPrint, 1u);
+        EXPECT_EQ(window->grid().currentRow(), 3);
+    }
+}
+
+// The panel's period mode, level and unit reach the computation: running values, the unit rows under a
+// unit-kept account, one unit's lines; back at the defaults, the statement the menu's window computes.
+TEST_F(EpgWindow, PanelOptionsChangeTheStatement) {
+    EpgOptions options;
+    options.workingMonth = QStringLiteral("03");
+    QPointer<gui::ReportWindow> window = openEpgWindow(xbase::Workspace::instance(), options);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(waitFor("the window to be shown", [&window] { return window && window->isVisible(); }));
+    const auto choose = [&window](const char* group, int choice) {
+        auto* box = window->findChild<QWidget*>(QString::fromLatin1(group));
+        ASSERT_NE(box, nullptr);
+        box->findChildren<QAbstractButton*>().at(choice - 1)->setChecked(true);
+    };
+    struct Cell {
+        int row, column;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        int period, level;
+        const char* unit;
+        int rows;
+        std::vector<Cell> cells;
+    };
+    // Columns: 0 code, 1 name, 2 January .. 13 December, 14 total.
+    const Case cases[] = {
+        {"running values", 2, 1, "", 6, {{1, 2, "-1,000"}, {1, 4, "-1,700"}, {1, 14, ""}}},
+        {"unit rows",
+         1,
+         2,
+         "",
+         8,
+         {{6, 0, "01"},
+          {6, 1, "ADMINISTRACION"},
+          {6, 2, "-33"},
+          {6, 14, "-83"},
+          {7, 0, "0101"},
+          {7, 14, "-5"}}},
+        {"running values of unit 01 with unit rows",
+         2,
+         2,
+         "01",
+         8,
+         {{1, 2, "-300"}, {1, 4, "-675"}, {6, 3, "83"}, {7, 2, "5"}}},
+        {"the defaults", 1, 1, "", 6, {{1, 2, "1,000"}, {1, 14, "1,700"}, {5, 14, "1,100"}}},
+    };
+    gui::GridView& grid = window->grid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        choose("NPERIODO", c.period);
+        choose("NNIVEL", c.level);
+        window->findChild<QLineEdit*>(QStringLiteral("W_CC"))->setText(QString::fromLatin1(c.unit));
+        QTest::mouseClick(window->procesar(), Qt::LeftButton);
+        ASSERT_EQ(grid.model().rowCount(), c.rows);
+        for (const Cell& cell : c.cells)
+            EXPECT_EQ(gridCell(grid, cell.row, cell.column), QString::fromLatin1(cell.text))
+                << cell.row << "," << cell.column;
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 TEST_F(EpgWindow, TemplatePrintsTheStatement) {

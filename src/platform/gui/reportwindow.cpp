@@ -1,19 +1,23 @@
 #include "platform/gui/reportwindow.h"
 
+#include "platform/gui/busyguard.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/waitmsg.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace tandoril::gui {
 
@@ -42,6 +46,43 @@ QStringList ownTables(const ReportWindowDefinition& definition) {
         tables.prepend(definition.alias);
     return tables;
 }
+
+// While a computation runs the window says so: the wait cursor, its controls off (PROCESAR among them,
+// and no "Salir" halfway through the run) and a line over the grid; all of it undone, and the focus given
+// back, however the run ends. The line is painted at once, since the run holds the thread.
+class Working {
+public:
+    Working(QWidget& window, const QRect& grid)
+        : m_focus(window.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr),
+          m_busy(std::in_place, &window), m_line(std::make_unique<QLabel>(kWorkingText, &window)) {
+        m_line->setObjectName(QStringLiteral("procesando"));
+        m_line->setAlignment(Qt::AlignCenter);
+        m_line->setFrameShape(QFrame::Box);
+        m_line->setAutoFillBackground(true);
+        QRect place(0, 0, 260, 40);
+        place.moveCenter(grid.center());
+        m_line->setGeometry(place);
+        m_line->show();
+        m_line->raise();
+        m_line->repaint();
+    }
+    ~Working() {
+        m_line.reset();
+        m_busy.reset();
+        if (m_focus)
+            m_focus->setFocus();
+    }
+    Working(const Working&) = delete;
+    Working& operator=(const Working&) = delete;
+
+private:
+    static inline const QString kWorkingText = QStringLiteral("Procesando...");
+
+    QPointer<QWidget> m_focus;
+    WaitCursor m_cursor;
+    std::optional<BusyGuard> m_busy;
+    std::unique_ptr<QLabel> m_line;
+};
 
 } // namespace
 
@@ -183,6 +224,7 @@ bool ReportWindow::compute() {
         }
     }
     if (m_definition.compute) {
+        const Working working(*this, m_grid->geometry());
         const FilterValues values = filterValues();
         m_grid->clearFooters();
         ComputeContext context{*this, *m_grid, values};

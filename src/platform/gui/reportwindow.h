@@ -98,7 +98,10 @@ public:
     QWidget* filterControl(const QString& id) const;
     bool usesAlias(const QString& alias) const;
 
-    // PROCESAR: checks the code fields, runs the compute function, refreshes grid and footers. False when a
+    // PROCESAR (and the first display of a window that computes then): checks the code fields, runs the
+    // compute function, refreshes grid and footers. While the function runs, the wait cursor is shown, the
+    // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
+    // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
     // code field refused its value (the field then has the focus).
     bool compute();
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
