@@ -169,3 +169,28 @@ TEST_F(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
     EXPECT_EQ(onMaria.totals.local, local);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
+
+// On the demo books too, the statement of a local-currency row ends at the row's figure. (A dollar row may
+// differ by cents: the statement converts line by line, the row the account's total.)
+TEST_F(BankDemoBooks, TheStatementOfALocalRowEndsAtItsBalance) {
+    for (const Kind kind : {Kind::MySql, Kind::File}) {
+        SCOPED_TRACE(kind == Kind::MySql ? "MariaDB" : "file company");
+        use(kind);
+        const BankBalances balances = computeBankBalances({dec("3.712")}, data::companyQuery());
+        int local = 0;
+        for (const BankBalanceRow& row : balances.rows) {
+            if (!row.montod.isZero() || !hasBankStatement(row.cuenta))
+                continue;
+            ++local;
+            SCOPED_TRACE(row.cuenta.toStdString());
+            const EcarStatement statement = computeEcar(
+                bankStatementOptions(
+                    row.cuenta, row.nombre,
+                    bankBalancePeriod(QStringLiteral("2024"), QStringLiteral("06"), QDate(2030, 12, 31)), 1),
+                dec("3.712"), data::companyQuery(), [](const QDate& d) { return data::FECHASQL2(d); });
+            EXPECT_EQ(ecarChart(statement.rows).balances.last(), row.monto.toDouble());
+        }
+        EXPECT_GT(local, 0);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
