@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
+#include <utility>
 
 namespace tandoril::analysis {
 
@@ -54,7 +56,11 @@ QStringList ARRECAR() {
             QStringLiteral("[6] RENOVACION  "), QStringLiteral("[7] OTRO ESTADO ")};
 }
 
-sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
+namespace {
+
+// The statement's selection: the code's accounts, the partner, the bill status and pending documents,
+// with `dueDates` (the range, or the days before it) in the middle, as the lines' query writes them.
+sql::Statement selection(const EcarOptions& options, const QString& dueDates) {
     sql::Statement query;
     const QString code = first10(options.code);
     QString where;
@@ -73,9 +79,7 @@ sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCond
         where = QStringLiteral("zep_vou.cuenta=? and (plan0.cta='B' or plan0.cta='S' )");
         query.params << code.trimmed();
     }
-    where += QStringLiteral(" and zep_vou.fechav >= ") + dateCondition(options.from) +
-             QStringLiteral(" and zep_vou.fechav <= ") + dateCondition(options.to) +
-             QStringLiteral(" and zep_vou.tc<>0 ");
+    where += dueDates + QStringLiteral(" and zep_vou.tc<>0 ");
     // Concept mode restricts no partner.
     const QString partner = options.conceptMode() ? QString() : options.partner.trimmed();
     if (!partner.isEmpty()) {
@@ -88,16 +92,58 @@ sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCond
     }
     if (options.mode == 2)
         where += QStringLiteral(" and zep_vou.mesc='  '");
+    query.text = where;
+    return query;
+}
+
+const QString kLinesFrom =
+    QStringLiteral(" FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut)  left join zep_plan as "
+                   "plan0 on zep_vou.cuenta=plan0.cuenta WHERE ");
+
+// A line's debit and credit in local currency: dollar amounts at `rate`, each rounded to the cent.
+std::pair<Decimal, Decimal> localAmounts(const QString& moneda, Decimal debe, Decimal haber,
+                                         const Decimal& rate) {
+    if (moneda.trimmed() == QLatin1String("D")) {
+        debe = (debe * rate).amount();
+        haber = (haber * rate).amount();
+    }
+    return {debe, haber};
+}
+
+} // namespace
+
+sql::Statement ecarQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
+    sql::Statement query =
+        selection(options, QStringLiteral(" and zep_vou.fechav >= ") + dateCondition(options.from) +
+                               QStringLiteral(" and zep_vou.fechav <= ") + dateCondition(options.to));
     // The line key last keeps lines of one account and due date in the same order on every kind of
     // company, so that the running balance row by row is the same everywhere.
     query.text =
         QStringLiteral("SELECT zep_vou.mtv,zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,"
                        "zep_vou.debe,zep_vou.haber,zep_vou.tc,zep_vou.fecha,zep_vou.fechav,zep_vou.glosa,"
-                       "zep_vou.doc,zep_vou.numero,zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta,pc0.rs "
-                       "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut)  left join zep_plan as "
-                       "plan0 on zep_vou.cuenta=plan0.cuenta WHERE ") +
-        where + QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.fechav,zep_vou.mtv");
+                       "zep_vou.doc,zep_vou.numero,zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta,pc0.rs") +
+        kLinesFrom + query.text + QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.fechav,zep_vou.mtv");
     return query;
+}
+
+sql::Statement ecarOpeningQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
+    sql::Statement query =
+        selection(options, QStringLiteral(" and zep_vou.fechav < ") + dateCondition(options.from));
+    query.text = QStringLiteral("SELECT zep_vou.moneda,zep_vou.debe,zep_vou.haber") + kLinesFrom + query.text;
+    return query;
+}
+
+Decimal ecarOpeningBalance(const sql::RecordSet& lines, const Decimal& rate) {
+    const int moneda = lines.columnIndex(u"moneda"), debe = lines.columnIndex(u"debe"),
+              haber = lines.columnIndex(u"haber");
+    Decimal balance;
+    for (qsizetype line = 0; line < lines.rowCount(); ++line) {
+        const auto [d, h] =
+            localAmounts(lines.value(line, moneda).textOr(QStringLiteral(" ")),
+                         lines.value(line, debe).numberOr(0), lines.value(line, haber).numberOr(0), rate);
+        balance += d - h;
+    }
+    return balance;
 }
 
 EcarRow openingRow(const EcarOptions& options) {
@@ -112,7 +158,8 @@ EcarRow openingRow(const EcarOptions& options) {
     return row;
 }
 
-std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate) {
+std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate,
+                              const Decimal& opening) {
     std::vector<EcarRow> rows{openingRow(options)};
     rows.reserve(static_cast<std::size_t>(lines.rowCount()) + 1);
     const QString blank = QStringLiteral(" ");
@@ -129,12 +176,8 @@ std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& op
         const auto value = [&lines, line](int at) { return lines.value(line, at); };
         EcarRow row;
         row.moneda = value(moneda).textOr(blank);
-        row.debe = value(debe).numberOr(0);
-        row.haber = value(haber).numberOr(0);
-        if (row.moneda.trimmed() == QLatin1String("D")) {
-            row.debe = (row.debe * rate).amount();
-            row.haber = (row.haber * rate).amount();
-        }
+        std::tie(row.debe, row.haber) =
+            localAmounts(row.moneda, value(debe).numberOr(0), value(haber).numberOr(0), rate);
         if (row.debe.isZero() && row.haber.isZero())
             continue;
         // A partner line shows the partner's name in place of its description.
@@ -156,8 +199,8 @@ std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& op
         row.cuenta = value(cuenta).textOr(blank);
         rows.push_back(std::move(row));
     }
-    // Running balance in due-date order; rows of one due date keep their order.
-    Decimal balance;
+    // Running balance in due-date order from the opening balance; rows of one due date keep their order.
+    Decimal balance = opening;
     for (std::size_t i : dueDateOrder(rows)) {
         balance += rows[i].debe - rows[i].haber;
         rows[i].saldo = balance;
@@ -204,9 +247,13 @@ EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const
                           const DateLiteral& dateCondition) {
     EcarStatement statement;
     statement.titles = ecarTitles(options.name, options.stateText, options.from, options.to);
-    const sql::RecordSet* lines = query(ecarQuery(options, dateCondition));
-    statement.rows =
-        lines != nullptr ? ecarRows(*lines, options, rate) : std::vector<EcarRow>{openingRow(options)};
+    statement.rows = {openingRow(options)};
+    const sql::RecordSet* before = query(ecarOpeningQuery(options, dateCondition));
+    if (before == nullptr)
+        return statement;
+    const Decimal opening = ecarOpeningBalance(*before, rate);
+    if (const sql::RecordSet* lines = query(ecarQuery(options, dateCondition)))
+        statement.rows = ecarRows(*lines, options, rate, opening);
     return statement;
 }
 

@@ -75,14 +75,22 @@ struct EcarRow {
     bool operator==(const EcarRow&) const = default;
 };
 
-// The opening row that heads every statement.
+// The lines of the same selection due before the range (their currency, debit and credit), and the
+// balance they leave: debit minus credit in local currency, dollar lines at `rate` as the rows convert
+// them. The opening row carries it, so that the statement's last balance is the selection's balance.
+sql::Statement ecarOpeningQuery(const EcarOptions& options, const DateLiteral& dateCondition);
+Decimal ecarOpeningBalance(const sql::RecordSet& lines, const Decimal& rate);
+
+// The opening row that heads every statement, its balance zero.
 EcarRow openingRow(const EcarOptions& options);
 
-// The statement's rows from the lines of the query (read from its first row): the opening row, then one
-// row per line in query order, dollar amounts at `rate`, lines that come to zero left out; each row's
-// balance is the sum of debit minus credit of every row up to it in due-date order (equal due dates in
-// the order of the rows), e.g. due 05/01 +100, due 03/01 +50, due 05/01 -30 give 150, 50 and 120.
-std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate);
+// The statement's rows from the lines of the query (read from its first row): the opening row with the
+// `opening` balance, then one row per line in query order, dollar amounts at `rate`, lines that come to
+// zero left out; each row's balance is the opening balance plus debit minus credit of every row up to it
+// in due-date order (equal due dates in the order of the rows), e.g. from 0, due 05/01 +100, due 03/01
+// +50, due 05/01 -30 give 150, 50 and 120.
+std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate,
+                              const Decimal& opening = {});
 
 // Writes the rows into the table, which is open exclusively, replacing what it held.
 void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows);
@@ -92,8 +100,8 @@ struct EcarStatement {
     EcarTitles titles;
     std::vector<EcarRow> rows;
 };
-// The titles, the lines' query through the runner (a failed query leaves the opening row only) and the
-// rows, dollar lines at `rate` (WX_TC).
+// The titles, the opening balance's query and the lines' query through the runner (a failed query
+// leaves the opening row only, its balance zero) and the rows, dollar lines at `rate` (WX_TC).
 EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const sql::Query& query,
                           const DateLiteral& dateCondition);
 

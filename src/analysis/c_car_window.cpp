@@ -334,9 +334,8 @@ bool saveLineEdit(gui::GridView& grid, const QDate& dueDate, const QString& desc
         session->edited = true;
     if (row->tryLockRow()) {
         row->setDate("fechav", dueDate);
-        // A partner-account line shows the partner's name, whatever its description.
-        if (row->text("rs").trimmed().isEmpty())
-            row->setText("glosa", description);
+        // The new description replaces what the row showed, the partner's name included.
+        row->setText("glosa", description);
         row->unlockRow();
     }
     return true;

@@ -5,15 +5,19 @@
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "data/windowtable.h"
+#include "data/worktables.h"
 #include "output/brwbtnbar.h"
 #include "output/grafico.h"
+#include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <memory>
 
@@ -165,15 +169,56 @@ void openStatement(gui::ReportWindow& window, const SharedState& held, bool byCo
               }});
 }
 
-// IMPFC: tmpfc through the template "kvtfc", titled by the window's period dates and currency.
+// The print's copy of tmpfc beside it ("tmpfcimp"): the rows as the grid shows them, each with the first
+// days of the six periods in s1..s6, since a template heads its columns with the fields of the rows it
+// prints and the titles hold the dates run together. The path, or an empty text when it cannot be written.
+QString writePrintTable(xbase::Workspace& ws, const data::WindowTable& table, const QStringList& periods) {
+    xbase::WorkArea* source = ws.find(table.alias);
+    if (source == nullptr)
+        return {};
+    std::vector<xbase::FieldSpec> fields = data::localTable(kLayout)->fields;
+    const std::vector<xbase::FieldSpec> copied = fields;
+    for (int p = 1; p <= 6; ++p)
+        fields.push_back({QStringLiteral("s%1").arg(p), xbase::FieldType::Character, 10, 0});
+    const QString path = QFileInfo(table.path).dir().filePath(QStringLiteral("tmpfcimp"));
+    const QString alias = QStringLiteral("TMPFCIMP");
+    const xbase::SavedArea saved(ws);
+    try {
+        ws.createTable(path, fields);
+        xbase::WorkArea& print = ws.use(path, alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        const std::uint32_t kept = source->eof() ? 0 : source->recNo();
+        for (source->goTop(); !source->eof(); source->skip()) {
+            if (!print.tryAppend())
+                break;
+            for (const xbase::FieldSpec& field : copied)
+                print.setValue(field.name, source->value(field.name));
+            for (int p = 1; p <= 6; ++p)
+                print.setText(QStringLiteral("s%1").arg(p), periods.value(p - 1));
+        }
+        if (kept != 0)
+            source->goTo(kept);
+        ws.close(alias);
+    } catch (const xbase::Error& error) {
+        ws.close(alias);
+        gui::MsgStop(error.message());
+        return {};
+    }
+    return path;
+}
+
+// IMPFC: tmpfc through the template "kvtfc", its columns headed by the window's periods; the titles are
+// the period dates and the currency.
 void IMPFC(gui::GridView& grid, const FlowWindowState& held) {
     const QStringList& sem = held.flow.periodTexts;
     const QString title1 = sem.value(0) + sem.value(1) + sem.value(2);
     const QString title2 = sem.value(3) + sem.value(4) + sem.value(5);
     const QString title3 = held.options.currency == 1 ? appState().CMONEDAD : QStringLiteral("Dolares");
-    output::printThroughTemplate(
-        grid, output::ReportCall(QStringLiteral("kvtfc"), held.table.path, title1, title2, title3),
-        output::reporteRunner());
+    const QString printed = writePrintTable(grid.model().workspace(), held.table, sem);
+    if (printed.isEmpty())
+        return;
+    output::printThroughTemplate(grid,
+                                 output::ReportCall(QStringLiteral("kvtfc"), printed, title1, title2, title3),
+                                 output::reporteRunner());
 }
 
 } // namespace

@@ -17,6 +17,12 @@ TEST_P(Statement, SelectionsAndRunningBalance) {
     receivableP1.to = QDate(2999, 1, 1);
     EcarOptions status1 = statement(kEveryPartner);
     status1.status = QStringLiteral("1");
+    // The same statements from a later day: the lines before it open the balance.
+    const auto since = [](EcarOptions o, const QDate& from, const QDate& to = QDate(2024, 6, 30)) {
+        o.from = from;
+        o.to = to;
+        return o;
+    };
     const Case cases[] = {
         // Exchange difference (rate 0), zero line and the line after the range are left out.
         {"bank account",
@@ -47,6 +53,21 @@ TEST_P(Statement, SelectionsAndRunningBalance) {
          {open, "1041|DEPOSITO INICIAL|1000.00|0.00|1000.00", "1042|DEPOSITO DOLARES|375.10|0.00|1375.10",
           "1041|PAGO PROVEEDOR|0.00|250.50|1124.60"}},
         {"payables", statement(kPayable), {open, "4212|PROVEEDOR DOS SRL|0.00|800.00|-800.00"}},
+        {"bank account after its first line",
+         since(statement(QStringLiteral("1041")), QDate(2024, 1, 10), QDate(2024, 12, 31)),
+         {"Saldo Ini.||0.00|0.00|1000.00", "1041|PAGO PROVEEDOR|0.00|250.50|749.50",
+          "1041|FUERA DE RANGO|50.00|0.00|799.50"}},
+        {"concept with a dollar line before the range",
+         since(statement(QStringLiteral("10"), 1, QStringLiteral("000")), QDate(2024, 1, 12)),
+         {"Saldo Ini.||0.00|0.00|1375.10", "1041|PAGO PROVEEDOR|0.00|250.50|1124.60"}},
+        // A settled document before the range opens the historic statement only.
+        {"every partner, historic, later",
+         since(statement(kEveryPartner), QDate(2024, 1, 8)),
+         {"Saldo Ini.||0.00|0.00|300.00", "1212|CLIENTE UNO SAC|500.00|0.00|800.00",
+          "4212|PROVEEDOR DOS SRL|0.00|800.00|0.00", "1212|CLIENTE UNO SAC|0.00|300.00|-300.00"}},
+        {"every partner, pending, later",
+         since(statement(kEveryPartner, 2), QDate(2024, 1, 8)),
+         {open, "1212|CLIENTE UNO SAC|500.00|0.00|500.00", "4212|PROVEEDOR DOS SRL|0.00|800.00|-300.00"}},
         {"income account selects nothing", statement(QStringLiteral("7011")), {open}},
         {"missing account", statement(QStringLiteral("9999")), {open}},
     };

@@ -192,34 +192,89 @@ TEST(Arrecar, CodesAndNames) {
     EXPECT_EQ(states[3].mid(4, 12), QStringLiteral("COB.GARANTIA"));
 }
 
-// The statement reads the books only through the runner: its lines' query goes in, the rows come back; a
-// failed query leaves the opening row. The chart follows the balances in due-date order.
-TEST(ComputeEcar, RunsTheLinesQueryThroughTheRunnerAndChartsTheBalance) {
-    const QDate d5(2024, 1, 5), d3(2024, 1, 3);
+// The opening balance reads the same selection as the lines, due before the range instead of within it.
+TEST(EcarOpening, TheSelectionsLinesBeforeTheRange) {
+    const QString partner = QStringLiteral("20100000001    ");
+    for (const EcarOptions& o : {options(kBanks), options(QStringLiteral("10"), QStringLiteral("000")),
+                                 options(QStringLiteral("1041"), partner, 2, QStringLiteral("1"))}) {
+        SCOPED_TRACE(o.code.toStdString());
+        const sql::Statement lines = ecarQuery(o, literal);
+        const sql::Statement before = ecarOpeningQuery(o, literal);
+        EXPECT_EQ(before.params, lines.params);
+        QString where = lines.text.section(QStringLiteral(" WHERE "), 1);
+        where = where.section(QStringLiteral(" ORDER BY "), 0, 0)
+                    .replace(QStringLiteral("zep_vou.fechav >= '20240101' and zep_vou.fechav <= '20240630'"),
+                             QStringLiteral("zep_vou.fechav < '20240101'"));
+        EXPECT_EQ(before.text.section(QStringLiteral(" WHERE "), 1), where);
+        EXPECT_TRUE(
+            before.text.startsWith(QStringLiteral("SELECT zep_vou.moneda,zep_vou.debe,zep_vou.haber FROM "
+                                                  "(zep_vou left join zep_pc")))
+            << before.text.toStdString();
+    }
+}
+
+// Dollar lines at the day's rate, each to the cent, as the rows convert them.
+TEST(EcarOpening, BalanceInLocalCurrency) {
+    const QDate d(2023, 12, 1);
+    struct Case {
+        std::vector<Line> lines;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {{}, "0"},
+        {{{"S", "50", "0", d, "1041", "B", "", nullptr}, {"S", "0", "30", d, "1041", "B", "", nullptr}},
+         "20"},
+        {{{"D", "100", "0", d, "1042", "B", "", nullptr},
+          {"D", "0.001", "0", d, "1042", "B", "", nullptr},
+          {"D", "0.001", "0", d, "1042", "B", "", nullptr},
+          {"S", "0", "0.10", d, "1041", "B", "", nullptr}},
+         "375.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ecarOpeningBalance(lines(c.lines), Decimal::fromString("3.751")),
+                  Decimal::fromString(QString::fromLatin1(c.balance)));
+}
+
+// The statement reads the books only through the runner: the opening balance's query and its lines' query
+// go in, the rows come back, the opening row carrying the balance before the range; a failed query leaves
+// the opening row at zero. The chart follows the balances in due-date order.
+TEST(ComputeEcar, RunsTheQueriesThroughTheRunnerAndChartsTheBalance) {
+    const QDate d5(2024, 1, 5), d3(2024, 1, 3), before(2023, 11, 30);
     const sql::RecordSet set = lines({
         {"S", "100", "0", d5, "1041", "B", "DEPOSITO", nullptr},
         {"S", "0", "40", d3, "1041", "B", "PAGO", nullptr},
     });
+    const sql::RecordSet earlier = lines({
+        {"S", "700", "0", before, "1041", "B", "APERTURA", nullptr},
+        {"D", "0", "10", before, "1041", "B", "RETIRO", nullptr},
+    });
     const EcarOptions o = options(QStringLiteral("1041"));
     QList<sql::Statement> asked;
     const EcarStatement statement = computeEcar(
-        o, Decimal(1),
+        o, Decimal(2),
         [&](const sql::Statement& query) {
             asked << query;
-            return &set;
+            return query == ecarOpeningQuery(o, literal) ? &earlier : &set;
         },
         literal);
-    EXPECT_EQ(asked, QList<sql::Statement>{ecarQuery(o, literal)});
+    EXPECT_EQ(asked, (QList<sql::Statement>{ecarOpeningQuery(o, literal), ecarQuery(o, literal)}));
     EXPECT_EQ(statement.titles.full, ecarTitles(o.name, o.stateText, o.from, o.to).full);
     ASSERT_EQ(statement.rows.size(), 3u);
+    EXPECT_EQ(statement.rows[0].cuenta, kOpeningAccount);
+    EXPECT_EQ(statement.rows[0].saldo, Decimal(680));
+    EXPECT_TRUE(statement.rows[0].debe.isZero() && statement.rows[0].haber.isZero());
     const EcarChart chart = ecarChart(statement.rows);
     EXPECT_EQ(chart.labels, (QStringList{"         1", "         2", "         3"}));
-    EXPECT_EQ(chart.balances, (QList<double>{0, -40, 60})); // opening, 03/01, 05/01
+    EXPECT_EQ(chart.balances, (QList<double>{680, 640, 740})); // opening, 03/01, 05/01
 
-    const EcarStatement failed = computeEcar(
-        o, Decimal(1), [](const sql::Statement&) { return static_cast<const sql::RecordSet*>(nullptr); },
-        literal);
-    EXPECT_EQ(failed.rows, std::vector<EcarRow>{openingRow(o)});
+    for (int failing = 0; failing < 2; ++failing) {
+        SCOPED_TRACE(failing);
+        int asks = 0;
+        const EcarStatement failed = computeEcar(
+            o, Decimal(1), [&](const sql::Statement&) { return asks++ == failing ? nullptr : &earlier; },
+            literal);
+        EXPECT_EQ(failed.rows, std::vector<EcarRow>{openingRow(o)});
+    }
 }
 
 TEST(VoucherLineEdit, UpdatesByKeyAndNeverTheOpeningRow) {

@@ -1,9 +1,10 @@
 // The account statement's windows on small books, on MariaDB and on a file company: the line edit (saved,
-// refused by the database, the opening row), two statements at once, the stand-alone window and the
-// template print.
+// refused by the database, the opening row, a partner line's new description), two statements at once,
+// the stand-alone window and the template print with its totals.
 
 #include "analysis/carbooks.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -95,7 +96,7 @@ TEST_P(Statement, SavedEditReachesBooksAndRowAndTellsTheCallerOnClose) {
         updateVoucherLine(QStringLiteral("L02"), QDate(2024, 1, 15), QStringLiteral("PAGO PROVEEDOR")));
 }
 
-TEST_P(Statement, PartnerLineEditKeepsThePartnersNameInTheGrid) {
+TEST_P(Statement, PartnerLineEditStartsFromItsOwnDescriptionAndShowsTheNewOne) {
     gui::ReportWindow* window =
         PANTECAR({{2, kReceivable, QStringLiteral(" "), kEveryState, QDate(1970, 1, 1), QDate(2999, 1, 1),
                    QStringLiteral("   "), 1, kP1},
@@ -115,6 +116,16 @@ TEST_P(Statement, PartnerLineEditKeepsThePartnersNameInTheGrid) {
     EXPECT_FALSE(MODMC(grid));
     EXPECT_EQ(shown, QStringLiteral("VENTA F001-100"));
     EXPECT_FALSE(appState().W_CAMBIO);
+    EXPECT_EQ(gridCell(grid, 1, 2), QStringLiteral("CLIENTE UNO SAC"));
+
+    // Saved, the new description replaces the partner's name in "Glosa".
+    answerDialog(QDate(2024, 1, 10), QStringLiteral("VENTA F001-100 ANTICIPO"));
+    EXPECT_TRUE(MODMC(grid));
+    EXPECT_EQ(gridCell(grid, 1, 2), QStringLiteral("VENTA F001-100 ANTICIPO"));
+    EXPECT_EQ(bookGlosa(QStringLiteral("L06")), QStringLiteral("VENTA F001-100 ANTICIPO|10/01/2024"));
+    // Put the line back for the other tests.
+    EXPECT_TRUE(
+        updateVoucherLine(QStringLiteral("L06"), QDate(2024, 1, 10), QStringLiteral("VENTA F001-100")));
 }
 
 TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
@@ -212,6 +223,10 @@ TEST_P(Statement, TemplatePrintsTheStatement) {
     EXPECT_TRUE(printed.contains(QStringLiteral("ESTADO DE CUENTA PRUEBA"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("DEPOSITO DOLARES"))) << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("1,375.10"))) << qPrintable(printed);
+    // The totals of debit and credit and the last balance.
+    EXPECT_TRUE(
+        printed.contains(QRegularExpression(QStringLiteral("Totales +1,375\\.10 +250\\.50 +1,124\\.60\\n"))))
+        << qPrintable(printed);
     EXPECT_TRUE(printed.contains(QStringLiteral("Página 1 de 1"))) << qPrintable(printed);
     if (qEnvironmentVariableIsSet("KVTDET_PDF"))
         QFile::copy(pdf, qEnvironmentVariable("KVTDET_PDF"));

@@ -34,7 +34,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -160,7 +162,18 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "FLUJO DE CAJA Soles", "18/06/2024",
                                  "Saldo Acumulado", "380", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_TRUE(report::writePdf(shown, QStringLiteral(TANDORIL_BUILD_DIR "/kvtfc.pdf")));
+    const QString pdf = QStringLiteral(TANDORIL_BUILD_DIR "/kvtfc.pdf");
+    ASSERT_TRUE(report::writePdf(shown, pdf));
+    // Each column headed by its period, as in the grid.
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished());
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains(QRegularExpression(
+        QStringLiteral("S\\.Inicial +25/06/2024 +02/07/2024 +09/07/2024 +16/07/2024 +23/07/2024\\n"))))
+        << qPrintable(printed);
+    EXPECT_FALSE(printed.contains(QStringLiteral("Período 2"))) << qPrintable(printed);
+    EXPECT_FALSE(printed.contains(QStringLiteral("18/06/202425/06/2024"))) << qPrintable(printed);
 
     // Salir leaves tmpfc open for the dashboard.
     const QPointer<ReportWindow> guard(window);

@@ -1,10 +1,13 @@
 // The bank balances on real books: the work-table rows from hand-computed books on MariaDB and on a file
-// company, a failed query, and the demo books giving the same figures on both kinds.
+// company, a failed query, the statement a row opens ending at the row's balance, and the demo books giving
+// the same figures on both kinds.
 
+#include "analysis/c_car_compute.h"
 #include "analysis/r_sbco_compute.h"
 #include "analysis/sbcobooks.h"
 #include "appstate/appstate.h"
 #include "data/csql.h"
+#include "data/fechasql.h"
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
@@ -12,6 +15,7 @@
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -109,6 +113,38 @@ TEST_P(BankBooks, FailedQueryGivesNoRowsAndZeroTotals) {
     EXPECT_EQ(boxes.shown.size(), 1); // CSQL's message
 }
 
+// A row's balance is where the statement it opens ends: the cash account 101 (concept C01, 1,200.00) with
+// voucher lines behind its month totals, the statement from April, after two of them.
+TEST_P(BankBooks, TheStatementOfARowEndsAtItsBalance) {
+    const auto company = s_books->books(GetParam());
+    const auto insert = [&company](const char* mtv, const char* debe, const char* haber, const QDate& due) {
+        return company->execute(
+            QStringLiteral("INSERT INTO zep_vou (mtv, cuenta, moneda, debe, haber, tc, fechav, glosa, mesc) "
+                           "VALUES (?, '101', 'S', ?, ?, 3.7, ?, 'CAJA', '  ')"),
+            {QString::fromLatin1(mtv), QString::fromLatin1(debe), QString::fromLatin1(haber), due});
+    };
+    ASSERT_TRUE(insert("S01", "500", "0", QDate(2024, 1, 1)).ok);
+    ASSERT_TRUE(insert("S02", "1000", "0", QDate(2024, 3, 10)).ok);
+    ASSERT_TRUE(insert("S03", "0", "300", QDate(2024, 5, 20)).ok);
+
+    const BankBalances balances = computeBankBalances({dec("3.75")}, data::companyQuery());
+    const auto cash = std::find_if(balances.rows.begin(), balances.rows.end(), [](const BankBalanceRow& row) {
+        return row.cuenta.trimmed() == QLatin1String("C01");
+    });
+    ASSERT_NE(cash, balances.rows.end());
+    const BankBalancePeriod period{QDate(2024, 4, 1), QDate(2024, 6, 30)};
+    const EcarStatement statement =
+        computeEcar(bankStatementOptions(cash->cuenta, cash->nombre, period, 1), dec("3.75"),
+                    data::companyQuery(), [](const QDate& d) { return data::FECHASQL2(d); });
+    ASSERT_TRUE(company->execute(QStringLiteral("DELETE FROM zep_vou WHERE mtv IN ('S01','S02','S03')")).ok);
+
+    ASSERT_EQ(statement.rows.size(), 2u); // the opening row and S03
+    EXPECT_EQ(statement.rows[0].saldo, dec("1500"));
+    EXPECT_EQ(ecarChart(statement.rows).balances.last(), cash->monto.toDouble());
+    EXPECT_EQ(cash->monto, dec("1200"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, BankBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
 
@@ -131,5 +167,30 @@ TEST_F(BankDemoBooks, GiveTheSameFiguresOnBothKinds) {
     }
     EXPECT_EQ(onMaria.totals.dollars, dollars);
     EXPECT_EQ(onMaria.totals.local, local);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// On the demo books too, the statement of a local-currency row ends at the row's figure. (A dollar row may
+// differ by cents: the statement converts line by line, the row the account's total.)
+TEST_F(BankDemoBooks, TheStatementOfALocalRowEndsAtItsBalance) {
+    for (const Kind kind : {Kind::MySql, Kind::File}) {
+        SCOPED_TRACE(kind == Kind::MySql ? "MariaDB" : "file company");
+        use(kind);
+        const BankBalances balances = computeBankBalances({dec("3.712")}, data::companyQuery());
+        int local = 0;
+        for (const BankBalanceRow& row : balances.rows) {
+            if (!row.montod.isZero() || !hasBankStatement(row.cuenta))
+                continue;
+            ++local;
+            SCOPED_TRACE(row.cuenta.toStdString());
+            const EcarStatement statement = computeEcar(
+                bankStatementOptions(
+                    row.cuenta, row.nombre,
+                    bankBalancePeriod(QStringLiteral("2024"), QStringLiteral("06"), QDate(2030, 12, 31)), 1),
+                dec("3.712"), data::companyQuery(), [](const QDate& d) { return data::FECHASQL2(d); });
+            EXPECT_EQ(ecarChart(statement.rows).balances.last(), row.monto.toDouble());
+        }
+        EXPECT_GT(local, 0);
+    }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
