@@ -2,6 +2,7 @@
 
 #include "platform/sql/sqltext.h"
 #include "platform/text/collation.h"
+#include "platform/xbase/workarea.h"
 
 #include <QSet>
 #include <algorithm>
@@ -320,6 +321,21 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const Ep
         return computeStatement(format, sql::RecordSet(), options, {});
     // The unit-line queries replace the runner's rows; the statement walks its own copy of the amounts.
     return computeStatement(format, *found, options, query);
+}
+
+void writeEpgRows(xbase::WorkArea& table, const std::vector<EpgRow>& rows) {
+    for (const EpgRow& row : rows) {
+        if (!table.tryAppend())
+            break;
+        table.setText("cuenta", row.cuenta);
+        table.setText("cuenta1", row.cuenta1);
+        table.setText("nombre", row.nombre);
+        table.setText("cta3", row.cta3);
+        table.setText("rnf", row.rnf);
+        for (int m = 0; m < kEpgPeriods; ++m)
+            table.setNumber(kEpgMonthFields[m], row.months[m]);
+        table.setNumber("tot", row.tot);
+    }
 }
 
 } // namespace tandoril::statements

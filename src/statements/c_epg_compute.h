@@ -14,6 +14,10 @@
 #include <array>
 #include <vector>
 
+namespace tandoril::xbase {
+class WorkArea;
+}
+
 namespace tandoril::statements {
 
 using text::Decimal;
@@ -33,6 +37,9 @@ struct EpgOptions {
 // The opening (month "00") and the months January to December of a row.
 inline constexpr int kEpgPeriods = 13;
 using EpgAmounts = std::array<Decimal, kEpgPeriods>;
+// The work table's month fields, in the order of EpgAmounts.
+inline constexpr std::array<const char*, kEpgPeriods> kEpgMonthFields = {
+    "ape", "ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "set", "oct", "nov", "dic"};
 
 // One row of the statement, the fields of tmpepg it fills. Codes are kept as the work table stores them
 // (14 characters, blank-padded), since the kind of a line is read from fixed character positions.
@@ -116,5 +123,8 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
 // lines at zero.
 std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
                                      const sql::Query& query);
+
+// Writes the rows in order into the open work table (it must be open exclusively and empty).
+void writeEpgRows(xbase::WorkArea& table, const std::vector<EpgRow>& rows);
 
 } // namespace tandoril::statements

@@ -19,8 +19,6 @@ namespace tandoril::statements {
 
 namespace {
 
-const char* const kMonthFields[kEpgPeriods] = {"ape", "ene", "feb", "mar", "abr", "may", "jun",
-                                               "jul", "ago", "set", "oct", "nov", "dic"};
 const char* const kMonthHeadings[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                                         "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
 const QString kUnitFilter = QStringLiteral("W_CC");
@@ -43,7 +41,7 @@ data::WindowTable epgTable() {
 QList<double> monthValues(const xbase::WorkArea& area) {
     QList<double> values;
     for (int m = 1; m <= 12; ++m)
-        values << area.number(kMonthFields[m]).toDouble();
+        values << area.number(kEpgMonthFields[m]).toDouble();
     return values;
 }
 
@@ -92,7 +90,7 @@ std::vector<gui::GridColumn> gridColumns() {
     std::vector<gui::GridColumn> columns = {{QStringLiteral("cuenta"), QStringLiteral("Código")},
                                             {QStringLiteral("nombre"), QStringLiteral("Nombre")}};
     for (int m = 1; m <= 12; ++m)
-        columns.push_back(gui::GridColumn(QString::fromLatin1(kMonthFields[m]),
+        columns.push_back(gui::GridColumn(QString::fromLatin1(kEpgMonthFields[m]),
                                           QString::fromUtf8(kMonthHeadings[m - 1]), {}, picture)
                               .aligned(true));
     columns.push_back(
@@ -144,20 +142,8 @@ output::BarActions barActions(gui::ReportWindow& window, const output::ReportRun
 } // namespace
 
 void writeEpgTable(xbase::Workspace& workspace, const std::vector<EpgRow>& rows) {
-    data::fillWindowTable(workspace, epgTable(), [&rows](xbase::WorkArea& table) {
-        for (const EpgRow& row : rows) {
-            if (!table.tryAppend())
-                break;
-            table.setText("cuenta", row.cuenta);
-            table.setText("cuenta1", row.cuenta1);
-            table.setText("nombre", row.nombre);
-            table.setText("cta3", row.cta3);
-            table.setText("rnf", row.rnf);
-            for (int m = 0; m < kEpgPeriods; ++m)
-                table.setNumber(kMonthFields[m], row.months[m]);
-            table.setNumber("tot", row.tot);
-        }
-    });
+    data::fillWindowTable(workspace, epgTable(),
+                          [&rows](xbase::WorkArea& table) { writeEpgRows(table, rows); });
 }
 
 std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace) {

@@ -1,6 +1,6 @@
 #include "platform/gui/gridmodel.h"
-#include "platform/gui/color.h"
 
+#include "platform/gui/color.h"
 #include "platform/text/date.h"
 #include "platform/text/picture.h"
 #include "platform/xbase/error.h"

@@ -1,6 +1,6 @@
 #include "platform/gui/gridview.h"
-#include "platform/gui/color.h"
 
+#include "platform/gui/color.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/text/picture.h"
 #include "platform/xbase/workarea.h"
