@@ -132,6 +132,18 @@ bool probeSql(RecordSet& slot, const QString& statement, const QVariantList& par
     return run(companyConnection(), statement, params, &slot, Report::Silent);
 }
 
+sql::Stream companyStream() {
+    return [](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        const std::shared_ptr<Connection> connection = companyConnection();
+        if (!connection)
+            return run(connection, statement.text, statement.params, nullptr, Report::ByKind);
+        const sql::Result result = connection->stream(statement.text, statement.params, sink);
+        if (!result.ok)
+            reportFailure(result.error, connection->kind(), Report::ByKind, statement.text);
+        return result.ok;
+    };
+}
+
 sql::Query companyQuery() {
     return [](const sql::Statement& statement) -> const sql::RecordSet* {
         return CSQL(statement.text, statement.params) ? &appState().ODBF : nullptr;

@@ -42,6 +42,10 @@ bool probeSql(sql::RecordSet& slot, const QString& statement, const QVariantList
 // The runner that the windows hand to their computations: CSQL (a failure shown once), rows in ODBF.
 sql::Query companyQuery();
 
+// The streaming runner for long results: the company connection as CSQL takes it, a failure shown once as
+// CSQL shows it; the rows go to the sink, never to ODBF.
+sql::Stream companyStream();
+
 // The company connection that CSQL uses (null when no company is open).
 std::shared_ptr<sql::Connection> companyConnection();
 

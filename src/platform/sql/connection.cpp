@@ -4,6 +4,15 @@
 
 namespace tandoril::sql {
 
+Result Connection::stream(const QString& statement, const QVariantList& params, const ChunkSink& sink,
+                          qsizetype /*chunkRows*/) {
+    Result result = execute(statement, params);
+    if (result.ok && result.rows.rowCount() > 0)
+        sink(result.rows);
+    result.rows = RecordSet();
+    return result;
+}
+
 OpenResult open(const ConnectionOptions& options) {
     switch (options.kind) {
     case Kind::MySql:

@@ -2,6 +2,7 @@
 
 #include "platform/sql/error.h"
 #include "platform/sql/recordset.h"
+#include "platform/sql/statement.h"
 
 #include <QString>
 #include <QVariantList>
@@ -48,6 +49,16 @@ public:
     virtual Kind kind() const = 0;
 
     virtual Result execute(const QString& statement, const QVariantList& params = {}) = 0;
+
+    // Runs a query and hands its rows to `sink` in chunks of about `chunkRows` rows as they are read, so that
+    // a long result is never held whole. The result's `rows` stay empty; a failure on the way (a lost
+    // connection) makes it a failed result, after the chunks already handed over. A sink that answers false
+    // ends the reading with a successful result. The connection takes no other statement until it returns.
+    // This form reads the whole result first and hands it over as one chunk: kinds that can read row by row
+    // do better.
+    virtual Result stream(const QString& statement, const QVariantList& params, const ChunkSink& sink,
+                          qsizetype chunkRows = kChunkRows);
+    static constexpr qsizetype kChunkRows = 4096;
 
     // Transactions. Each answers whether the engine accepted it; `error` receives the reason otherwise.
     virtual bool begin(Error* error = nullptr) = 0;

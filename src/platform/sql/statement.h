@@ -21,4 +21,13 @@ struct Statement {
 // until the runner's next statement.
 using Query = std::function<const RecordSet*(const Statement&)>;
 
+// Where a long result goes while it is read: its rows a chunk at a time, each chunk a record set on its first
+// row that is valid during the call only. Answering false stops the reading (the rest is not read).
+using ChunkSink = std::function<bool(const RecordSet& chunk)>;
+
+// How a computation reads a long result without holding it whole: runs the statement and hands its rows to
+// the sink in chunks, in the order of the result; false when the statement failed (the runner has then told
+// the user). A result without rows reaches the sink not at all.
+using Stream = std::function<bool(const Statement&, const ChunkSink&)>;
+
 } // namespace tandoril::sql
