@@ -3,14 +3,17 @@
 #include "analysis/c_fluj.h"
 #include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
+#include "masters/u_kvt.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
+#include "registers/c_todo.h"
 #include "statements/c_epg.h"
 
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 namespace tandoril {
 
@@ -73,8 +76,10 @@ std::vector<Menu> mainMenuTable() {
         {QStringLiteral("&Utilitarios"),
          {
              item("&Mantenimiento U.N.", "Mantenimiento de U.Negocio"),
-             item("&Configuracion", "Configuracion Panel de Control"),
-             item("&Periodo Anterior", "Datos del periodo anterior"),
+             item("&Configuracion", "Configuracion Panel de Control",
+                  [] { masters::U_KVT(qobject_cast<QWidget*>(appState().OWND0.data())); }),
+             item("&Periodo Anterior", "Datos del periodo anterior",
+                  [] { masters::U_KVT1(qobject_cast<QWidget*>(appState().OWND0.data())); }),
              separator(),
              item("&Acerca de Tandoril", "", showAboutBox),
          }},
@@ -114,7 +119,11 @@ void MENUPP() {
     const std::unique_ptr<MainWindow> window = createMainWindow();
     QEventLoop loop;
     QObject::connect(window.get(), &MainWindow::closed, &loop, &QEventLoop::quit);
-    // The dashboard (C_TODO) is not in this build: it opens from MainWindow::firstShown once it is.
+    // The dashboard opens once the main window has been shown and painted: it computes with the wait cursor
+    // while the frame keeps painting.
+    MainWindow* frame = window.get();
+    QObject::connect(frame, &MainWindow::firstShown, frame,
+                     [frame] { QTimer::singleShot(0, frame, [frame] { registers::C_TODO(frame); }); });
     // Without a window manager (a bare X server) maximizing does nothing: take the screen's size first.
     if (const QScreen* screen = window->screen())
         window->setGeometry(screen->availableGeometry());

@@ -77,8 +77,8 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
           {"Balance", "Area de creación y mantención del formato de Balance"}}},
         {"&Utilitarios",
          {{"&Mantenimiento U.N.", "Mantenimiento de U.Negocio"},
-          {"&Configuracion", "Configuracion Panel de Control"},
-          {"&Periodo Anterior", "Datos del periodo anterior"},
+          {"&Configuracion", "Configuracion Panel de Control", true},
+          {"&Periodo Anterior", "Datos del periodo anterior", true},
           {"", QString()},
           {"&Acerca de Tandoril", "", true}}},
     };

@@ -1,0 +1,316 @@
+#include "registers/c_todo.h"
+
+#include "analysis/c_car.h"
+#include "analysis/c_fluj.h"
+#include "appstate/appstate.h"
+#include "data/csql.h"
+#include "data/fechasql.h"
+#include "output/brwbtnbar.h"
+#include "output/grafico.h"
+#include "platform/gui/color.h"
+#include "platform/gui/filterfield.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/waitmsg.h"
+#include "platform/shell/clock.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace tandoril::registers {
+
+namespace {
+
+const QString kTitle = QStringLiteral(" Panel de Control ");
+const QString kObjectName = QStringLiteral("C_TODO");
+const QString kFlowAlias = QStringLiteral("TMPFC");
+constexpr const char* kFlowPicture = "@Z 99,999,999";
+
+QFont fontOf(const FontSpec& spec) {
+    QFont font(spec.family);
+    if (spec.height != 0)
+        font.setPixelSize(spec.height < 0 ? -spec.height : spec.height);
+    font.setBold(spec.bold);
+    return font;
+}
+
+// Paints each row of the cash flow in the colour its kind of row has; the rest as the grid paints it.
+class RowColorDelegate final : public QStyledItemDelegate {
+public:
+    RowColorDelegate(gui::GridView& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        xbase::WorkArea* area = m_grid.model().area();
+        const std::uint32_t recno = m_grid.model().recnoAt(index.row());
+        if (area == nullptr || recno == 0)
+            return;
+        const std::uint32_t kept = area->recNo();
+        area->goTo(recno);
+        const int color = cashFlowRowColor(area->text("cuenta"), area->text("nombre"));
+        area->goTo(kept);
+        option->palette.setColor(QPalette::Text, gui::windowsColor(color));
+    }
+
+private:
+    gui::GridView& m_grid;
+};
+
+std::vector<gui::GridColumn> flowColumns(const QStringList& periods) {
+    const QString picture = QString::fromLatin1(kFlowPicture);
+    std::vector<gui::GridColumn> columns = {gui::GridColumn(QString(), QStringLiteral("FLUJO DE CAJA "))
+                                                .computed([](const xbase::WorkArea& area) {
+                                                    return xbase::FieldValue(area.text("nombre").left(30));
+                                                })};
+    for (int p = 0; p < 6; ++p)
+        columns.push_back(gui::GridColumn(QStringLiteral("p%1").arg(p + 1),
+                                          p == 0 ? QStringLiteral("Inicial") : periods.value(p), {}, picture)
+                              .aligned(true));
+    columns.push_back(gui::GridColumn(QString(), QStringLiteral(" ")).computed([](const xbase::WorkArea&) {
+        return xbase::FieldValue(QString());
+    }));
+    return columns;
+}
+
+} // namespace
+
+class DashboardWindow final : public QWidget {
+public:
+    DashboardWindow(DashboardInputs inputs, QWidget* parent) : QWidget(parent), m_inputs(std::move(inputs)) {
+        setObjectName(kObjectName);
+        setWindowTitle(kTitle);
+        setAutoFillBackground(true);
+        QPalette colors = palette();
+        colors.setColor(QPalette::Window, gui::windowsColor(appState().WCOLOR4));
+        colors.setColor(QPalette::WindowText, gui::windowsColor(appState().WCOLOR1));
+        setPalette(colors);
+        m_wait = new QLabel(QStringLiteral("Procesando..."), this);
+        m_wait->setObjectName(QStringLiteral("procesando"));
+    }
+
+    const DashboardInputs& inputs() const { return m_inputs; }
+    const Dashboard& figures() const { return m_figures; }
+    gui::GridView* grid() const { return m_grid; }
+
+    // The dashboard's steps in order; the frame keeps painting between them.
+    void compute() {
+        const gui::WaitCursor wait;
+        QPointer<DashboardWindow> alive(this);
+        const auto paint = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+        paint();
+
+        AppState& state = appState();
+        const FlowStart flow = dashboardFlowStart(m_inputs.options.cashFlowPeriod, m_inputs.today);
+        state.W_CAMBIO = false;
+        state.CTEXTO = QStringLiteral("FLUJO DE CAJA ");
+        state.NMONEDA = 1;
+        state.W_FECHA1 = flow.start;
+        state.NPERIODO = flow.kind;
+        m_flowStart = flow.start;
+        analysis::CALFC(1, flow.kind, flow.start);
+        m_periodEnd = state.T_FECHA[5].last.isValid() ? state.T_FECHA[5].last : flow.start;
+        m_periods = state.T_SEM;
+        paint();
+        if (!alive)
+            return;
+
+        m_figures =
+            computeDashboard(m_inputs, data::companyQuery(), data::companyStream(), data::FECHASQL2, paint);
+        if (!alive)
+            return;
+        drawCharts();
+        buildPanel();
+        buildGrid();
+        delete m_wait;
+        m_wait = nullptr;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void drawCharts() {
+        const masters::DashboardOptions& o = m_inputs.options;
+        const auto pie = [this](const Pie& figures, const QString& series, const QString& kind, bool legends,
+                                bool values) {
+            gui::ChartRequest request;
+            request.type = 4;
+            request.labels = figures.labels;
+            request.seriesNames = {series};
+            request.data = {figures.values};
+            request.kind = kind;
+            request.title = figures.title;
+            request.legends = legends;
+            request.values = values;
+            output::drawChart(this, request);
+        };
+        pie(m_figures.income, QStringLiteral("INGRESOS"), QStringLiteral("pie1"), o.incomeLegend,
+            o.incomeValues);
+        gui::ChartRequest monthly;
+        monthly.type = o.monthlyLines ? 3 : 1;
+        monthly.points = 12;
+        for (int m = 1; m <= 12; ++m)
+            monthly.labels << QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+        monthly.seriesCount = 3;
+        monthly.seriesNames = {QStringLiteral("Año anterior"), QStringLiteral("Año actual"),
+                               QStringLiteral(" ")};
+        monthly.data = {m_figures.monthly.previous, m_figures.monthly.current, QList<double>(12, 0.0)};
+        monthly.kind = QStringLiteral("barra");
+        monthly.title = appState().XTITLEY;
+        monthly.legends = o.monthlyLegend;
+        monthly.values = o.monthlyValues;
+        output::drawChart(this, monthly);
+        pie(m_figures.expense, QStringLiteral("GASTOS"), QStringLiteral("pie2"), o.expenseLegend,
+            o.expenseValues);
+    }
+
+    void buildPanel() {
+        m_panel = new QFrame(this);
+        m_panel->setObjectName(QStringLiteral("DATOS"));
+        m_panel->setFrameShape(QFrame::Box);
+        const QFont font = fontOf(appState().OFONTL);
+        const auto text = [this](const QString& name, const QString& shown, const QFont& f, QRect at,
+                                 Qt::Alignment align) {
+            auto* label = new QLabel(shown, m_panel);
+            label->setObjectName(name);
+            label->setFont(f);
+            label->setAlignment(align | Qt::AlignVCenter);
+            label->setGeometry(at);
+        };
+        // Rows and columns of text units: 8 pixels a column, 16 a row.
+        const auto row = [](double r) { return static_cast<int>(r * 16); };
+        text(QStringLiteral("titulo"), QStringLiteral("DATOS"), fontOf(appState().OFONTSMALL),
+             {12 * 8, row(1.1), 70, 23}, Qt::AlignLeft);
+        const QStringList captions = {QStringLiteral("  IGV por Pagar:"), QStringLiteral("Renta por Pagar:"),
+                                      QStringLiteral(" Tipo de Cambio:"), QStringLiteral(" Pago Impuestos:"),
+                                      QStringLiteral(" Rta.Proy.Anual:")};
+        const double rows[] = {5.0, 7.5, 10.0, 12.5, 15.5};
+        const QStringList values = taxPanelTexts(m_figures.panel);
+        for (int i = 0; i < 5; ++i) {
+            text(QStringLiteral("etiqueta%1").arg(i + 1), captions[i], font, {8, row(rows[i]), 200, 23},
+                 Qt::AlignLeft);
+            const int column = i == 3 ? 26 : 23;
+            // The value's box grows to the figure: an amount always shows whole.
+            const int width = std::max(100, QFontMetrics(font).horizontalAdvance(values[i]) + 4);
+            text(QStringLiteral("valor%1").arg(i + 1), i == 3 ? values[i] : values[i].trimmed(), font,
+                 {column * 8, row(rows[i]), width, 23}, i == 3 ? Qt::AlignLeft : Qt::AlignRight);
+        }
+        m_panel->show();
+        place();
+    }
+
+    void buildGrid() {
+        gui::WindowStyle style = output::windowStyle();
+        gui::GridStyle gridStyle = style.grid;
+        gridStyle.text = appState().WCOLOR1;
+        gridStyle.background = appState().WCOLOR4;
+        gridStyle.evenRow = gridStyle.oddRow = appState().WCOLOR4;
+        gridStyle.wholeRow = false;
+        m_grid = new gui::GridView(xbase::Workspace::instance(), kFlowAlias, flowColumns(m_periods),
+                                   gridStyle, 2, this);
+        m_grid->setObjectName(QStringLiteral("flujo"));
+        auto* delegate = new RowColorDelegate(*m_grid, m_grid);
+        m_grid->table().setItemDelegate(delegate);
+        m_grid->table().frozenView()->setItemDelegate(delegate);
+        connect(m_grid, &gui::GridView::doubleClicked, this, [this] { openStatement(); });
+        m_grid->show();
+        place();
+        m_grid->refresh();
+        m_grid->table().setFocus();
+    }
+
+    // The pending lines of the row's concept (a heading or total row: every partner account).
+    void openStatement() {
+        const xbase::WorkArea* area = m_grid->area();
+        if (area == nullptr || area->eof())
+            return;
+        analysis::EcarOptions statement;
+        statement.mode = 2;
+        statement.code = area->text("icg");
+        statement.name = area->text("nombre");
+        statement.stateText = analysis::kEveryState;
+        statement.from = m_flowStart;
+        statement.to = m_periodEnd;
+        statement.status = QStringLiteral("   ");
+        statement.currency = 1;
+        statement.partner = QStringLiteral("000");
+        analysis::PANTECAR({statement, {}});
+    }
+
+    // The parts in fractions of the dashboard: the grid top left, the panel beside the monthly chart.
+    void place() {
+        const double w = width();
+        const double h = height();
+        if (m_grid != nullptr)
+            m_grid->setGeometry(0, 0, static_cast<int>(0.66 * w), static_cast<int>(0.45 * h));
+        if (m_panel != nullptr)
+            m_panel->setGeometry(static_cast<int>(0.5 * w), static_cast<int>(0.45 * h),
+                                 static_cast<int>(0.2 * w), static_cast<int>(0.45 * h));
+        if (m_wait != nullptr)
+            m_wait->setGeometry(10, 10, 200, 24);
+    }
+
+    DashboardInputs m_inputs;
+    Dashboard m_figures;
+    QDate m_flowStart, m_periodEnd;
+    QStringList m_periods;
+    gui::GridView* m_grid = nullptr;
+    QFrame* m_panel = nullptr;
+    QLabel* m_wait = nullptr;
+};
+
+DueDateTable installedDueDates(const QString& installationFolder) {
+    QFile file(QDir(installationFolder).filePath(kDueDateFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseDueDates(QString::fromUtf8(file.readAll()));
+}
+
+DashboardInputs dashboardInputs(const QString& installationFolder) {
+    const AppState& state = appState();
+    DashboardInputs in;
+    in.options = masters::readDashboardOptions(state.XPGRAF);
+    in.today = shell::today();
+    in.rate = state.WX_TC;
+    in.tax = {state.W_MMES, state.VALIVAC,  state.VALIVAV, state.XPRENT, state.WX_TC,
+              state.XRTRIB, state.NOMCIA33, state.NOMCIA4, state.WBUENO};
+    in.dueDates = installedDueDates(installationFolder);
+    return in;
+}
+
+QWidget* openDashboard(const QWidget* mainFrame) {
+    if (mainFrame == nullptr)
+        return nullptr;
+    return mainFrame->findChild<QWidget*>(kObjectName, Qt::FindDirectChildrenOnly);
+}
+
+QWidget* C_TODO(QWidget* mainFrame) {
+    // One dashboard at a time: the old one goes before the new one reads anything.
+    while (QWidget* old = openDashboard(mainFrame)) {
+        old->setParent(nullptr);
+        delete old;
+    }
+    auto* dashboard = new DashboardWindow(dashboardInputs(QDir::currentPath()), mainFrame);
+    if (auto* frame = qobject_cast<QMainWindow*>(mainFrame))
+        frame->setCentralWidget(dashboard);
+    dashboard->show();
+    QPointer<DashboardWindow> alive(dashboard);
+    // Without an open company there is nothing to read: the dashboard stays empty.
+    if (data::companyConnection())
+        dashboard->compute();
+    return alive.data();
+}
+
+} // namespace tandoril::registers
