@@ -13,12 +13,20 @@ QString monthCode(int month) {
     return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
 }
 
-// "debe00,debe01,...,debe13" or joined by "+", for the stem of the currency.
-QString monthList(const QString& stem, QChar separator) {
+// "debe00,debe01,...,debe13" for the stem of the currency.
+QString monthList(const QString& stem) {
     QStringList columns;
     for (int m = 0; m <= 13; ++m)
         columns << sql::monthColumn(stem, monthCode(m));
-    return columns.join(separator);
+    return columns.join(u',');
+}
+
+// Their sum, a month the books left NULL counting as zero instead of hiding the account.
+QString monthSum(const QString& stem) {
+    QStringList columns;
+    for (int m = 0; m <= 13; ++m)
+        columns << QStringLiteral("coalesce(%1,0)").arg(sql::monthColumn(stem, monthCode(m)));
+    return columns.join(u'+');
 }
 
 // Income and expense accounts (class "G" or "P", any non-blank class) get unit rows.
@@ -86,10 +94,10 @@ bool isClacMonth(const QString& month) {
 sql::Statement clacAccountsQuery(const ClacOptions& options) {
     const QString debe = options.dollars() ? QStringLiteral("debed") : QStringLiteral("debe");
     const QString haber = options.dollars() ? QStringLiteral("haberd") : QStringLiteral("haber");
-    return {QStringLiteral("SELECT cuenta,nombre,cru,rnf, ") + monthList(debe, u',') + QLatin1Char(',') +
-                monthList(haber, u',') +
+    return {QStringLiteral("SELECT cuenta,nombre,cru,rnf, ") + monthList(debe) + QLatin1Char(',') +
+                monthList(haber) +
                 QStringLiteral(" FROM  zep_plan where CUENTA >= ? and CUENTA <= ? and bd='3'  and ") +
-                monthList(debe, u'+') + QLatin1Char('+') + monthList(haber, u'+') +
+                monthSum(debe) + QLatin1Char('+') + monthSum(haber) +
                 QStringLiteral(">0 order by cuenta"),
             {options.from.trimmed(), options.to.trimmed()}};
 }
