@@ -25,8 +25,8 @@ inline constexpr std::array<const char*, kAclaPeriods> kAclaMonthFields = {
     "ape", "ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "set", "oct", "nov", "dic"};
 // The grid's headings of the twelve months.
 inline constexpr std::array<const char*, 12> kMonthHeadings = {
-    "Enero", "Febrero", "Marzo", "Abril", "Mayo", "Junio", "Julio", "Agosto", "Setiembre", "Octubre",
-    "Noviembre", "Diciembre"};
+    "Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
+    "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
 
 struct AclaRow {
     QString cuenta;

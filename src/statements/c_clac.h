@@ -22,7 +22,8 @@ gui::ReportWindow* C_CLAC(output::ReportRunner runner = output::reporteRunner())
 
 // Fills the window's table with the options, draws the first row's chart (twelve zeros when there is
 // none). Returns the rows shown.
-std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& options, const QString& currencyName);
+std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& options,
+                             const QString& currencyName);
 
 // The print of the window's table through "gnsc1" from its first row, three blank titles.
 void IMPACLA2(gui::ReportWindow& window, const output::ReportRunner& runner = output::reporteRunner());

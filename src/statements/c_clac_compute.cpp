@@ -42,9 +42,10 @@ int signOf(const QString& account) {
 // The unit rows of one account from its lines (ordered by unit), in the order of the units.
 void appendUnitRows(std::vector<AclaRow>& rows, const QString& account, const sql::RecordSet& lines,
                     const ClacOptions& options, const std::vector<BusinessUnit>& units) {
-    const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"), mesv = lines.columnIndex(u"mesv"),
-              debe = lines.columnIndex(u"debe"), haber = lines.columnIndex(u"haber"),
-              moneda = lines.columnIndex(u"moneda"), tc = lines.columnIndex(u"tc");
+    const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"),
+              mesv = lines.columnIndex(u"mesv"), debe = lines.columnIndex(u"debe"),
+              haber = lines.columnIndex(u"haber"), moneda = lines.columnIndex(u"moneda"),
+              tc = lines.columnIndex(u"tc");
     const int working = monthNumber(options.workingMonth);
     const std::size_t firstUnitRow = rows.size();
     qsizetype row = std::max<qsizetype>(lines.cursor(), 0);
@@ -56,9 +57,9 @@ void appendUnitRows(std::vector<AclaRow>& rows, const QString& account, const sq
             const int month = monthNumber(textAt(lines, row, mesv));
             if (month < 0)
                 continue;
-            const Decimal amount = lineAmount(numberAt(lines, row, debe), numberAt(lines, row, haber),
-                                              textAt(lines, row, moneda), numberAt(lines, row, tc),
-                                              options.currency, false);
+            const Decimal amount =
+                lineAmount(numberAt(lines, row, debe), numberAt(lines, row, haber),
+                           textAt(lines, row, moneda), numberAt(lines, row, tc), options.currency, false);
             const int last = options.monthly() ? month : std::min(working, kAclaPeriods - 1);
             for (int m = month; m <= last && m < kAclaPeriods; ++m)
                 sums[m] += amount;
@@ -97,8 +98,7 @@ sql::Statement clacAccountsQuery(const ClacOptions& options) {
     return {QStringLiteral("SELECT cuenta,nombre,cru,rnf, ") + monthList(debe) + QLatin1Char(',') +
                 monthList(haber) +
                 QStringLiteral(" FROM  zep_plan where CUENTA >= ? and CUENTA <= ? and bd='3'  and ") +
-                monthSum(debe) + QLatin1Char('+') + monthSum(haber) +
-                QStringLiteral(">0 order by cuenta"),
+                monthSum(debe) + QLatin1Char('+') + monthSum(haber) + QStringLiteral(">0 order by cuenta"),
             {options.from.trimmed(), options.to.trimmed()}};
 }
 
@@ -136,7 +136,8 @@ std::vector<AclaRow> clacRows(const sql::RecordSet& accounts, const ClacOptions&
         rows.push_back(account);
         if (!withUnits || !unitLines)
             continue;
-        if (const sql::RecordSet* lines = unitLines(clacUnitLinesQuery(account.cuenta1, options.workingMonth)))
+        if (const sql::RecordSet* lines =
+                unitLines(clacUnitLinesQuery(account.cuenta1, options.workingMonth)))
             appendUnitRows(rows, account.cuenta1, *lines, options, units);
     }
     for (AclaRow& row : rows) {

@@ -42,7 +42,8 @@ std::vector<gui::GridColumn> columns() {
     const QString picture = QStringLiteral("@Z 9999,999,999.99");
     std::vector<gui::GridColumn> list = {{QStringLiteral("cuenta"), QStringLiteral("Cuenta")},
                                          {QStringLiteral("nombre"), QStringLiteral("Nombre")}};
-    list.push_back(gui::GridColumn(QStringLiteral("ape"), QStringLiteral("Apertura"), {}, picture).aligned(true));
+    list.push_back(
+        gui::GridColumn(QStringLiteral("ape"), QStringLiteral("Apertura"), {}, picture).aligned(true));
     for (int m = 1; m < kAclaPeriods; ++m)
         list.push_back(gui::GridColumn(QString::fromLatin1(kAclaMonthFields[m]),
                                        QString::fromLatin1(kMonthHeadings[m - 1]), {}, picture)
@@ -122,15 +123,16 @@ ClacOptions runOptions(const gui::FilterValues& filters, const OpenedWith& opene
 
 } // namespace
 
-std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& options, const QString& currencyName) {
+std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& options,
+                             const QString& currencyName) {
     AppState& state = appState();
     state.CTEXTO = options.dollars() ? kClacTitle + QStringLiteral(" DOLARES")
                                      : kClacTitle + QLatin1Char(' ') + currencyName.trimmed();
     state.T_A = state.NOMCIA4;
     const std::vector<AclaRow> rows = computeClac(options, workFolderUnits(), data::companyQuery());
-    const bool filled = data::fillWindowTable(window.workspace(), windowTable(window.grid()),
-                                              [&rows](xbase::WorkArea& area) { writeAclaRows(area, rows); }) !=
-                        nullptr;
+    const bool filled =
+        data::fillWindowTable(window.workspace(), windowTable(window.grid()),
+                              [&rows](xbase::WorkArea& area) { writeAclaRows(area, rows); }) != nullptr;
     window.grid().refresh();
     drawRowChart(window);
     return filled ? rows : std::vector<AclaRow>{};

@@ -13,8 +13,9 @@ namespace {
 struct LineColumns {
     explicit LineColumns(const sql::RecordSet& rows)
         : cc(rows.columnIndex(u"cc")), nom(rows.columnIndex(u"nom")), icg(rows.columnIndex(u"icg")),
-          nomicg(rows.columnIndex(u"nomicg")), mesv(rows.columnIndex(u"mesv")), debe(rows.columnIndex(u"debe")),
-          haber(rows.columnIndex(u"haber")), moneda(rows.columnIndex(u"moneda")), tc(rows.columnIndex(u"tc")) {}
+          nomicg(rows.columnIndex(u"nomicg")), mesv(rows.columnIndex(u"mesv")),
+          debe(rows.columnIndex(u"debe")), haber(rows.columnIndex(u"haber")),
+          moneda(rows.columnIndex(u"moneda")), tc(rows.columnIndex(u"tc")) {}
     int cc, nom, icg, nomicg, mesv, debe, haber, moneda, tc;
 };
 

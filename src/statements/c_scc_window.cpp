@@ -43,12 +43,14 @@ data::WindowTable windowTable(const gui::GridView& grid) {
 std::vector<gui::GridColumn> columns() {
     std::vector<gui::GridColumn> list = {{QStringLiteral("cuenta"), QStringLiteral("CC.")},
                                          {QStringLiteral("nombre"), QStringLiteral("Nombre")}};
-    list.push_back(gui::GridColumn(QStringLiteral("ape"), QStringLiteral("Apertura"), {}, kPicture).aligned(true));
+    list.push_back(
+        gui::GridColumn(QStringLiteral("ape"), QStringLiteral("Apertura"), {}, kPicture).aligned(true));
     for (int m = 1; m < kAclaPeriods; ++m)
         list.push_back(gui::GridColumn(QString::fromLatin1(kAclaMonthFields[m]),
                                        QString::fromLatin1(kMonthHeadings[m - 1]), {}, kPicture)
                            .aligned(true));
-    list.push_back(gui::GridColumn(QStringLiteral("tot"), QStringLiteral("Total"), {}, kPicture).aligned(true));
+    list.push_back(
+        gui::GridColumn(QStringLiteral("tot"), QStringLiteral("Total"), {}, kPicture).aligned(true));
     list.push_back(gui::GridColumn(QString(), QStringLiteral(" ")).computed([](const xbase::WorkArea&) {
         return xbase::FieldValue(QString());
     }));
@@ -136,9 +138,10 @@ SccStatement CALSCC(gui::ReportWindow& window, const SccOptions& options, const 
     state.CTEXTO = title;
     const SccStatement statement = computeScc(options, workFolderUnits(), data::companyQuery());
     gui::GridView& grid = window.grid();
-    const bool filled = data::fillWindowTable(window.workspace(), windowTable(grid), [&](xbase::WorkArea& area) {
-        writeAclaRows(area, sccTableRows(statement));
-    }) != nullptr;
+    const bool filled =
+        data::fillWindowTable(window.workspace(), windowTable(grid), [&](xbase::WorkArea& area) {
+            writeAclaRows(area, sccTableRows(statement));
+        }) != nullptr;
     const SccStatement shown = filled ? statement : SccStatement{};
     setFooters(grid, shown);
     grid.refresh();
@@ -193,7 +196,8 @@ gui::ReportWindow* C_SCC(output::ReportRunner runner) {
     const SccWindowOptions opened{1, state.CMONEDAD};
 
     xbase::Workspace& ws = xbase::Workspace::instance();
-    data::WindowTable table = data::freeWindowTable(QStringLiteral("tmpscc"), QStringLiteral("TMPSCC"), state.TMPRUTA);
+    data::WindowTable table =
+        data::freeWindowTable(QStringLiteral("tmpscc"), QStringLiteral("TMPSCC"), state.TMPRUTA);
     table.layout = QStringLiteral("tmpacla");
     if (data::openEmptied(ws, table) == nullptr)
         return nullptr;

@@ -28,8 +28,8 @@ QStringList shown(const std::vector<AclaRow>& rows) {
         QStringList amounts;
         for (int m = 0; m <= 6; ++m)
             amounts << r.months[m].toString();
-        out << QStringLiteral("%1|%2|%3|%4").arg(r.cuenta, r.nombre.trimmed(), amounts.join(u' '),
-                                                  r.tot.toString());
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(r.cuenta, r.nombre.trimmed(), amounts.join(u' '), r.tot.toString());
     }
     return out;
 }

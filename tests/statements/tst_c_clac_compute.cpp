@@ -40,8 +40,9 @@ sql::RecordSet accounts(const std::vector<std::tuple<const char*, const char*, A
     return builder.finish();
 }
 
-sql::RecordSet unitLines(const std::vector<std::tuple<const char*, const char*, const char*, int, int, const char*,
-                                                      const char*>>& rows) {
+sql::RecordSet unitLines(
+    const std::vector<std::tuple<const char*, const char*, const char*, int, int, const char*, const char*>>&
+        rows) {
     sql::RecordSetBuilder builder({"cuenta", "cc", "codigo", "nom", "mesv", "debe", "haber", "moneda", "tc"});
     for (const auto& [cc, nom, mesv, debe, haber, moneda, tc] : rows) {
         for (const char* text : {"6011", cc, cc, nom, mesv})
@@ -147,8 +148,8 @@ TEST(ClacCompute, UnitRowsUnderIncomeAndExpenseAccounts) {
 
     // In dollars a local line is divided by its rate, a rate of 0 adds nothing; a dollar line as it is.
     options.currency = 2;
-    const std::vector<AclaRow> dollars = clacRows(accounts({{"6011", "P", {{"debed01", 30}}}}, true), options,
-                                                  kUnits, query);
+    const std::vector<AclaRow> dollars =
+        clacRows(accounts({{"6011", "P", {{"debed01", 30}}}}, true), options, kUnits, query);
     EXPECT_EQ(shown(dollars), (QStringList{"6011|0 -30 0 0 0 0 0|-30", "    0101|0 -10 0 0 0 0 0|-10",
                                            "    0102|0 0 0 10 0 0 0|10"}));
 }
@@ -163,8 +164,8 @@ TEST(ClacCompute, NothingIsReadForABadRangeOrMonth) {
     const struct {
         const char *from, *to, *month;
         bool read;
-    } cases[] = {{"1041", "7011", "04", true}, {"7011", "1041", "04", false}, {"", "7011", "04", false},
-                 {"1041", "7011", "14", false}, {"1041", "7011", "4", false}, {"1041", "1041", "13", true}};
+    } cases[] = {{"1041", "7011", "04", true},  {"7011", "1041", "04", false}, {"", "7011", "04", false},
+                 {"1041", "7011", "14", false}, {"1041", "7011", "4", false},  {"1041", "1041", "13", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + ".." + c.to + " " + c.month);
         runs = 0;

@@ -27,8 +27,8 @@ QStringList shown(const SccStatement& statement) {
         QStringList amounts;
         for (const Decimal& m : r.row.months)
             amounts << m.toString();
-        rows << QStringLiteral("%1|%2|%3|%4").arg(r.row.cuenta.trimmed(), r.row.nombre, amounts.join(u' '),
-                                                   r.row.tot.toString());
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(r.row.cuenta.trimmed(), r.row.nombre, amounts.join(u' '), r.row.tot.toString());
     }
     return rows;
 }
@@ -59,19 +59,18 @@ TEST_P(SccBooks, RangeWithConcepts) {
     options.to = QStringLiteral("0199");
     options.level = 2;
     const SccStatement statement = computeScc(options, kUnits, data::companyQuery());
-    EXPECT_EQ(shown(statement),
-              (QStringList{
-                  "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
-                  "01|ADMINISTRACION|50 -20 0 0 0 0 0 0 0 0 0 0 0|30",
-                  "6001|    Personal|0 -20 0 0 0 0 0 0 0 0 0 0 0|-20",
-                  "7001|    Ventas|50 0 0 0 0 0 0 0 0 0 0 0 0|50",
-                  "0101|LIMA|0 1000 -300 335 0 0 0 0 0 0 0 0 0|1035",
-                  "6001|    Personal|0 0 -300 0 0 0 0 0 0 0 0 0 0|-300",
-                  "|    Sin concepto|0 0 0 -40 0 0 0 0 0 0 0 0 0|-40",
-                  "7001|    Ventas|0 1000 0 375 0 0 0 0 0 0 0 0 0|1375",
-                  "0102|AREQUIPA|0 -200 0 0 0 0 0 0 0 0 0 0 0|-200",
-                  "6001|    Personal|0 -200 0 0 0 0 0 0 0 0 0 0 0|-200",
-              }));
+    EXPECT_EQ(shown(statement), (QStringList{
+                                    "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
+                                    "01|ADMINISTRACION|50 -20 0 0 0 0 0 0 0 0 0 0 0|30",
+                                    "6001|    Personal|0 -20 0 0 0 0 0 0 0 0 0 0 0|-20",
+                                    "7001|    Ventas|50 0 0 0 0 0 0 0 0 0 0 0 0|50",
+                                    "0101|LIMA|0 1000 -300 335 0 0 0 0 0 0 0 0 0|1035",
+                                    "6001|    Personal|0 0 -300 0 0 0 0 0 0 0 0 0 0|-300",
+                                    "|    Sin concepto|0 0 0 -40 0 0 0 0 0 0 0 0 0|-40",
+                                    "7001|    Ventas|0 1000 0 375 0 0 0 0 0 0 0 0 0|1375",
+                                    "0102|AREQUIPA|0 -200 0 0 0 0 0 0 0 0 0 0 0|-200",
+                                    "6001|    Personal|0 -200 0 0 0 0 0 0 0 0 0 0 0|-200",
+                                }));
     EXPECT_EQ(statement.footers[0], Decimal(50));
     EXPECT_EQ(statement.footers[1], Decimal(780));
     EXPECT_EQ(statement.footers[3], Decimal(335));
@@ -85,13 +84,14 @@ TEST_P(SccBooks, RunningModeAndOtherRanges) {
     options.to = QStringLiteral("02");
     options.period = 2;
     const SccStatement statement = computeScc(options, kUnits, data::companyQuery());
-    EXPECT_EQ(shown(statement), (QStringList{
-                                    "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
-                                    "0101|LIMA|0 1000 700 1035 1035 1035 1035 1035 1035 1035 1035 1035 1035|0",
-                                    "0102|AREQUIPA|0 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200|0",
-                                    "02|VENTAS|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
-                                    "02|VENTAS|0 0 500 500 500 500 500 500 500 500 500 500 500|0",
-                                }));
+    EXPECT_EQ(shown(statement),
+              (QStringList{
+                  "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
+                  "0101|LIMA|0 1000 700 1035 1035 1035 1035 1035 1035 1035 1035 1035 1035|0",
+                  "0102|AREQUIPA|0 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200 -200|0",
+                  "02|VENTAS|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
+                  "02|VENTAS|0 0 500 500 500 500 500 500 500 500 500 500 500|0",
+              }));
     options.from = QStringLiteral("03");
     options.to = QStringLiteral("09");
     const SccStatement none = computeScc(options, kUnits, data::companyQuery());

@@ -20,8 +20,8 @@ struct Line {
 };
 
 sql::RecordSet lines(const std::vector<Line>& rows) {
-    sql::RecordSetBuilder builder(
-        {"cuenta", "nombre", "icg", "nomicg", "cc", "codigo", "nom", "mesv", "debe", "haber", "moneda", "tc"});
+    sql::RecordSetBuilder builder({"cuenta", "nombre", "icg", "nomicg", "cc", "codigo", "nom", "mesv", "debe",
+                                   "haber", "moneda", "tc"});
     for (const Line& l : rows) {
         builder.appendText(QStringLiteral("6011"));
         builder.appendText(QStringLiteral("Cuenta"));
@@ -55,16 +55,14 @@ QStringList shown(const SccStatement& statement) {
         QStringList amounts;
         for (int m = 0; m < 4; ++m)
             amounts << r.row.months[m].toString();
-        rows << QStringLiteral("%1|%2|%3|%4").arg(r.row.cuenta, r.row.nombre, amounts.join(u' '),
-                                                   r.row.tot.toString());
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(r.row.cuenta, r.row.nombre, amounts.join(u' '), r.row.tot.toString());
     }
     return rows;
 }
 
-const std::vector<BusinessUnit> kUnits = {{"01        ", "ADMIN"},
-                                          {"0101      ", "LIMA"},
-                                          {"02        ", "VENTAS"},
-                                          {"03        ", "SIN LINEAS"}};
+const std::vector<BusinessUnit> kUnits = {
+    {"01        ", "ADMIN"}, {"0101      ", "LIMA"}, {"02        ", "VENTAS"}, {"03        ", "SIN LINEAS"}};
 
 // Units 01 (lines of its own), 0101 and 02 in the query's order (unit, then account).
 const std::vector<Line> kLines = {
@@ -84,8 +82,8 @@ TEST(SccCompute, RangesThatAreRead) {
     const struct {
         const char *from, *to;
         bool read;
-    } cases[] = {{"01", "0199", true}, {"01", "01", true}, {"02", "01", false}, {"", "01", false},
-                 {"01", "  ", false},  {"0101", "01", false}};
+    } cases[] = {{"01", "0199", true}, {"01", "01", true},  {"02", "01", false},
+                 {"", "01", false},    {"01", "  ", false}, {"0101", "01", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.from) + ".." + c.to);
         EXPECT_EQ(isUnitRange(QString::fromLatin1(c.from), QString::fromLatin1(c.to)), c.read);

@@ -46,7 +46,8 @@ inline bool writeUnitBooks(sql::Connection& books, QString* failure) {
         "VALUES ('7011', 'Ventas', '3', 'F', 'G', '7001', 500, 500)",
         "INSERT INTO zep_plan (cuenta, nombre, bd, rnf, cru, icg, debe00, debe02, debe06, debed01) "
         "VALUES ('6011', 'Personal', '3', 'N', 'P', '6001', 100, 100, 100, 10)",
-        "INSERT INTO zep_plan (cuenta, nombre, bd, rnf, cru, icg) VALUES ('6012', 'Otros', '3', 'N', 'P', NULL)",
+        "INSERT INTO zep_plan (cuenta, nombre, bd, rnf, cru, icg) VALUES ('6012', 'Otros', '3', 'N', 'P', "
+        "NULL)",
         "INSERT INTO zep_plan (cuenta, nombre, bd, rnf, cru, icg, debe01) "
         "VALUES ('1041', 'Banco', '3', ' ', ' ', NULL, 300)",
     };
@@ -61,18 +62,19 @@ inline bool writeUnitBooks(sql::Connection& books, QString* failure) {
         const char *cc, *cuenta, *mesv, *debe, *haber, *moneda, *tc;
     };
     const Line lines[] = {
-        {"01", "6011", "01", "20", "0", "S", "1"},       {"01", "7011", "00", "0", "50", "S", "1"},
-        {"0101", "6011", "02", "300", "0", "S", "1"},    {"0101", "6012", "03", "40", "0", "S", "1"},
-        {"0101", "7011", "01", "0", "1000", "S", "1"},   {"0101", "7011", "03", "0", "100", "D", "3.75"},
-        {"0102", "6011", "01", "200", "0", "S", "1"},    {"0102", "6011", "13", "999", "0", "S", "1"},
-        {"", "6011", "01", "77", "0", "S", "1"},         {"02", "7011", "02", "0", "500", "S", "1"},
+        {"01", "6011", "01", "20", "0", "S", "1"},     {"01", "7011", "00", "0", "50", "S", "1"},
+        {"0101", "6011", "02", "300", "0", "S", "1"},  {"0101", "6012", "03", "40", "0", "S", "1"},
+        {"0101", "7011", "01", "0", "1000", "S", "1"}, {"0101", "7011", "03", "0", "100", "D", "3.75"},
+        {"0102", "6011", "01", "200", "0", "S", "1"},  {"0102", "6011", "13", "999", "0", "S", "1"},
+        {"", "6011", "01", "77", "0", "S", "1"},       {"02", "7011", "02", "0", "500", "S", "1"},
     };
     int key = 0;
     for (const Line& l : lines) {
         ++key;
         const sql::Result result = books.execute(
-            QStringLiteral("INSERT INTO zep_vou (mtv, vou, t, mesv, cuenta, debe, haber, moneda, tc, cc, fecha, "
-                           "glosa) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO zep_vou (mtv, vou, t, mesv, cuenta, debe, haber, moneda, tc, cc, fecha, "
+                "glosa) VALUES (?, ?, '01', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {QStringLiteral("U%1").arg(key, 12, 10, QLatin1Char('0')), key, l.mesv, l.cuenta, l.debe, l.haber,
              l.moneda, l.tc, QString::fromLatin1(l.cc).leftJustified(10, u' '),
              QDate(2024, std::clamp(QString::fromLatin1(l.mesv).toInt(), 1, 12), 10),
@@ -91,8 +93,8 @@ inline void writeUnitMirror(const QString& workFolder) {
     xbase::WorkArea& units = workspace.use(workFolder + QStringLiteral("/zep_cc"), QStringLiteral("mk_cc"),
                                            xbase::OpenOptions(xbase::Share::Exclusive));
     units.zap();
-    for (const auto& [code, name] : {std::pair{"0102", "AREQUIPA"}, {"01", "ADMINISTRACION"}, {"0101", "LIMA"},
-                                     {"02", "VENTAS"}}) {
+    for (const auto& [code, name] :
+         {std::pair{"0102", "AREQUIPA"}, {"01", "ADMINISTRACION"}, {"0101", "LIMA"}, {"02", "VENTAS"}}) {
         units.tryAppend();
         units.setText("codigo", QString::fromLatin1(code));
         units.setText("nom", QString::fromLatin1(name));
