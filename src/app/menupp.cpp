@@ -8,6 +8,7 @@
 #include "platform/shell/opener.h"
 #include "registers/c_todo.h"
 #include "statements/c_epg.h"
+#include "statements/c_scc.h"
 
 #include <QEventLoop>
 #include <QMenu>
@@ -58,7 +59,7 @@ std::vector<Menu> mainMenuTable() {
          {
              item("&Resultado Operacional", "Resultado por U.Negocio"),
              item("&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"),
-             item("&Saldo por U.Negocio", "Listado de Saldo por U.Negocio"),
+             item("&Saldo por U.Negocio", "Listado de Saldo por U.Negocio", [] { statements::C_SCC(); }),
              item("&Balance mensual", "Listado RBalance Mensuales", statements::C_EPG),
          }},
         {QStringLiteral("Gestión Comercial"),

@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
         {"Gestión de Negocio",
          {{"&Resultado Operacional", "Resultado por U.Negocio"},
           {"&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"},
-          {"&Saldo por U.Negocio", "Listado de Saldo por U.Negocio"},
+          {"&Saldo por U.Negocio", "Listado de Saldo por U.Negocio", true},
           {"&Balance mensual", "Listado RBalance Mensuales", true}}},
         {"Gestión Comercial", {{"&Informe de Ventas", "Ventas"}, {"&Informe de Compras", "Compras"}}},
         {"Tablas",

@@ -1,0 +1,161 @@
+// The "SALDO POR UNIDAD DE NEGCIO" window offscreen over a file company, opened from its menu item: an
+// empty grid until "PROCESAR", then the units with their footers and the first row's chart; a reversed
+// range clears grid, footers and chart; another window writing the shared period mode between two runs
+// does not move the figures; "Reporte" prints through "kvtsun" with the footers' totals; "Salir" closes the
+// window's table. The balances per account window fills a table of its own meanwhile.
+
+#include "app/menupp.h"
+#include "appstate/appstate.h"
+#include "output/grafico.h"
+#include "output/tgraph.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/report/document.h"
+#include "platform/report/previewdialog.h"
+#include "platform/report/renderer.h"
+#include "platform/xbase/workspace.h"
+#include "statements/c_clac.h"
+#include "statements/c_scc.h"
+#include "statements/unitbooks.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
+#include "support/waitfor.h"
+#include "support/windowinstallation.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::statements;
+using tandoril::testing::gridCell;
+using tandoril::testing::waitFor;
+
+namespace {
+
+class SccWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        QString failure;
+        books = tandoril::testing::freshFileBooks(
+            dir, QStringLiteral("SCC.mdb"),
+            [&failure](sql::Connection& b) { return tandoril::testing::writeUnitBooks(b, &failure); },
+            &failure);
+        ASSERT_TRUE(books) << failure.toStdString();
+        tandoril::testing::useCompany(books);
+        AppState& state = appState();
+        state.CMONEDAD = QStringLiteral("Soles");
+        state.NOMCIA30 = QStringLiteral("COMERCIAL ANDINA S.A.C.");
+        state.W_DATOS = QString(50, u'N');
+        state.W_MMES = QStringLiteral("04");
+        ASSERT_TRUE(installation.prepare(dir, kSccTemplate));
+        tandoril::testing::writeUnitMirror(state.TMPRUTA);
+    }
+    void TearDown() override { installation.release(); }
+
+    void process(gui::ReportWindow& window, const char* from, const char* to) {
+        window.findChild<QLineEdit*>(QStringLiteral("W_CC1"))->setText(QString::fromLatin1(from));
+        window.findChild<QLineEdit*>(QStringLiteral("W_CC2"))->setText(QString::fromLatin1(to));
+        window.procesar()->click();
+    }
+
+    QTemporaryDir dir;
+    tandoril::testing::AppStateScope appStateScope;
+    tandoril::testing::WindowInstallation installation;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    std::shared_ptr<sql::Connection> books;
+};
+
+} // namespace
+
+TEST_F(SccWindow, FromTheMenuToTheUnitsFootersChartAndPrint) {
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Saldo por U.Negocio"));
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    QPointer<gui::ReportWindow> window = tandoril::testing::shownReportWindow(kSccTitle);
+    ASSERT_FALSE(window.isNull());
+    gui::GridView& grid = window->grid();
+    EXPECT_EQ(grid.model().rowCount(), 0);
+    EXPECT_EQ(grid.model().columnCount(), 17);
+
+    // 0101..0102: the heading 01, then LIMA and AREQUIPA; footers over the units (column 3 is January).
+    process(*window, "0101", "0102");
+    ASSERT_EQ(grid.model().rowCount(), 3);
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 1).mid(0, 6),
+              (QStringList{"0101", "LIMA", "", "1,000", "-300", "335"}));
+    EXPECT_EQ(gridCell(grid, 1, 15), QStringLiteral("1,035"));
+    EXPECT_EQ(grid.footer(3), QStringLiteral("800"));
+    EXPECT_EQ(grid.footer(15), QStringLiteral("835"));
+    output::TGraph* chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->cTitle, QStringLiteral("SALDO POR UNIDAD DE NEGCIO Soles"));
+
+    // Enter charts the current row.
+    grid.setCurrentRow(1);
+    emit grid.enterPressed();
+    chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->aData.size(), 1);
+    EXPECT_EQ(chart->aData[0].mid(0, 3), (QList<double>{1000, -300, 335}));
+
+    // Another window writes the shared period mode and opens a table of its own; the figures stay.
+    QPointer<gui::ReportWindow> other = C_CLAC();
+    ASSERT_FALSE(other.isNull());
+    appState().NPERIODO = 2;
+    window->activateWindow();
+    process(*window, "0101", "0102");
+    EXPECT_EQ(gridCell(grid, 1, 15), QStringLiteral("1,035"));
+    EXPECT_EQ(gridCell(grid, 1, 7), QString()); // no running value in May
+    EXPECT_NE(grid.alias(), other->grid().alias());
+
+    // "Reporte" prints the rows and the footers' total through kvtsun.
+    report::Document shown;
+    tandoril::testing::whenModal([&](QWidget* modal) {
+        if (auto* preview = qobject_cast<report::PreviewDialog*>(modal))
+            shown = preview->document();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT"))->click();
+    ASSERT_EQ(shown.pageCount(), 1);
+    EXPECT_TRUE(shown.warnings.isEmpty()) << qPrintable(shown.warnings.join(u'\n'));
+    const QString pdf = dir.filePath(QStringLiteral("kvtsun.pdf"));
+    ASSERT_TRUE(report::writePdf(shown, pdf));
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished());
+    const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "SALDO POR UNIDAD DE NEGOCIO", "Apertura", "LIMA",
+                                 "AREQUIPA", "1,035", "TOTAL", "835", "Página 1 de 1"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << printed.toStdString();
+
+    // A reversed range clears the grid, the footers and the chart.
+    process(*window, "0102", "0101");
+    EXPECT_EQ(grid.model().rowCount(), 0);
+    EXPECT_EQ(grid.footer(3), QString());
+    EXPECT_EQ(grid.footer(15), QString());
+    chart = output::windowChart(window);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->aData[0], QList<double>(12, 0.0));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    const QString alias = grid.alias();
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
+    EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
+    EXPECT_EQ(xbase::Workspace::instance().find(alias), nullptr);
+}
