@@ -4,7 +4,6 @@
 // the runner: a blank unit reads nothing, a failed query gives the fixed rows at zero.
 
 #include "statements/c_bal_compute.h"
-#include "statements/c_tavin_compute.h"
 #include "support/printers.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +22,12 @@ struct Line {
     const char* code;  // nullptr: NULL
     const char* name;  // nullptr: NULL
     const char* haber; // debe is 0 unless haber is negative
-    const char* mesv = "01";
     const char* moneda = "S";
     const char* tc = "1";
 };
 
 sql::RecordSet lines(const std::vector<Line>& rows) {
-    sql::RecordSetBuilder builder({"cru", "debe", "haber", "tc", "moneda", "cuenta", "nombre", "mesv"});
+    sql::RecordSetBuilder builder({"cru", "debe", "haber", "tc", "moneda", "cuenta", "nombre"});
     const auto textOrNull = [&builder](const char* text) {
         if (text == nullptr)
             builder.appendNull();
@@ -45,7 +43,6 @@ sql::RecordSet lines(const std::vector<Line>& rows) {
         builder.appendText(QString::fromLatin1(line.moneda));
         textOrNull(line.code);
         textOrNull(line.name);
-        builder.appendText(QString::fromLatin1(line.mesv));
         builder.endRow();
     }
     return builder.finish();
@@ -75,9 +72,6 @@ TEST(UnitResultQuery, BindsTheUnitAsAnEscapedPrefix) {
     // The row without concept asks for the accounts without one, those missing from the chart too.
     EXPECT_TRUE(conceptLinesQuery(unitCode(QStringLiteral("01")), conceptItem(QString()))
                     .text.contains(QStringLiteral("(plan0.icg=? or plan0.icg is null)")));
-    const sql::Statement monthly = monthlyResultQuery({unitCode(QStringLiteral("01")), QStringLiteral("03")});
-    EXPECT_EQ(monthly.params, (QVariantList{QStringLiteral("01%"), QStringLiteral("03")}));
-    EXPECT_TRUE(monthly.text.contains(QStringLiteral("and mesv<=?")));
 }
 
 TEST(UnitResultLine, CreditMinusDebitDollarsAtTheirOwnRate) {
@@ -159,21 +153,7 @@ TEST(UnitResultRows, LinesWithoutConceptHaveTheirOwnRow) {
                               }));
 }
 
-// Each line in its month; the opening "00", December and the closing "13" in December.
-TEST(MonthlyResultRows, LinesGoToTheirMonth) {
-    struct Case {
-        const char* mesv;
-        int month;
-    };
-    const Case cases[] = {{"01", 0}, {"11", 10}, {"12", 11}, {"00", 11}, {"13", 11}, {" 5", 4}, {"", 11}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mesv);
-        EXPECT_EQ(resultMonth(QString::fromLatin1(c.mesv)), c.month);
-    }
-}
-
-// A blank unit reads nothing; a failed query gives the fixed rows at zero; a working month outside
-// "00".."13" reads nothing.
+// A blank unit reads nothing; a failed query gives the fixed rows at zero.
 TEST(UnitResultRunner, ReadsThroughTheRunnerItIsGiven) {
     int queries = 0;
     const sql::Query failing = [&queries](const sql::Statement&) -> const sql::RecordSet* {
@@ -186,14 +166,10 @@ TEST(UnitResultRunner, ReadsThroughTheRunnerItIsGiven) {
     EXPECT_EQ(queries, 1);
     ASSERT_EQ(failed.rows.size(), 8u);
     EXPECT_EQ(failed.base(), Decimal());
-    computeMonthlyResult({unitCode(QStringLiteral("01")), QStringLiteral("14")}, failing);
     EXPECT_TRUE(computeConceptLines(unitCode(QString()), conceptItem(QString()), failing).empty());
     EXPECT_EQ(queries, 1);
 
-    const sql::RecordSet rows = lines({{"G", "7001", "V", "10", "02"}, {"P", "8001", "C", "-4", "13"}});
+    const sql::RecordSet rows = lines({{"G", "7001", "V", "10"}, {"P", "8001", "C", "-4"}});
     const sql::Query answering = [&rows](const sql::Statement&) { return &rows; };
-    const UnitResult monthly =
-        computeMonthlyResult({unitCode(QStringLiteral("01")), QStringLiteral("13")}, answering);
-    EXPECT_EQ(monthly.rows.back().months[1], dec("10"));
-    EXPECT_EQ(monthly.rows.back().months[11], dec("-4"));
+    EXPECT_EQ(computeUnitResult(unitCode(QStringLiteral("01")), answering).rows.back().total(), dec("6"));
 }

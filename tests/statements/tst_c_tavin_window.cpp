@@ -1,13 +1,14 @@
 // The "RESULTADO OPERACIONAL MENSUAL" window offscreen over a file company: opened from its menu item, it
-// computes with the working month it opened with whatever the state says later; PROCESAR fills the months
-// and draws the bar chart of the result; Enter opens the detail in date order; "Reporte" of both prints
-// through their templates with the real header row.
+// computes with the working month it opened with whatever the state or another window says later; PROCESAR
+// fills the months and draws the bar chart of the result; Enter opens the detail in date order; "Reporte" of
+// both prints through their templates with the real header row.
 
 #include "app/menupp.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "statements/c_bal.h"
 #include "statements/c_tavin.h"
 #include "statements/unitresultwindow.h"
 
@@ -56,6 +57,14 @@ TEST_F(MonthlyResultWindow, FromTheMenuToTheMonthsTheChartTheDetailAndThePrints)
     EXPECT_EQ(chart->nType, 1);
     ASSERT_EQ(chart->aData.size(), 1);
     EXPECT_EQ(chart->aData[0], (QList<double>{700, 470, 345.6, 0, 0, 0, 0, 0, 0, 0, 0, -50}));
+
+    // The yearly window, opened and computed for another unit meanwhile, moves none of these figures.
+    gui::ReportWindow* yearly = statements::C_BAL();
+    ASSERT_NE(yearly, nullptr);
+    processUnit(*yearly, "02");
+    window->compute();
+    EXPECT_EQ(gridRow(grid, 13).mid(2, 3), (QStringList{"700", "470", "346"}));
+    EXPECT_EQ(gridCell(grid, 13, 14), QStringLiteral("1,466"));
 
     const QString text = printed(*window, QStringLiteral("kvtrom.pdf"));
     for (const char* expected : {"COMERCIAL ANDINA S.A.C.", "RESULTADO OPERACIONAL MENSUAL", "ADMINISTRACION",
