@@ -34,7 +34,7 @@ ResultRow fixedRow(const char* pg, const QString& nomi) {
     return {QString::fromLatin1(pg), conceptItem(QString()), nomi, {}};
 }
 
-void add(ResultAmounts& into, const ResultAmounts& amounts) {
+void addInto(ResultAmounts& into, const ResultAmounts& amounts) {
     for (int m = 0; m < kResultMonths; ++m)
         into[m] += amounts[m];
 }
@@ -44,25 +44,6 @@ Decimal sum(const ResultAmounts& amounts) {
     for (const Decimal& amount : amounts)
         total += amount;
     return total;
-}
-
-// A run of lines of one concept, as it is added to the statement.
-struct Run {
-    QString item;
-    QString name;
-    QString cls;
-    ResultAmounts months{};
-};
-
-void postRun(std::vector<ResultRow>& concepts, const Run& run) {
-    const auto found = std::find_if(concepts.begin(), concepts.end(),
-                                    [&run](const ResultRow& row) { return row.item == run.item; });
-    if (found != concepts.end()) {
-        add(found->months, run.months);
-        return;
-    }
-    const QString name = run.item.trimmed().isEmpty() ? kNoConcept : run.name;
-    concepts.push_back({run.cls + u'1', run.item, name, run.months});
 }
 
 const QString kLikeEscape = QStringLiteral(" escape '\\'");
@@ -119,58 +100,96 @@ sql::Statement unitResultQuery(const QString& unit) {
             {sql::likePrefix(unit.trimmed())}};
 }
 
-UnitResult unitResultRows(const sql::RecordSet& lines, const ResultMonthOf& monthOf) {
-    const Columns columns(lines);
-    UnitResult result;
-    std::vector<ResultRow> concepts;
-    std::optional<Run> run;
-    for (qsizetype row = firstRow(lines); row < lines.rowCount(); ++row) {
-        const sql::Value code = columns.value(row, u"cuenta");
-        const QString item = conceptItem(code.isNull() ? QStringLiteral(" ") : code.toString());
-        if (!run || run->item != item) {
-            if (run)
-                postRun(concepts, *run);
-            const sql::Value name = columns.value(row, u"nombre");
-            const sql::Value cls = columns.value(row, u"cru");
-            run = Run{item,
-                      name.isNull() ? QStringLiteral(" ") : name.toString(),
-                      cls.isNull() ? QStringLiteral(" ") : cls.toString().left(1).leftJustified(1, u' '),
-                      {}};
-        }
-        const Decimal amount = lineAmount(columns.number(row, u"debe"), columns.number(row, u"haber"),
-                                          columns.text(row, u"moneda"), columns.number(row, u"tc"));
-        const int month = std::clamp(monthOf(lines, row), 0, kResultMonths - 1);
-        run->months[month] += amount;
-        (run->cls == QLatin1String("G") ? result.income : result.expense)[month] += amount;
-    }
-    if (run)
-        postRun(concepts, *run);
+void UnitResultBuilder::closeRun() {
+    if (!m_run)
+        return;
+    const auto found = std::find_if(m_concepts.begin(), m_concepts.end(),
+                                    [this](const ResultRow& row) { return row.item == m_run->item; });
+    if (found != m_concepts.end())
+        addInto(found->months, m_run->months);
+    else
+        m_concepts.push_back({m_run->cls + u'1', m_run->item,
+                              m_run->item.trimmed().isEmpty() ? kNoConcept : m_run->name, m_run->months});
+    m_run.reset();
+}
 
+void UnitResultBuilder::add(const sql::RecordSet& lines) {
+    const int code = lines.columnIndex(u"cuenta");
+    const int name = lines.columnIndex(u"nombre");
+    const int cls = lines.columnIndex(u"cru");
+    const int debe = lines.columnIndex(u"debe");
+    const int haber = lines.columnIndex(u"haber");
+    const int moneda = lines.columnIndex(u"moneda");
+    const int tc = lines.columnIndex(u"tc");
+    const int mesv = lines.columnIndex(u"mesv");
+    const auto value = [&lines](qsizetype row, int column) {
+        return column < 0 ? sql::Value() : lines.value(row, column);
+    };
+    const auto textOrBlank = [&value](qsizetype row, int column) {
+        const sql::Value v = value(row, column);
+        return v.isNull() ? QStringLiteral(" ") : v.toString();
+    };
+    for (qsizetype row = firstRow(lines); row < lines.rowCount(); ++row) {
+        const QString item = conceptItem(textOrBlank(row, code));
+        if (!m_run || m_run->item != item) {
+            closeRun();
+            m_run =
+                Run{item, textOrBlank(row, name), textOrBlank(row, cls).left(1).leftJustified(1, u' '), {}};
+        }
+        const Decimal amount = lineAmount(value(row, debe).toDecimal(), value(row, haber).toDecimal(),
+                                          value(row, moneda).textOr(QString()), value(row, tc).toDecimal());
+        const int month = std::clamp(m_monthOf(value(row, mesv).textOr(QString())), 0, kResultMonths - 1);
+        m_run->months[month] += amount;
+        (m_run->cls == QLatin1String("G") ? m_income : m_expense)[month] += amount;
+    }
+}
+
+UnitResult UnitResultBuilder::finish() {
+    closeRun();
+    UnitResult result;
+    result.income = m_income;
+    result.expense = m_expense;
     ResultAmounts net{};
     for (int m = 0; m < kResultMonths; ++m)
         net[m] = result.income[m] + result.expense[m];
+    const QString blank = conceptItem(QString());
     const QString dashes(30, u'-');
-    result.rows = {
-        fixedRow("G0", QStringLiteral("INGRESOS")),
-        fixedRow("G8", dashes),
-        {QStringLiteral("G9"), conceptItem(QString()), QStringLiteral("Total Ingresos"), result.income},
-        fixedRow("P0", QStringLiteral("EGRESOS")),
-        fixedRow("P8", dashes),
-        {QStringLiteral("P9"), conceptItem(QString()), QStringLiteral("Total Egresos"), result.expense},
-        fixedRow("R1", QString(30, u'=')),
-        {QStringLiteral("R2"), conceptItem(QString()), QString::fromUtf8("Utilidad/Pérdida"), net}};
-    result.rows.insert(result.rows.end(), concepts.begin(), concepts.end());
+    result.rows = {fixedRow("G0", QStringLiteral("INGRESOS")),
+                   fixedRow("G8", dashes),
+                   {QStringLiteral("G9"), blank, QStringLiteral("Total Ingresos"), result.income},
+                   fixedRow("P0", QStringLiteral("EGRESOS")),
+                   fixedRow("P8", dashes),
+                   {QStringLiteral("P9"), blank, QStringLiteral("Total Egresos"), result.expense},
+                   fixedRow("R1", QString(30, u'=')),
+                   {QStringLiteral("R2"), blank, QString::fromUtf8("Utilidad/Pérdida"), net}};
+    result.rows.insert(result.rows.end(), m_concepts.begin(), m_concepts.end());
     std::stable_sort(result.rows.begin(), result.rows.end(), [](const ResultRow& a, const ResultRow& b) {
         return text::compare(a.pg + a.item, b.pg + b.item) < 0;
     });
     return result;
 }
 
-UnitResult computeUnitResult(const QString& unit, const sql::Query& query) {
-    const sql::RecordSet empty;
-    const sql::RecordSet* lines = unit.trimmed().isEmpty() ? nullptr : query(unitResultQuery(unit));
-    return unitResultRows(lines != nullptr ? *lines : empty,
-                          [](const sql::RecordSet&, qsizetype) { return 0; });
+UnitResult unitResultRows(const sql::RecordSet& lines, ResultMonthOf monthOf) {
+    UnitResultBuilder builder(monthOf);
+    builder.add(lines);
+    return builder.finish();
+}
+
+UnitResult streamUnitResult(const sql::Statement& statement, ResultMonthOf monthOf,
+                            const sql::Stream& stream) {
+    UnitResultBuilder builder(monthOf);
+    const bool read = stream(statement, [&builder](const sql::RecordSet& chunk) {
+        builder.add(chunk);
+        return true;
+    });
+    return read ? builder.finish() : UnitResultBuilder(monthOf).finish();
+}
+
+UnitResult computeUnitResult(const QString& unit, const sql::Stream& stream) {
+    const ResultMonthOf firstMonth = [](const QString&) { return 0; };
+    if (unit.trimmed().isEmpty())
+        return UnitResultBuilder(firstMonth).finish();
+    return streamUnitResult(unitResultQuery(unit), firstMonth, stream);
 }
 
 void writeUnitResult(xbase::WorkArea& table, const UnitResult& result) {

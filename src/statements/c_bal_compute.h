@@ -78,19 +78,47 @@ std::optional<Decimal> resultShare(const Decimal& amount, const Decimal& base);
 // concept. The unit is bound as an escaped LIKE prefix.
 sql::Statement unitResultQuery(const QString& unit);
 
-// Which month (0 = January) a row of the lines adds to.
-using ResultMonthOf = std::function<int(const sql::RecordSet& lines, qsizetype row)>;
+// Which month (0 = January) a line adds to, from its mesv (blank when the lines have none).
+using ResultMonthOf = int (*)(const QString& mesv);
 
-// The statement from the lines (from the record set's first row): runs of equal concept code (the
-// `cuenta` column; NULL counts as blank), each run's class the `cru` of its first row. A run adds its
-// amounts to the row of its concept (a concept met again, under another sub-unit, ends in one row) or
-// appends one: pg = class + "1", the concept's name. Lines without concept get the row "Sin concepto" of
-// their class. The eight fixed rows carry the headings, lines and totals; the rows come back sorted.
-UnitResult unitResultRows(const sql::RecordSet& lines, const ResultMonthOf& monthOf);
+// The statement from the lines, read a chunk at a time: runs of equal concept code (the `cuenta` column;
+// NULL counts as blank), each run's class the `cru` of its first row. A run adds its amounts to the row of
+// its concept (a concept met again, under another sub-unit, ends in one row) or appends one: pg = class +
+// "1", the concept's name. Lines without concept get the row "Sin concepto" of their class. The eight
+// fixed rows carry the headings, lines and totals; finish() gives the rows sorted.
+class UnitResultBuilder {
+public:
+    explicit UnitResultBuilder(ResultMonthOf monthOf) : m_monthOf(monthOf) {}
+    void add(const sql::RecordSet& lines); // from the record set's first row
+    UnitResult finish();
 
-// The yearly statement: every line in the first month. A blank unit or a failed query gives the fixed rows
+private:
+    struct Run {
+        QString item;
+        QString name;
+        QString cls;
+        ResultAmounts months{};
+    };
+    void closeRun();
+
+    ResultMonthOf m_monthOf;
+    std::vector<ResultRow> m_concepts;
+    std::optional<Run> m_run;
+    ResultAmounts m_income{};
+    ResultAmounts m_expense{};
+};
+
+// The statement of one record set of lines.
+UnitResult unitResultRows(const sql::RecordSet& lines, ResultMonthOf monthOf);
+
+// The lines of a statement streamed through the runner into its rows. A failed query gives the fixed rows
+// at zero, never part of the lines.
+UnitResult streamUnitResult(const sql::Statement& statement, ResultMonthOf monthOf,
+                            const sql::Stream& stream);
+
+// The yearly statement: every line in the first month. A blank unit reads nothing and gives the fixed rows
 // at zero.
-UnitResult computeUnitResult(const QString& unit, const sql::Query& query);
+UnitResult computeUnitResult(const QString& unit, const sql::Stream& stream);
 
 // Writes the yearly rows into the open table (exclusively open): monto the total, monto2 its share of the
 // base (zero when it has none).

@@ -154,7 +154,7 @@ UnitResult CALCC(gui::ReportWindow& window, const QString& unit, const QString& 
         gui::MsgAlert(QStringLiteral("Debe ingresar un Centro de Costos"), QStringLiteral("Atención"));
         return {};
     }
-    UnitResult result = computeUnitResult(unit, data::companyQuery());
+    UnitResult result = computeUnitResult(unit, data::companyStream());
     const data::WindowTable table = shownTable(window.grid(), QStringLiteral("tmpccs"));
     if (data::fillWindowTable(window.workspace(), table,
                               [&result](xbase::WorkArea& area) { writeUnitResult(area, result); }) == nullptr)

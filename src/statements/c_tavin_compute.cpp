@@ -35,13 +35,10 @@ sql::Statement monthlyResultQuery(const MonthlyResultOptions& options) {
             {sql::likePrefix(options.unit.trimmed()), options.workingMonth}};
 }
 
-UnitResult computeMonthlyResult(const MonthlyResultOptions& options, const sql::Query& query) {
-    const sql::RecordSet empty;
-    const sql::RecordSet* lines = readable(options) ? query(monthlyResultQuery(options)) : nullptr;
-    return unitResultRows(lines != nullptr ? *lines : empty, [](const sql::RecordSet& rows, qsizetype row) {
-        const int column = rows.columnIndex(u"mesv");
-        return resultMonth(column < 0 ? QString() : rows.value(row, column).textOr(QString()));
-    });
+UnitResult computeMonthlyResult(const MonthlyResultOptions& options, const sql::Stream& stream) {
+    if (!readable(options))
+        return UnitResultBuilder(resultMonth).finish();
+    return streamUnitResult(monthlyResultQuery(options), resultMonth, stream);
 }
 
 void writeMonthlyResult(xbase::WorkArea& table, const UnitResult& result) {

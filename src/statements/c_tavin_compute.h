@@ -23,7 +23,7 @@ sql::Statement monthlyResultQuery(const MonthlyResultOptions& options);
 
 // The statement by month. A blank unit, a working month other than "00" to "13" (nothing is read) or a
 // failed query gives the fixed rows at zero.
-UnitResult computeMonthlyResult(const MonthlyResultOptions& options, const sql::Query& query);
+UnitResult computeMonthlyResult(const MonthlyResultOptions& options, const sql::Stream& stream);
 
 // Writes the rows into the open table (exclusively open): monto01 .. monto12 and montoTT their sum.
 void writeMonthlyResult(xbase::WorkArea& table, const UnitResult& result);

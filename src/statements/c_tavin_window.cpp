@@ -179,7 +179,7 @@ UnitResult CALCCX(gui::ReportWindow& window, const MonthlyResultOptions& options
         gui::MsgStop(QStringLiteral("El mes de trabajo \"%1\" no es válido: debe ir de 00 a 13.")
                          .arg(options.workingMonth),
                      QStringLiteral("Atención"));
-    UnitResult result = computeMonthlyResult(options, data::companyQuery());
+    UnitResult result = computeMonthlyResult(options, data::companyStream());
     const data::WindowTable table = shownTable(window.grid(), QStringLiteral("tmpccs"));
     if (data::fillWindowTable(window.workspace(), table, [&result](xbase::WorkArea& area) {
             writeMonthlyResult(area, result);

@@ -65,7 +65,7 @@ protected:
 } // namespace
 
 TEST_P(UnitResultBooks, UnitWithItsSubUnitsByConcept) {
-    const UnitResult result = computeUnitResult(unitCode(QStringLiteral("01")), data::companyQuery());
+    const UnitResult result = computeUnitResult(unitCode(QStringLiteral("01")), data::companyStream());
     EXPECT_EQ(rowsOf(result), (QStringList{
                                   " 1 9001 | TRIBUTOS | -30 | 1.59",
                                   "G0  | INGRESOS | 0 | 0",
@@ -100,7 +100,7 @@ TEST_P(UnitResultBooks, OtherUnitsAndCodesThatMatchNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         const UnitResult result =
-            computeUnitResult(unitCode(QString::fromLatin1(c.unit)), data::companyQuery());
+            computeUnitResult(unitCode(QString::fromLatin1(c.unit)), data::companyStream());
         ASSERT_FALSE(result.rows.empty());
         EXPECT_EQ(result.rows.back().nomi, QString::fromUtf8("Utilidad/Pérdida"));
         EXPECT_EQ(result.rows.back().total().toString(), QString::fromLatin1(c.result));
@@ -140,7 +140,7 @@ TEST_F(UnitResultDemoBooks, GiveTheSameStatementOnBothKinds) {
         for (const sql::Kind kind : {sql::Kind::MySql, sql::Kind::File}) {
             use(kind);
             const UnitResult result =
-                computeUnitResult(unitCode(QString::fromLatin1(unit)), data::companyQuery());
+                computeUnitResult(unitCode(QString::fromLatin1(unit)), data::companyStream());
             statements[kind == sql::Kind::File] = rowsOf(result);
             if (kind == sql::Kind::File) {
                 EXPECT_FALSE(result.incomeTotal().isZero() && result.expenseTotal().isZero());

@@ -49,7 +49,7 @@ sql::RecordSet lines(const std::vector<Line>& rows) {
 }
 
 UnitResult yearly(const std::vector<Line>& rows) {
-    return unitResultRows(lines(rows), [](const sql::RecordSet&, qsizetype) { return 0; });
+    return unitResultRows(lines(rows), [](const QString&) { return 0; });
 }
 
 QStringList rowsOf(const UnitResult& result) {
@@ -153,23 +153,38 @@ TEST(UnitResultRows, LinesWithoutConceptHaveTheirOwnRow) {
                               }));
 }
 
-// A blank unit reads nothing; a failed query gives the fixed rows at zero.
+// A blank unit reads nothing; a failed query gives the fixed rows at zero, never the lines it read before
+// it failed; the lines come through the runner in chunks, a concept's run going on across them.
 TEST(UnitResultRunner, ReadsThroughTheRunnerItIsGiven) {
+    const sql::RecordSet first = lines({{"G", "7001", "V", "10"}});
+    const sql::RecordSet second = lines({{"G", "7001", "V", "5"}, {"P", "8001", "C", "-4"}});
     int queries = 0;
+    bool fail = true;
+    const sql::Stream stream = [&](const sql::Statement&, const sql::ChunkSink& sink) {
+        ++queries;
+        sink(first);
+        if (fail)
+            return false;
+        sink(second);
+        return true;
+    };
+    EXPECT_EQ(computeUnitResult(unitCode(QString()), stream).rows.size(), 8u);
+    EXPECT_EQ(queries, 0);
+    const UnitResult failed = computeUnitResult(unitCode(QStringLiteral("01")), stream);
+    EXPECT_EQ(queries, 1);
+    ASSERT_EQ(failed.rows.size(), 8u);
+    EXPECT_EQ(failed.base(), Decimal());
+
+    fail = false;
+    const UnitResult read = computeUnitResult(unitCode(QStringLiteral("01")), stream);
+    EXPECT_EQ(rowsOf(read)[1], QStringLiteral("G1|7001      |V|15"));
+    EXPECT_EQ(read.rows.back().total(), dec("11"));
+
     const sql::Query failing = [&queries](const sql::Statement&) -> const sql::RecordSet* {
         ++queries;
         return nullptr;
     };
-    EXPECT_EQ(computeUnitResult(unitCode(QString()), failing).rows.size(), 8u);
-    EXPECT_EQ(queries, 0);
-    const UnitResult failed = computeUnitResult(unitCode(QStringLiteral("01")), failing);
-    EXPECT_EQ(queries, 1);
-    ASSERT_EQ(failed.rows.size(), 8u);
-    EXPECT_EQ(failed.base(), Decimal());
     EXPECT_TRUE(computeConceptLines(unitCode(QString()), conceptItem(QString()), failing).empty());
-    EXPECT_EQ(queries, 1);
-
-    const sql::RecordSet rows = lines({{"G", "7001", "V", "10"}, {"P", "8001", "C", "-4"}});
-    const sql::Query answering = [&rows](const sql::Statement&) { return &rows; };
-    EXPECT_EQ(computeUnitResult(unitCode(QStringLiteral("01")), answering).rows.back().total(), dec("6"));
+    EXPECT_TRUE(computeConceptLines(unitCode(QStringLiteral("01")), conceptItem(QString()), failing).empty());
+    EXPECT_EQ(queries, 3);
 }

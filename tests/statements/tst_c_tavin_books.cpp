@@ -64,7 +64,7 @@ protected:
 } // namespace
 
 TEST_P(MonthlyResultBooks, MonthsUpToTheWorkingMonth) {
-    const UnitResult result = computeMonthlyResult(options("01", "03"), data::companyQuery());
+    const UnitResult result = computeMonthlyResult(options("01", "03"), data::companyStream());
     EXPECT_EQ(rowsOf(result), (QStringList{
                                   " 1 9001 | 3:-30 | -30",
                                   "G0  |  | 0",
@@ -90,7 +90,7 @@ TEST_P(MonthlyResultBooks, MonthsUpToTheWorkingMonth) {
 // month and by nothing else: working month 03 leaves out L5 (April, 8001 -200) and L11 (month 13, 8001
 // -20); 13 leaves out nothing, the closing line going to December.
 TEST_P(MonthlyResultBooks, DiffersFromTheYearlyStatementByTheLinesAfterTheWorkingMonth) {
-    const UnitResult yearly = computeUnitResult(unitCode(QStringLiteral("01")), data::companyQuery());
+    const UnitResult yearly = computeUnitResult(unitCode(QStringLiteral("01")), data::companyStream());
     struct Case {
         const char* month;
         QMap<QString, int> difference; // pg + trimmed item -> yearly minus monthly total
@@ -102,7 +102,7 @@ TEST_P(MonthlyResultBooks, DiffersFromTheYearlyStatementByTheLinesAfterTheWorkin
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.month);
-        const UnitResult monthly = computeMonthlyResult(options("01", c.month), data::companyQuery());
+        const UnitResult monthly = computeMonthlyResult(options("01", c.month), data::companyStream());
         ASSERT_EQ(monthly.rows.size(), yearly.rows.size());
         for (std::size_t i = 0; i < yearly.rows.size(); ++i) {
             const ResultRow& row = yearly.rows[i];
@@ -112,7 +112,7 @@ TEST_P(MonthlyResultBooks, DiffersFromTheYearlyStatementByTheLinesAfterTheWorkin
                 << key.toStdString();
         }
     }
-    const UnitResult closing = computeMonthlyResult(options("01", "13"), data::companyQuery());
+    const UnitResult closing = computeMonthlyResult(options("01", "13"), data::companyStream());
     EXPECT_EQ(closing.rows[8].pg + closing.rows[8].item.trimmed(), QStringLiteral("P18001"));
     EXPECT_EQ(closing.rows[8].months[3].toString(), QStringLiteral("-200"));
     EXPECT_EQ(closing.rows[8].months[11].toString(), QStringLiteral("-20"));
@@ -141,7 +141,7 @@ TEST_P(MonthlyResultBooks, DetailInDateOrder) {
 TEST_P(MonthlyResultBooks, AWorkingMonthOutsideTheRangeGivesZeros) {
     for (const char* month : {"14", "3", "", "0'"}) {
         SCOPED_TRACE(month);
-        const UnitResult result = computeMonthlyResult(options("01", month), data::companyQuery());
+        const UnitResult result = computeMonthlyResult(options("01", month), data::companyStream());
         ASSERT_EQ(result.rows.size(), 8u);
         for (const ResultRow& row : result.rows)
             EXPECT_TRUE(row.total().isZero());
@@ -160,7 +160,7 @@ TEST_F(MonthlyResultDemoBooks, GiveTheSameStatementOnBothKinds) {
         for (const sql::Kind kind : {sql::Kind::MySql, sql::Kind::File}) {
             use(kind);
             statements[kind == sql::Kind::File] =
-                rowsOf(computeMonthlyResult(options(unit, "12"), data::companyQuery()));
+                rowsOf(computeMonthlyResult(options(unit, "12"), data::companyStream()));
         }
         EXPECT_GT(statements[0].size(), 8);
         EXPECT_EQ(statements[0], statements[1]);

@@ -62,9 +62,14 @@ TEST(MonthlyResultRunner, ReadsThroughTheRunnerItIsGiven) {
     }
     const sql::RecordSet rows = builder.finish();
     int queries = 0;
-    const sql::Query answering = [&](const sql::Statement&) {
+    const sql::Stream answering = [&](const sql::Statement&, const sql::ChunkSink& sink) {
         ++queries;
-        return &rows;
+        sink(rows);
+        return true;
+    };
+    const sql::Query failing = [&queries](const sql::Statement&) -> const sql::RecordSet* {
+        ++queries;
+        return nullptr;
     };
     const UnitResult result = computeMonthlyResult(options("13"), answering);
     EXPECT_EQ(queries, 1);
@@ -77,7 +82,7 @@ TEST(MonthlyResultRunner, ReadsThroughTheRunnerItIsGiven) {
         SCOPED_TRACE(month);
         const UnitResult none = computeMonthlyResult(options(month), answering);
         EXPECT_EQ(none.rows.size(), 8u);
-        EXPECT_TRUE(computeMonthlyConceptLines(options(month), conceptItem(QString()), answering).empty());
+        EXPECT_TRUE(computeMonthlyConceptLines(options(month), conceptItem(QString()), failing).empty());
     }
     EXPECT_EQ(queries, 1);
 }
