@@ -7,8 +7,10 @@
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
 #include "registers/c_todo.h"
+#include "statements/c_bal.h"
 #include "statements/c_epg.h"
 #include "statements/c_scc.h"
+#include "statements/c_tavin.h"
 
 #include <QEventLoop>
 #include <QMenu>
@@ -57,8 +59,9 @@ std::vector<Menu> mainMenuTable() {
          }},
         {QStringLiteral("Gestión de Negocio"),
          {
-             item("&Resultado Operacional", "Resultado por U.Negocio"),
-             item("&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual"),
+             item("&Resultado Operacional", "Resultado por U.Negocio", [] { statements::C_BAL(); }),
+             item("&Resultado Operacional Mensual", "Resultado por unidad de negocio mensual",
+                  [] { statements::C_TAVIN(); }),
              item("&Saldo por U.Negocio", "Listado de Saldo por U.Negocio", [] { statements::C_SCC(); }),
              item("&Balance mensual", "Listado RBalance Mensuales", statements::C_EPG),
          }},

@@ -23,6 +23,9 @@ using text::Decimal;
 inline constexpr int kUnitWidth = 10;
 QString unitCode(const QString& code);
 
+// The name of the row that gathers the lines of accounts without concept.
+inline const QString kNoConcept = QStringLiteral("Sin concepto");
+
 struct BusinessUnit {
     QString code; // as stored, 10 characters
     QString name;

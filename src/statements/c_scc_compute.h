@@ -24,9 +24,6 @@ struct SccOptions {
     bool withConcepts() const { return level == 2; }
 };
 
-// The name concept rows of lines whose account has no concept go under.
-inline const QString kNoConcept = QStringLiteral("Sin concepto");
-
 // A range the statement reads: both codes given and the last not before the first (compared at full
 // width by the collation).
 bool isUnitRange(const QString& from, const QString& to);
