@@ -28,6 +28,7 @@
 #include <mysql.h>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 using namespace tandoril;
 
@@ -183,30 +184,44 @@ SmallBooks& smallBooks() {
 
 std::map<std::string, std::vector<double>> g_smallSeconds;
 
-// Seconds of one run of `read`, which answers the rows it read, recorded under `name`.
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Seconds of one run of `read`, which answers the rows it read, recorded under `name`. The page faults
+// counted beside say how much fresh memory the run touched: a result held whole pays for its memory's first
+// touch, which on a virtual machine can cost more than reading the rows.
 void timeRead(benchmark::State& state, const std::string& name, const std::function<qint64()>& read) {
     if (!smallBooks().ready) {
         state.SkipWithError("the bench books are missing");
         return;
     }
     for (auto _ : state) {
+        const long faults = minorFaults();
         QElapsedTimer timer;
         timer.start();
         const qint64 rows = read();
         g_smallSeconds[name].push_back(timer.nsecsElapsed() / 1e9);
         state.counters["rows"] = double(rows);
+        state.counters["page_faults"] = double(minorFaults() - faults);
         if (rows < kSmallLines / 2)
             state.SkipWithError("the query gave too few rows");
     }
 }
 
 std::shared_ptr<sql::Connection> smallConnection(sql::Kind kind) {
+    if (!smallBooks().ready)
+        return {};
     return kind == sql::Kind::File ? sql::open({sql::Kind::File, {}, smallBooks().file, {}, {}}).connection
                                    : sql::open(g_server->options(kSmallDatabase)).connection;
 }
 
 void BM_SmallExecute(benchmark::State& state, sql::Kind kind, std::string name) {
     auto connection = smallConnection(kind);
+    if (!connection)
+        return state.SkipWithError("the bench books are missing");
     timeRead(state, name, [&] {
         const sql::Result result = connection->execute(kQuery, {});
         return result.ok ? result.rows.rowCount() : 0;
@@ -215,6 +230,8 @@ void BM_SmallExecute(benchmark::State& state, sql::Kind kind, std::string name) 
 
 void BM_SmallStream(benchmark::State& state, sql::Kind kind, std::string name) {
     auto connection = smallConnection(kind);
+    if (!connection)
+        return state.SkipWithError("the bench books are missing");
     timeRead(state, name, [&] {
         qint64 rows = 0;
         const sql::Result result = connection->stream(kQuery, {}, [&](const sql::RecordSet& chunk) {
@@ -227,6 +244,8 @@ void BM_SmallStream(benchmark::State& state, sql::Kind kind, std::string name) {
 
 // The client library's own read: every row fetched and every value's length touched.
 void BM_SmallMariadbClient(benchmark::State& state, std::string name) {
+    if (!smallBooks().ready)
+        return state.SkipWithError("the bench books are missing");
     MYSQL* mysql = mysql_init(nullptr);
     const QByteArray socket = g_server->socket().toUtf8(), database = kSmallDatabase.toUtf8();
     if (!mysql_real_connect(mysql, nullptr, "root", nullptr, database.constData(), 0, socket.constData(),
@@ -258,6 +277,8 @@ void BM_SmallMariadbClient(benchmark::State& state, std::string name) {
 
 // The engine's own read: every row stepped and every value read in its storage class.
 void BM_SmallSqliteLibrary(benchmark::State& state, std::string name) {
+    if (!smallBooks().ready)
+        return state.SkipWithError("the bench books are missing");
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(smallBooks().file).constData(), &db, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK ||

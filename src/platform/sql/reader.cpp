@@ -60,6 +60,27 @@ std::optional<Decimal> parseNumber(std::string_view text) {
     return Decimal::fromUnits(negative ? -units : units);
 }
 
+Decimal numberFromDouble(double value) {
+    static_assert(Decimal::kScale >= Decimal::kRatePlaces);
+    constexpr double kPlaces = 1e7;
+    static_assert(Decimal::kRatePlaces == 7);
+    // Below 2^52 the scaled value keeps its fraction exactly. Its distance to the true scaled text is a few
+    // units in the last place; when the fraction is farther than that from a half, rounding the scaled value
+    // to the nearest integer is rounding the text.
+    const double scaled = value * kPlaces;
+    if (std::abs(scaled) < 0x1p52) {
+        const double fraction = scaled - std::floor(scaled);
+        const double margin = std::abs(scaled) * 0x1p-48 + 0x1p-60;
+        if (std::abs(fraction - 0.5) > margin) {
+            __int128 units = std::llround(scaled);
+            for (int i = Decimal::kRatePlaces; i < Decimal::kScale; ++i)
+                units *= 10;
+            return Decimal::fromUnits(units);
+        }
+    }
+    return Decimal::fromDouble(value);
+}
+
 QDate parseIsoDate(std::string_view text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-')
         return QDate();
@@ -107,7 +128,7 @@ void appendVariant(RecordSetBuilder& builder, const QVariant& value, const Colum
         return appendText(builder, value.toString(), plan, scratch);
     case QMetaType::Double:
     case QMetaType::Float:
-        return builder.appendNumber(Decimal::fromDouble(value.toDouble()));
+        return builder.appendNumber(numberFromDouble(value.toDouble()));
     case QMetaType::QDate:
         return builder.appendDate(value.toDate());
     case QMetaType::QDateTime:

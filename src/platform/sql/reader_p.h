@@ -19,6 +19,10 @@ namespace tandoril::sql::detail {
 // A number as the engines write it ("-12.30", "5", "1.5e-3"); more than ten decimals are rounded half away
 // from zero. Nothing else is a number.
 std::optional<Decimal> parseNumber(std::string_view text);
+// A floating value as an exact decimal: rounded half away from zero to 7 decimals from the shortest text that
+// reads back as the same double (what Decimal::fromDouble does), without writing that text when the value is
+// plainly not near a half.
+Decimal numberFromDouble(double value);
 // "yyyy-mm-dd" (a time may follow); the zero date and anything else give the empty date.
 QDate parseIsoDate(std::string_view text);
 

@@ -121,7 +121,7 @@ private:
         case SQLITE_INTEGER:
             return builder.appendNumber(Decimal(sqlite3_column_int64(m_statement, column)));
         case SQLITE_FLOAT:
-            return builder.appendNumber(Decimal::fromDouble(sqlite3_column_double(m_statement, column)));
+            return builder.appendNumber(numberFromDouble(sqlite3_column_double(m_statement, column)));
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
             return builder.append(Value::bytes(QByteArray(data, sqlite3_column_bytes(m_statement, column))));
