@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the connection kinds: value conversion between Qt SQL and record sets.
+// Shared by the connection kinds: how values become record-set values (one set of rules for every reader),
+// the reading of a result in chunks, and binding through Qt SQL.
 
 #include "platform/sql/connection.h"
 
@@ -38,7 +39,7 @@ struct ColumnPlan {
 void appendPlannedText(RecordSetBuilder& builder, std::string_view utf8, const ColumnPlan& plan,
                        std::string& scratch);
 
-// Reads every remaining row of an executed query into `result` (a failure on the way, such as a lost
+// Reads every remaining row of an executed Qt SQL query into `result` (a failure on the way, such as a lost
 // connection, makes it a failed result). `plans` may be shorter than the column list.
 void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& result, const QString& source);
 

@@ -67,9 +67,10 @@ ColumnPlan planOf(const char* declared) {
     return plan;
 }
 
-// A result column's name without the table part ("v.mtv" is "mtv").
+// A result column's name without double quotes and without the table part ("v.mtv" is "mtv"), as the other
+// kinds name it: an unnamed max("right"(mtv,6)) is max(right(mtv,6)).
 QString columnNameOf(sqlite3_stmt* statement, int column) {
-    const QString name = QString::fromUtf8(sqlite3_column_name(statement, column));
+    const QString name = QString::fromUtf8(sqlite3_column_name(statement, column)).remove(QLatin1Char('"'));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot >= 0 ? name.mid(dot + 1) : name;
 }
@@ -319,8 +320,8 @@ OpenResult openSqlite(const ConnectionOptions& options) {
     file.close();
 
     sqlite3* opened = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
     DatabaseHandle db(opened);
     if (rc != SQLITE_OK) {
         result.error = engineError(db.get(), rc);

@@ -183,6 +183,11 @@ TEST(FileCompanyReader, EveryKindOfValueReadsAsTheOtherKindsGiveIt) {
         // An undeclared column holds any kind: each value as its own.
         {"x", {number("0.1"), Value(), text("texto"), date}},
     };
+    // Columns are named as the other kinds name them: no table part, no quotes of the rewritten functions.
+    const Result named = file.execute(QStringLiteral("SELECT t.v, max(right(c, 2)), id as \"n\" FROM t"), {});
+    ASSERT_TRUE(named.ok) << qPrintable(named.error.report());
+    EXPECT_EQ(named.rows.columnNames(),
+              QStringList({QStringLiteral("v"), QStringLiteral("max(right(c, 2))"), QStringLiteral("n")}));
     for (const auto& c : cases) {
         const QString statement =
             QStringLiteral("SELECT %1 FROM t ORDER BY id").arg(QString::fromUtf8(c.expression));
