@@ -54,8 +54,8 @@ public:
     // a long result is never held whole. The result's `rows` stay empty; a failure on the way (a lost
     // connection) makes it a failed result, after the chunks already handed over. A sink that answers false
     // ends the reading with a successful result. The connection takes no other statement until it returns.
-    // This form reads the whole result first and hands it over as one chunk: kinds that can read row by row
-    // do better.
+    // MySQL companies and file companies read the rows off the engine as the chunks fill; this base form,
+    // which SQL Server companies keep, reads the whole result first and hands it over as one chunk.
     virtual Result stream(const QString& statement, const QVariantList& params, const ChunkSink& sink,
                           qsizetype chunkRows = kChunkRows);
     static constexpr qsizetype kChunkRows = 4096;

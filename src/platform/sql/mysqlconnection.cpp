@@ -32,7 +32,18 @@ public:
     Kind kind() const override { return Kind::MySql; }
 
     Result execute(const QString& statement, const QVariantList& params) override {
-        return params.isEmpty() ? executeDirect(statement) : executePrepared(statement, params);
+        Result result;
+        run(statement, params, Reading::whole(result.rows), result);
+        return result;
+    }
+
+    // Both paths read row by row off the connection (mysql_use_result, mysql_stmt_fetch without storing
+    // the result), so a chunk is all that is ever held.
+    Result stream(const QString& statement, const QVariantList& params, const ChunkSink& sink,
+                  qsizetype chunkRows) override {
+        Result result;
+        run(statement, params, Reading::chunks(sink, chunkRows), result);
+        return result;
     }
 
     bool begin(Error* error) override { return simple("START TRANSACTION", error); }
@@ -49,8 +60,15 @@ private:
         return error;
     }
 
+    void run(const QString& statement, const QVariantList& params, const Reading& reading, Result& result) {
+        if (params.isEmpty())
+            runDirect(statement, reading, result);
+        else
+            runPrepared(statement, params, reading, result);
+    }
+
     bool simple(const char* statement, Error* error) {
-        Result result = executeDirect(QString::fromLatin1(statement));
+        Result result = execute(QString::fromLatin1(statement), {});
         if (!result.ok && error)
             *error = result.error;
         return result.ok;
@@ -71,38 +89,32 @@ private:
         return true;
     }
 
-    Result executeDirect(const QString& statement) {
-        Result result;
+    void runDirect(const QString& statement, const Reading& reading, Result& result) {
         const QByteArray text = statement.toUtf8();
         if (mysql_real_query(m_handle, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
             result.error = lastError();
-            return result;
+            return;
         }
         if (mysql_field_count(m_handle) == 0) {
             result.ok = true;
             result.rowsAffected = static_cast<qint64>(mysql_affected_rows(m_handle));
             drainResults(result);
-            return result;
+            return;
         }
-        MYSQL_RES* rows = mysql_use_result(m_handle);
-        if (rows == nullptr) {
+        std::unique_ptr<MYSQL_RES, ResultFree> rows(mysql_use_result(m_handle));
+        if (!rows) {
             result.error = lastError();
-            return result;
+            return;
         }
         result.isQuery = true;
-        result.rows = readRows(rows);
         // A row read that ends early (a lost connection) leaves its error on the connection.
-        const bool failed = mysql_errno(m_handle) != 0;
-        if (failed)
+        if (readRows(rows.get(), reading) == ReadEnd::Failed) {
             result.error = lastError();
-        mysql_free_result(rows);
-        if (failed) {
-            result.rows = RecordSet();
-            return result;
+            return;
         }
+        rows.reset(); // freeing the result reads off the rows a stopped reading left
         result.ok = true;
         drainResults(result);
-        return result;
     }
 
     enum class Read { Text, Number, Date, DateTime, Bytes };
@@ -174,11 +186,13 @@ private:
         return {names, reads};
     }
 
-    static RecordSet readRows(MYSQL_RES* rows) {
+    ReadEnd readRows(MYSQL_RES* rows, const Reading& reading) const {
         const auto [names, reads] = columnsOf(rows);
         const std::size_t count = reads.size();
-        RecordSetBuilder builder(names);
-        while (MYSQL_ROW row = mysql_fetch_row(rows)) {
+        return readChunks(names, reading, [&](RecordSetBuilder& builder) {
+            const MYSQL_ROW row = mysql_fetch_row(rows);
+            if (row == nullptr)
+                return mysql_errno(m_handle) != 0 ? Fetch::Failed : Fetch::End;
             const unsigned long* lengths = mysql_fetch_lengths(rows);
             for (std::size_t i = 0; i < count; ++i) {
                 if (row[i] == nullptr)
@@ -187,8 +201,8 @@ private:
                     appendCell(builder, reads[i], std::string_view(row[i], lengths[i]));
             }
             builder.endRow();
-        }
-        return builder.finish();
+            return Fetch::Row;
+        });
     }
 
     struct StatementCloser {
@@ -200,7 +214,11 @@ private:
         void operator()(MYSQL_RES* result) const { mysql_free_result(result); }
     };
 
-    static Error statementError(MYSQL_STMT* statement) {
+    // The statement's error; a row read that fails on the way (a lost connection) leaves it on the
+    // connection instead.
+    Error statementError(MYSQL_STMT* statement) const {
+        if (mysql_stmt_errno(statement) == 0 && mysql_errno(m_handle) != 0)
+            return lastError();
         Error error;
         error.description = QString::fromUtf8(mysql_stmt_error(statement));
         error.source = kSource;
@@ -295,13 +313,13 @@ private:
         std::vector<double> m_reals;
     };
 
-    // Streams the rows of an executed statement into the record set. Every column is fetched as text, the
-    // form the direct path reads too; a value longer than its buffer is fetched again whole.
-    static bool readStatementRows(MYSQL_STMT* statement, Result& result) {
+    // Reads the rows of an executed statement for `reading`. Every column is fetched as text, the form the
+    // direct path reads too; a value longer than its buffer is fetched again whole.
+    ReadEnd readStatementRows(MYSQL_STMT* statement, const Reading& reading, Result& result) {
         const std::unique_ptr<MYSQL_RES, ResultFree> meta(mysql_stmt_result_metadata(statement));
         if (!meta) {
             result.error = statementError(statement);
-            return false;
+            return ReadEnd::Failed;
         }
         const auto [names, reads] = columnsOf(meta.get());
         const MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
@@ -321,12 +339,15 @@ private:
         }
         if (mysql_stmt_bind_result(statement, binds.data()) != 0) {
             result.error = statementError(statement);
-            return false;
+            return ReadEnd::Failed;
         }
-        RecordSetBuilder builder(names);
         QByteArray whole;
-        int fetched = 0;
-        while ((fetched = mysql_stmt_fetch(statement)) == 0 || fetched == MYSQL_DATA_TRUNCATED) {
+        const ReadEnd end = readChunks(names, reading, [&](RecordSetBuilder& builder) {
+            const int fetched = mysql_stmt_fetch(statement);
+            if (fetched == MYSQL_NO_DATA)
+                return Fetch::End;
+            if (fetched != 0 && fetched != MYSQL_DATA_TRUNCATED) // a lost connection on the way
+                return Fetch::Failed;
             for (std::size_t i = 0; i < count; ++i) {
                 if (nulls[i]) {
                     builder.appendNull();
@@ -341,36 +362,32 @@ private:
                     column.buffer = whole.data();
                     column.buffer_length = lengths[i];
                     column.length = &length;
-                    if (mysql_stmt_fetch_column(statement, &column, static_cast<unsigned int>(i), 0) != 0) {
-                        result.error = statementError(statement);
-                        return false;
-                    }
+                    if (mysql_stmt_fetch_column(statement, &column, static_cast<unsigned int>(i), 0) != 0)
+                        return Fetch::Failed;
                     cell = std::string_view(whole.constData(), std::min(length, lengths[i]));
                 }
                 appendCell(builder, reads[i], cell);
             }
             builder.endRow();
-        }
-        if (fetched != MYSQL_NO_DATA) { // a lost connection on the way
+            return Fetch::Row;
+        });
+        if (end == ReadEnd::Failed)
             result.error = statementError(statement);
-            return false;
-        }
-        result.rows = builder.finish();
-        return true;
+        return end;
     }
 
-    Result executePrepared(const QString& statement, const QVariantList& params) {
-        Result result;
+    void runPrepared(const QString& statement, const QVariantList& params, const Reading& reading,
+                     Result& result) {
         const StatementHandle handle(mysql_stmt_init(m_handle));
         if (!handle) {
             result.error = lastError();
-            return result;
+            return;
         }
         MYSQL_STMT* stmt = handle.get();
         const QByteArray text = statement.toUtf8();
         if (mysql_stmt_prepare(stmt, text.constData(), static_cast<unsigned long>(text.size())) != 0) {
             result.error = statementError(stmt);
-            return result;
+            return;
         }
         if (mysql_stmt_param_count(stmt) != static_cast<unsigned long>(params.size())) {
             result.error = {QStringLiteral("La sentencia espera %1 valores y recibió %2.")
@@ -379,20 +396,24 @@ private:
                             kSource,
                             {},
                             {}};
-            return result;
+            return;
         }
         Parameters values(params);
         if (mysql_stmt_bind_param(stmt, values.binds()) != 0 || mysql_stmt_execute(stmt) != 0) {
             result.error = statementError(stmt);
-            return result;
+            return;
         }
         if (mysql_stmt_field_count(stmt) == 0) {
             result.ok = true;
             result.rowsAffected = static_cast<qint64>(mysql_stmt_affected_rows(stmt));
         } else {
             result.isQuery = true;
-            if (!readStatementRows(stmt, result))
-                return result;
+            const ReadEnd end = readStatementRows(stmt, reading, result);
+            if (end == ReadEnd::Failed)
+                return;
+            // Rows a stopped reading left are read off before anything else goes to the server.
+            if (end == ReadEnd::Stopped)
+                mysql_stmt_free_result(stmt);
             result.ok = true;
         }
         // A procedure call leaves further results, read off before the statement closes.
@@ -403,7 +424,6 @@ private:
             result.ok = false;
             result.error = statementError(stmt);
         }
-        return result;
     }
 
     QSqlDatabase m_db;

@@ -60,6 +60,27 @@ std::optional<Decimal> parseNumber(std::string_view text) {
     return Decimal::fromUnits(negative ? -units : units);
 }
 
+Decimal numberFromDouble(double value) {
+    static_assert(Decimal::kScale >= Decimal::kRatePlaces);
+    constexpr double kPlaces = 1e7;
+    static_assert(Decimal::kRatePlaces == 7);
+    // Below 2^52 the scaled value keeps its fraction exactly. Its distance to the true scaled text is a few
+    // units in the last place; when the fraction is farther than that from a half, rounding the scaled value
+    // to the nearest integer is rounding the text.
+    const double scaled = value * kPlaces;
+    if (std::abs(scaled) < 0x1p52) {
+        const double fraction = scaled - std::floor(scaled);
+        const double margin = std::abs(scaled) * 0x1p-48 + 0x1p-60;
+        if (std::abs(fraction - 0.5) > margin) {
+            __int128 units = std::llround(scaled);
+            for (int i = Decimal::kRatePlaces; i < Decimal::kScale; ++i)
+                units *= 10;
+            return Decimal::fromUnits(units);
+        }
+    }
+    return Decimal::fromDouble(value);
+}
+
 QDate parseIsoDate(std::string_view text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-')
         return QDate();
@@ -82,25 +103,15 @@ QDate parseIsoDate(std::string_view text) {
 
 namespace {
 
-void appendText(RecordSetBuilder& builder, const QString& text, const ColumnPlan& plan) {
-    if (plan.isDate) {
-        const QByteArray latin = text.toLatin1();
-        const QDate date =
-            parseIsoDate(std::string_view(latin.constData(), static_cast<size_t>(latin.size())));
-        if (date.isValid() && latin.size() == 10)
-            return builder.appendDate(date);
-    }
-    if (plan.isNumber) {
-        const QByteArray latin = text.toLatin1();
-        if (auto number = parseNumber(std::string_view(latin.constData(), static_cast<size_t>(latin.size()))))
-            return builder.appendNumber(*number);
-    }
-    if (plan.padWidth > text.size())
-        return builder.appendText(text + QString(plan.padWidth - text.size(), QLatin1Char(' ')));
-    builder.appendText(text);
+void appendText(RecordSetBuilder& builder, const QString& text, const ColumnPlan& plan,
+                std::string& scratch) {
+    const QByteArray utf8 = text.toUtf8();
+    appendPlannedText(builder, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), plan,
+                      scratch);
 }
 
-void appendVariant(RecordSetBuilder& builder, const QVariant& value, const ColumnPlan& plan) {
+void appendVariant(RecordSetBuilder& builder, const QVariant& value, const ColumnPlan& plan,
+                   std::string& scratch) {
     if (value.isNull())
         return builder.appendNull();
     switch (integerKind(value.typeId())) {
@@ -114,10 +125,10 @@ void appendVariant(RecordSetBuilder& builder, const QVariant& value, const Colum
     }
     switch (value.typeId()) {
     case QMetaType::QString:
-        return appendText(builder, value.toString(), plan);
+        return appendText(builder, value.toString(), plan, scratch);
     case QMetaType::Double:
     case QMetaType::Float:
-        return builder.appendNumber(Decimal::fromDouble(value.toDouble()));
+        return builder.appendNumber(numberFromDouble(value.toDouble()));
     case QMetaType::QDate:
         return builder.appendDate(value.toDate());
     case QMetaType::QDateTime:
@@ -127,11 +138,46 @@ void appendVariant(RecordSetBuilder& builder, const QVariant& value, const Colum
     case QMetaType::QByteArray:
         return builder.append(Value::bytes(value.toByteArray()));
     default:
-        return appendText(builder, value.toString(), plan);
+        return appendText(builder, value.toString(), plan, scratch);
     }
 }
 
+// Characters of a UTF-8 text as QString counts them (UTF-16 code units).
+qsizetype utf16Length(std::string_view utf8) {
+    qsizetype length = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80)
+            ++length;
+        if (byte >= 0xF0) // a character beyond the first plane takes two
+            ++length;
+    }
+    return length;
+}
+
 } // namespace
+
+void appendPlannedText(RecordSetBuilder& builder, std::string_view utf8, const ColumnPlan& plan,
+                       std::string& scratch) {
+    if (plan.isDate && utf8.size() == 10) {
+        const QDate date = parseIsoDate(utf8);
+        if (date.isValid())
+            return builder.appendDate(date);
+    }
+    if (plan.isNumber) {
+        if (auto number = parseNumber(utf8))
+            return builder.appendNumber(*number);
+    }
+    if (plan.padWidth > 0 && static_cast<qsizetype>(utf8.size()) < 4 * qsizetype(plan.padWidth)) {
+        const qsizetype length = utf16Length(utf8);
+        if (length < plan.padWidth) {
+            scratch.assign(utf8);
+            scratch.append(static_cast<size_t>(plan.padWidth - length), ' ');
+            return builder.appendText(std::string_view(scratch));
+        }
+    }
+    builder.appendText(utf8);
+}
 
 IntegerKind integerKind(int typeId) {
     switch (typeId) {
@@ -168,9 +214,10 @@ void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& res
             columns[static_cast<size_t>(i)].isNumber = true;
     }
     RecordSetBuilder builder(names);
+    std::string scratch;
     while (query.next()) {
         for (int i = 0; i < record.count(); ++i)
-            appendVariant(builder, query.value(i), columns[static_cast<size_t>(i)]);
+            appendVariant(builder, query.value(i), columns[static_cast<size_t>(i)], scratch);
         builder.endRow();
     }
     result.isQuery = true;

@@ -1,7 +1,8 @@
-// File companies: one SQLite database file through QSQLITE. The connection registers what the books' SQL text
-// expects of the other kinds (sqlitefunctions.h). Results are read
-// as the other kinds give them: fixed-width text padded to its declared width, dates as dates, and floating
-// values rounded to 7 decimals before they become exact decimals.
+// File companies: one SQLite database file, opened and read through the SQLite library itself, so that rows
+// go from the engine straight into the record set's columns with no QVariant per value on the way. The
+// connection registers what the books' SQL text expects of the other kinds (sqlitefunctions.h). Results are
+// read as the other kinds give them: fixed-width text padded to its declared width, dates as dates, and
+// floating values rounded to 7 decimals before they become exact decimals.
 
 #include "platform/sql/connections_p.h"
 #include "platform/sql/reader_p.h"
@@ -11,32 +12,42 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlQuery>
-#include <QSqlResult>
+#include <memory>
 #include <sqlite3.h>
 
 namespace tandoril::sql::detail {
 namespace {
 
 const QString kSource = QStringLiteral("SQLite");
+// How long a statement waits for another process's lock on the file.
+constexpr int kBusyTimeoutMs = 5000;
 
-bool registerExtensions(sqlite3* db, Error& error) {
-    const int rc = registerSqliteFunctions(db);
-    if (rc != SQLITE_OK) {
-        error = {QString::fromUtf8(sqlite3_errmsg(db)), kSource, QString::number(rc), {}};
-        return false;
-    }
-    return true;
+struct DatabaseCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using DatabaseHandle = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+Error fileError(const QString& text) {
+    return {text, kSource, {}, {}};
 }
 
-// ---- the connection ---------------------------------------------------------------------------------------
+// The engine's words for the last failure on `db`, with the code the failing call returned.
+Error engineError(sqlite3* db, int rc) {
+    return {QString::fromUtf8(sqlite3_errmsg(db)), kSource, QString::number(rc), {}};
+}
+
+// ---- reading a result -------------------------------------------------------------------------------------
 
 // How a result column is read, from the type its column was declared with (SQLite tells it for plain and
-// aliased column references; expressions have none).
-// A computed column (max(fecha), min(fecha)) has no declared type: a text in exactly the date form stands for
-// a date there, as it is one on the other kinds.
+// aliased column references; expressions have none). A fixed-width text is padded to its width; a declared
+// date is a date. A computed column (max(fecha), min(fecha)) has no declared type: a text in exactly the date
+// form stands for a date there, as it is one on the other kinds. A text in a column declared as a floating or
+// NUMERIC type, or in an undeclared one whose first value is floating, is read as a number when it is one.
 ColumnPlan planOf(const char* declared) {
     ColumnPlan plan;
     if (declared == nullptr) {
@@ -50,42 +61,147 @@ ColumnPlan planOf(const char* declared) {
         plan.padWidth = match.captured(2).toInt();
     else if (type == QLatin1String("DATE"))
         plan.isDate = true;
+    const QString exact = QString::fromLatin1(declared).toUpper();
+    plan.isNumber = exact == QLatin1String("DOUBLE") || exact == QLatin1String("FLOAT") ||
+                    exact == QLatin1String("REAL") || exact.startsWith(QLatin1String("NUMERIC"));
     return plan;
 }
 
+// A result column's name without double quotes and without the table part ("v.mtv" is "mtv"), as the other
+// kinds name it: an unnamed max("right"(mtv,6)) is max(right(mtv,6)).
+QString columnNameOf(sqlite3_stmt* statement, int column) {
+    const QString name = QString::fromUtf8(sqlite3_column_name(statement, column)).remove(QLatin1Char('"'));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot + 1) : name;
+}
+
+// The rows of a prepared statement, stepped one at a time into the builder.
+class SqliteRows {
+public:
+    explicit SqliteRows(sqlite3_stmt* statement) : m_statement(statement) {
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) {
+            m_names << columnNameOf(statement, i);
+            const char* declared = sqlite3_column_decltype(statement, i);
+            m_plans.push_back(planOf(declared));
+            m_undeclared.push_back(declared == nullptr || *declared == '\0');
+        }
+    }
+
+    const QStringList& names() const { return m_names; }
+    // The code of the failed step (SQLITE_OK while none failed).
+    int failure() const { return m_failure; }
+
+    Fetch operator()(RecordSetBuilder& builder) {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_DONE)
+            return Fetch::End;
+        if (rc != SQLITE_ROW) {
+            m_failure = rc;
+            return Fetch::Failed;
+        }
+        if (m_first) {
+            m_first = false;
+            for (size_t i = 0; i < m_plans.size(); ++i) {
+                if (m_undeclared[i] && sqlite3_column_type(m_statement, static_cast<int>(i)) == SQLITE_FLOAT)
+                    m_plans[i].isNumber = true;
+            }
+        }
+        const int count = static_cast<int>(m_plans.size());
+        for (int i = 0; i < count; ++i)
+            appendValue(builder, i);
+        builder.endRow();
+        return Fetch::Row;
+    }
+
+private:
+    void appendValue(RecordSetBuilder& builder, int column) {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return builder.appendNull();
+        case SQLITE_INTEGER:
+            return builder.appendNumber(Decimal(sqlite3_column_int64(m_statement, column)));
+        case SQLITE_FLOAT:
+            return builder.appendNumber(numberFromDouble(sqlite3_column_double(m_statement, column)));
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
+            return builder.append(Value::bytes(QByteArray(data, sqlite3_column_bytes(m_statement, column))));
+        }
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+            const auto bytes = static_cast<size_t>(sqlite3_column_bytes(m_statement, column));
+            return appendPlannedText(builder, std::string_view(text, bytes),
+                                     m_plans[static_cast<size_t>(column)], m_scratch);
+        }
+        }
+    }
+
+    sqlite3_stmt* m_statement;
+    QStringList m_names;
+    std::vector<ColumnPlan> m_plans;
+    std::vector<bool> m_undeclared;
+    std::string m_scratch;
+    bool m_first = true;
+    int m_failure = SQLITE_OK;
+};
+
+// ---- binding values ---------------------------------------------------------------------------------------
+
+int bindValue(sqlite3_stmt* statement, int index, const QVariant& param) {
+    const QVariant value = bindable(param, Kind::File);
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (integerKind(value.typeId())) {
+    case IntegerKind::Signed:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case IntegerKind::Unsigned:
+        return sqlite3_bind_int64(statement, index, static_cast<sqlite3_int64>(value.toULongLong()));
+    case IntegerKind::None:
+        break;
+    }
+    QByteArray text;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(statement, index, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        break;
+    case QMetaType::QTime:
+        text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+        break;
+    default:
+        text = value.toString().toUtf8();
+        break;
+    }
+    return sqlite3_bind_text64(statement, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+// ---- the connection ---------------------------------------------------------------------------------------
+
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(QSqlDatabase db, QString name) : m_db(std::move(db)), m_name(std::move(name)) {}
-    ~SqliteConnection() override {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    explicit SqliteConnection(DatabaseHandle db) : m_db(std::move(db)) {}
 
     Kind kind() const override { return Kind::File; }
 
     Result execute(const QString& statement, const QVariantList& params) override {
         Result result;
-        QSqlQuery query(m_db);
-        query.setForwardOnly(true);
-        if (!query.prepare(rewriteLeftRight(statement)) || !bindAll(query, params, Kind::File) ||
-            !query.exec()) {
-            result.error = errorFrom(query.lastError(), kSource);
-            return result;
-        }
-        if (!query.isSelect()) {
-            result.ok = true;
-            result.rowsAffected = query.numRowsAffected();
-            return result;
-        }
-        std::vector<ColumnPlan> plans;
-        const QVariant handle = query.driver() ? query.result()->handle() : QVariant();
-        auto* stmt = handle.isValid() ? *static_cast<sqlite3_stmt* const*>(handle.constData()) : nullptr;
-        if (stmt != nullptr) {
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                plans.push_back(planOf(sqlite3_column_decltype(stmt, i)));
-        }
-        readAll(query, plans, result, kSource);
+        run(statement, params, Reading::whole(result.rows), result);
+        return result;
+    }
+
+    // Rows are stepped one at a time: a chunk is all that is ever held.
+    Result stream(const QString& statement, const QVariantList& params, const ChunkSink& sink,
+                  qsizetype chunkRows) override {
+        Result result;
+        run(statement, params, Reading::chunks(sink, chunkRows), result);
         return result;
     }
 
@@ -101,13 +217,73 @@ private:
         return result.ok;
     }
 
-    QSqlDatabase m_db;
-    QString m_name;
-};
+    // The statement compiled with its values bound, or null with `result.error` set.
+    StatementHandle prepare(const QString& statement, const QVariantList& params, Result& result) {
+        sqlite3* db = m_db.get();
+        const QByteArray text = rewriteLeftRight(statement).toUtf8();
+        sqlite3_stmt* compiled = nullptr;
+        const char* tail = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &compiled, &tail);
+        StatementHandle handle(compiled);
+        if (rc != SQLITE_OK) {
+            result.error = engineError(db, rc);
+            return {};
+        }
+        if (!handle) {
+            result.error = fileError(QStringLiteral("La sentencia está vacía."));
+            return {};
+        }
+        // One statement per text, as on the other kinds.
+        if (!QByteArray(tail).trimmed().isEmpty()) {
+            result.error = fileError(QStringLiteral("Solo se ejecuta una sentencia a la vez."));
+            return {};
+        }
+        const int expected = sqlite3_bind_parameter_count(compiled);
+        if (expected != params.size()) {
+            result.error = fileError(QStringLiteral("La sentencia espera %1 valores y recibió %2.")
+                                         .arg(expected)
+                                         .arg(params.size()));
+            return {};
+        }
+        for (int i = 0; i < expected; ++i) {
+            if (const int bound = bindValue(compiled, i + 1, params[i]); bound != SQLITE_OK) {
+                result.error = engineError(db, bound);
+                return {};
+            }
+        }
+        return handle;
+    }
 
-Error fileError(const QString& text) {
-    return {text, kSource, {}, {}};
-}
+    void run(const QString& statement, const QVariantList& params, const Reading& reading, Result& result) {
+        const StatementHandle compiled = prepare(statement, params, result);
+        if (!compiled)
+            return;
+        sqlite3_stmt* stmt = compiled.get();
+        if (sqlite3_column_count(stmt) == 0) {
+            int rc = SQLITE_ROW;
+            while (rc == SQLITE_ROW)
+                rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) {
+                result.error = engineError(m_db.get(), rc);
+                return;
+            }
+            result.ok = true;
+            result.rowsAffected = sqlite3_changes64(m_db.get());
+            return;
+        }
+        result.isQuery = true;
+        SqliteRows rows(stmt);
+        if (readChunks(rows.names(), reading, rows) == ReadEnd::Failed) {
+            result.error = engineError(m_db.get(), rows.failure());
+            return;
+        }
+        // A stopped reading leaves the rest unread: finalizing the statement drops it.
+        result.ok = true;
+    }
+
+    DatabaseHandle m_db;
+};
 
 } // namespace
 
@@ -143,29 +319,20 @@ OpenResult openSqlite(const ConnectionOptions& options) {
     }
     file.close();
 
-    const QString name = nextConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.isValid()) {
-            result.error =
-                fileError(QStringLiteral("No está disponible el controlador de SQLite (QSQLITE)."));
-        } else if (!db.open()) {
-            result.error = errorFrom(db.lastError(), kSource);
-        } else {
-            const QVariant handle = db.driver()->handle();
-            auto* sqlite = handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
-            if (sqlite == nullptr) {
-                result.error = fileError(QStringLiteral("No se obtuvo la conexión de SQLite."));
-            } else if (registerExtensions(sqlite, result.error)) {
-                result.connection = std::make_shared<SqliteConnection>(db, name);
-                return result;
-            }
-            db.close();
-        }
+    sqlite3* opened = nullptr;
+    const int rc =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    DatabaseHandle db(opened);
+    if (rc != SQLITE_OK) {
+        result.error = engineError(db.get(), rc);
+        return result;
     }
-    QSqlDatabase::removeDatabase(name);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    if (const int registered = registerSqliteFunctions(db.get()); registered != SQLITE_OK) {
+        result.error = engineError(db.get(), registered);
+        return result;
+    }
+    result.connection = std::make_shared<SqliteConnection>(std::move(db));
     return result;
 }
 

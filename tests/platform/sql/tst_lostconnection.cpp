@@ -50,3 +50,32 @@ TEST(LostConnection, ServerStoppedDuringAQueryGivesErrorsNotACrash) {
     EXPECT_FALSE(again.connection);
     EXPECT_FALSE(again.error.description.isEmpty());
 }
+
+// A server that stops while a long result is being read in chunks, on the written-out and on the bound path:
+// the chunks read before it were handed over and the result is a failure with the client library's words.
+TEST(LostConnection, ServerStoppedDuringAStreamFailsItAfterTheChunksRead) {
+    for (const QVariantList& params : {QVariantList{}, QVariantList{0}}) {
+        PrivateServer server;
+        ASSERT_TRUE(server.start());
+        OpenResult opened = open(server.options());
+        ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+        const pid_t pid = static_cast<pid_t>(server.pid());
+        // Far more rows than the socket buffers hold, so that the server is gone before the last one.
+        const QString statement = QStringLiteral("SELECT seq, REPEAT('x', 100) as t FROM seq_1_to_5000000") +
+                                  (params.isEmpty() ? QString() : QStringLiteral(" WHERE seq > ?"));
+        int chunks = 0;
+        Result streamed = opened.connection->stream(
+            statement, params,
+            [&](const RecordSet& chunk) {
+                EXPECT_EQ(chunk.rowCount(), 1000);
+                if (++chunks == 1)
+                    ::kill(pid, SIGKILL);
+                return true;
+            },
+            1000);
+        EXPECT_FALSE(streamed.ok) << params.size();
+        EXPECT_GE(chunks, 1);
+        EXPECT_LT(chunks, 5000);
+        EXPECT_EQ(streamed.error.nativeCode, QStringLiteral("2013")) << qPrintable(streamed.error.report());
+    }
+}
