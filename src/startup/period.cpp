@@ -50,17 +50,18 @@ std::optional<QString> nextVoucherKey(const QString& user, const QString& month,
 
 namespace {
 
-// The highest counter of the user's keys in the month from the key index. A key is the user (5), the month
-// (2) and a six-digit counter, and the system writes a line's key, its mesv and its split columns from the
-// same user and working month and never changes them; counters below 200000 (the companion product's) do
-// not change the next key. So the highest key of the range from user + month + "200000" to user + month +
-// "999999" gives the counter the whole-table query gives. Its line is checked against that layout: when the
-// top key's line has another month or other split columns, or the user or the month do not fill their
-// widths, nullopt: the whole-table query answers.
+// The highest counter of the user's keys in the month from the key index (zep_vou(mtv)), without reading
+// the month's lines. A key is the user (5), the month (2) and a six-digit counter. The system draws every key
+// it writes as W_USER + W_MMES + counter, writes the line's mesv (and, in the split layout, umtv and cmtv)
+// from the same values and never changes them; counters below 200000 (the companion product's keys, whose
+// month part need not be their line's) give the first key either way. So on such books the highest key from
+// user + month + "200000" to user + month + "999999" holds the counter the whole-table query finds. The top
+// key's line is checked against that layout: when it belongs to another month or lacks its split columns,
+// or the user or the month do not fill their widths, nullopt, and the whole-table query answers.
 std::optional<QString> highestFromKeyIndex(const AppState& state) {
-    const QString prefix = state.W_USER + state.W_MMES;
     if (state.W_USER.size() != 5 || state.W_MMES.size() != 2)
         return std::nullopt;
+    const QString prefix = state.W_USER + state.W_MMES;
     sql::RecordSet rows;
     if (!data::probeSql(rows,
                         QStringLiteral("SELECT max(mtv) as wmtv FROM  zep_vou  WHERE  mtv>=? and mtv<=?"),
