@@ -2,9 +2,8 @@
 
 #include "platform/xbase/workarea.h"
 
-#include <QHash>
 #include <algorithm>
-#include <optional>
+#include <string>
 
 namespace tandoril::analysis {
 
@@ -112,7 +111,7 @@ sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCon
     return {
         QStringLiteral("SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >") +
             dateCondition(QDate(1970, 1, 1)) + QStringLiteral(" and fechav <=") + dateCondition(last) +
-            QStringLiteral("  ORDER BY cuenta,fechav "),
+            QLatin1Char(' '),
         {}};
 }
 
@@ -152,59 +151,78 @@ std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts) {
     return rows;
 }
 
-void LLENA_FLU1(std::vector<CashFlowRow>& rows, const sql::RecordSet& lines, const CashFlowPeriods& periods,
-                const Decimal& rate) {
+CashFlowSums::CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods& periods,
+                           const Decimal& rate)
+    : m_rows(rows), m_periods(periods), m_rate(rate) {
     auto roleIndex = [&rows](CashFlowRole role) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i].role == role)
                 return i;
         return rows.size();
     };
-    const std::size_t income = roleIndex(CashFlowRole::IncomeTotal);
-    const std::size_t expense = roleIndex(CashFlowRole::ExpenseTotal);
-    const std::size_t result = roleIndex(CashFlowRole::Result);
-    const std::size_t running = roleIndex(CashFlowRole::Running);
-    if (running == rows.size() || income == rows.size() || expense == rows.size() || result == rows.size())
-        return; // not a row list of cashFlowRowList
+    m_income = roleIndex(CashFlowRole::IncomeTotal);
+    m_expense = roleIndex(CashFlowRole::ExpenseTotal);
+    m_result = roleIndex(CashFlowRole::Result);
+    m_running = roleIndex(CashFlowRole::Running);
+    // Not a row list of cashFlowRowList: nothing is summed.
+    m_valid = m_running != rows.size() && m_income != rows.size() && m_expense != rows.size() &&
+              m_result != rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].role == CashFlowRole::Account && !m_accountRows.contains(rows[i].code))
+            m_accountRows.insert(rows[i].code, i);
+}
 
+CashFlowSums::Target CashFlowSums::targetOf(const QString& account) {
+    const auto known = m_targets.constFind(account);
+    if (known != m_targets.cend())
+        return *known;
+    const auto found = m_accountRows.constFind(fitted(account, 10));
+    const Target target{found == m_accountRows.cend() ? std::string::npos : *found,
+                        incomeSide(account) ? m_income : m_expense};
+    m_targets.insert(account, target);
+    return target;
+}
+
+void CashFlowSums::add(const sql::RecordSet& lines) {
+    if (!m_valid)
+        return;
     const int cuenta = lines.columnIndex(u"cuenta");
     const int moneda = lines.columnIndex(u"moneda");
     const int debe = lines.columnIndex(u"debe");
     const int haber = lines.columnIndex(u"haber");
     const int fechav = lines.columnIndex(u"fechav");
-    // The first account row of each code; the lines come by account, so the last one found serves the
-    // lines that follow it.
-    QHash<QString, std::size_t> accountRows;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].role == CashFlowRole::Account && !accountRows.contains(rows[i].code))
-            accountRows.insert(rows[i].code, i);
-    std::optional<QString> lastAccount;
-    CashFlowRow* target = nullptr;
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
-        const QString account = cell(lines, line, cuenta);
-        if (account != lastAccount) {
-            const auto found = accountRows.constFind(fitted(account, 10));
-            target = found == accountRows.cend() ? nullptr : &rows[*found];
-            lastAccount = account;
-        }
-        if (target == nullptr)
+        const Target target = targetOf(cell(lines, line, cuenta));
+        if (target.row == std::string::npos)
             continue;
         const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();
         std::size_t period = 0;
         for (std::size_t k = 1; k < 6; ++k)
-            if (due.isValid() && due >= periods[k].first && due <= periods[k].last)
+            if (due.isValid() && due >= m_periods[k].first && due <= m_periods[k].last)
                 period = k;
         Decimal amount = number(lines, line, debe) - number(lines, line, haber);
         if (cell(lines, line, moneda) != QLatin1String("S"))
-            amount = (amount * rate).amount();
-        target->amounts[period] += amount;
-        rows[incomeSide(account) ? income : expense].amounts[period] += amount;
+            amount = (amount * m_rate).amount();
+        m_rows[target.row].amounts[period] += amount;
+        m_rows[target.side].amounts[period] += amount;
     }
+}
+
+void CashFlowSums::finish() {
+    if (!m_valid)
+        return;
     for (std::size_t p = 0; p < 6; ++p) {
-        rows[result].amounts[p] = rows[income].amounts[p] + rows[expense].amounts[p];
-        rows[running].amounts[p] =
-            rows[result].amounts[p] + (p == 0 ? Decimal() : rows[running].amounts[p - 1]);
+        m_rows[m_result].amounts[p] = m_rows[m_income].amounts[p] + m_rows[m_expense].amounts[p];
+        m_rows[m_running].amounts[p] =
+            m_rows[m_result].amounts[p] + (p == 0 ? Decimal() : m_rows[m_running].amounts[p - 1]);
     }
+}
+
+void LLENA_FLU1(std::vector<CashFlowRow>& rows, const sql::RecordSet& lines, const CashFlowPeriods& periods,
+                const Decimal& rate) {
+    CashFlowSums sums(rows, periods, rate);
+    sums.add(lines);
+    sums.finish();
 }
 
 std::vector<CashFlowRow> cashFlowTableRows(const std::vector<CashFlowRow>& rows) {
@@ -266,7 +284,7 @@ QString cashFlowChartTitle(int kind) {
     }
 }
 
-CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query,
+CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
                          const DateCondition& dateCondition) {
     CashFlow flow;
     flow.periods = cashFlowPeriods(options.kind, options.start);
@@ -274,8 +292,16 @@ CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query
     // The row list is made before the line query runs: the runner's next statement replaces its rows.
     const sql::RecordSet* accounts = query(cashFlowAccountQuery());
     flow.rows = cashFlowRowList(accounts != nullptr ? *accounts : sql::RecordSet());
-    if (const sql::RecordSet* lines = query(cashFlowLineQuery(flow.periods[5].last, dateCondition)))
-        LLENA_FLU1(flow.rows, *lines, flow.periods, options.rate);
+    CashFlowSums sums(flow.rows, flow.periods, options.rate);
+    const bool read =
+        lines(cashFlowLineQuery(flow.periods[5].last, dateCondition), [&sums](const sql::RecordSet& chunk) {
+            sums.add(chunk);
+            return true;
+        });
+    if (!read) // a failed read leaves no amounts, even those of the chunks read before it failed
+        for (CashFlowRow& row : flow.rows)
+            row.amounts = {};
+    sums.finish();
     flow.tableRows = cashFlowTableRows(flow.rows);
     flow.running = cashFlowRunning(flow.rows);
     return flow;

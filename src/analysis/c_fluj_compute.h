@@ -13,6 +13,7 @@
 #include "platform/text/decimal.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -63,7 +64,8 @@ QStringList cashFlowPeriodTexts(const CashFlowPeriods& periods);
 
 // The posting-level partner and bank accounts with their concepts, in code order.
 sql::Statement cashFlowAccountQuery();
-// The voucher lines due after the empty date (01/01/1970) and up to `last`, by account and due date.
+// The voucher lines due after the empty date (01/01/1970) and up to `last`, in no particular order: the
+// sums do not depend on it.
 sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCondition);
 
 // The row list from the account query's record set (from its first row): the income heading, cash and
@@ -72,9 +74,36 @@ sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCon
 // running total, with their rules. No amounts.
 std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts);
 
-// LLENA_FLU1: adds each line of the line query's record set to its account's row and period and to the
-// total of its account's side, then computes the result and the running total. Lines of accounts not in
-// the list are skipped. A line not in local currency (moneda "S") is converted at `rate`, to the cent.
+// The sums of the line query while it is read: each line added to its account's row and period and to the
+// total of its account's side. Lines of accounts not in the list are skipped. A line not in local currency
+// (moneda "S") is converted at `rate`, to the cent. The sums are exact, so neither the order of the lines
+// nor the chunks they come in change them. The row list must outlive the sums.
+class CashFlowSums {
+public:
+    CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods& periods, const Decimal& rate);
+    // Adds the lines of a record set of the line query, from its current row on.
+    void add(const sql::RecordSet& lines);
+    // The result and the running total from the sums so far.
+    void finish();
+
+private:
+    struct Target {
+        std::size_t row;  // the account's row; npos: not in the list
+        std::size_t side; // the income or expense total row
+    };
+    Target targetOf(const QString& account);
+
+    std::vector<CashFlowRow>& m_rows;
+    CashFlowPeriods m_periods;
+    Decimal m_rate;
+    std::size_t m_income, m_expense, m_result, m_running;
+    bool m_valid;
+    QHash<QString, std::size_t> m_accountRows; // the first account row of each code
+    QHash<QString, Target> m_targets;          // by the account as the lines give it
+};
+
+// LLENA_FLU1: the sums of every line of the line query's record set (from its current row), then the result
+// and the running total.
 void LLENA_FLU1(std::vector<CashFlowRow>& rows, const sql::RecordSet& lines, const CashFlowPeriods& periods,
                 const Decimal& rate);
 
@@ -92,10 +121,10 @@ QList<double> cashFlowRunning(const std::vector<CashFlowRow>& rows);
 // The chart title of a kind: "FLUJO CAJA DIARIO", "FLUJO CAJA SEMANAL", "FLUJO CAJA MENSUAL".
 QString cashFlowChartTitle(int kind);
 
-// The whole cash flow of the options: the periods of their kind from their start, both queries through
-// `query` (a failed query gives no accounts or no lines), the row list filled at their rate and the rows
-// of tmpfc.
-CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query,
+// The whole cash flow of the options: the periods of their kind from their start, the accounts through
+// `query` and the lines summed while `lines` reads them (a failed query gives no accounts or no amounts),
+// the row list filled at their rate and the rows of tmpfc.
+CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
                          const DateCondition& dateCondition);
 
 } // namespace tandoril::analysis

@@ -75,10 +75,12 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, cons
     state.T_A = state.NOMCIA4;
 
     CashFlow flow;
-    const bool filled = data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
-                            flow = computeCashFlow(options, data::companyQuery(), data::FECHASQL2);
-                            writeCashFlow(area, flow.tableRows);
-                        }) != nullptr;
+    const bool filled =
+        data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
+            flow = computeCashFlow(options, data::companyQuery(), data::companyStream(), data::FECHASQL2);
+            writeCashFlow(area, flow.tableRows);
+        }) != nullptr;
+    state.ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     if (!filled) {
         // Without its table nothing is computed: the periods move on, the amounts stay those of the last
         // computation.

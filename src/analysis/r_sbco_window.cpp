@@ -131,6 +131,7 @@ BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid, const BankB
     state.WDATS.clear();
 
     const BankBalances balances = computeBankBalances(options, data::companyQuery());
+    state.ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     const bool filled =
         data::fillWindowTable(window.workspace(), windowTable(grid),
                               [&](xbase::WorkArea& area) { writeBankBalances(area, balances); }) != nullptr;

@@ -125,11 +125,11 @@ void restrictOrigins() {
     }
 }
 
-// The voucher key layout: the split columns umtv and cmtv exist when this probe runs.
+// The voucher key layout: the split columns umtv and cmtv exist when this probe runs. Only its success
+// matters, so it reads no line.
 void findVoucherKeyLayout() {
     sql::RecordSet probe;
-    appState().NMTV = data::probeSql(
-        probe, QStringLiteral("SELECT umtv as wmtv FROM  zep_vou  WHERE  mesv= '13' and auser='DEMO '"));
+    appState().NMTV = data::probeSql(probe, QStringLiteral("SELECT umtv as wmtv FROM  zep_vou  WHERE  1=0"));
 }
 
 // Opens a table of the work folder exclusively under `alias`, closing that alias first.

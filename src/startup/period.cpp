@@ -4,6 +4,7 @@
 #include "data/csql.h"
 #include "platform/gui/color.h"
 #include "platform/gui/msgbox.h"
+#include "platform/sql/recordset.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 
 namespace tandoril {
 
@@ -46,16 +48,62 @@ std::optional<QString> nextVoucherKey(const QString& user, const QString& month,
     return user + month + QStringLiteral("%1").arg(next, 6, 10, QLatin1Char('0'));
 }
 
+namespace {
+
+// The highest counter of the user's keys in the month from the key index (zep_vou(mtv)), without reading
+// the month's lines. A key is the user (5), the month (2) and a six-digit counter. The system draws every key
+// it writes as W_USER + W_MMES + counter, writes the line's mesv (and, in the split layout, umtv and cmtv)
+// from the same values and never changes them; counters below 200000 (the companion product's keys, whose
+// month part need not be their line's) give the first key either way. So on such books the highest key from
+// user + month + "200000" to user + month + "999999" holds the counter the whole-table query finds. The top
+// key's line is checked against that layout: when it belongs to another month or lacks its split columns,
+// or the user or the month do not fill their widths, nullopt, and the whole-table query answers.
+std::optional<QString> highestFromKeyIndex(const AppState& state) {
+    if (state.W_USER.size() != 5 || state.W_MMES.size() != 2)
+        return std::nullopt;
+    const QString prefix = state.W_USER + state.W_MMES;
+    sql::RecordSet rows;
+    if (!data::probeSql(rows,
+                        QStringLiteral("SELECT max(mtv) as wmtv FROM  zep_vou  WHERE  mtv>=? and mtv<=?"),
+                        {prefix + QStringLiteral("200000"), prefix + QStringLiteral("999999")}) ||
+        rows.Eof())
+        return std::nullopt;
+    const sql::Value top = rows.Fields(QStringLiteral("wmtv"));
+    if (top.isNull())
+        return QString(); // no key of the system's in the month
+    const QString key = top.toString();
+    if (key.size() != 13)
+        return std::nullopt;
+    const QString counter = key.right(6);
+    const bool held =
+        state.NMTV
+            ? data::probeSql(rows,
+                             QStringLiteral("SELECT count(*) as n FROM  zep_vou  WHERE  mtv=? and mesv=? and "
+                                            "umtv=? and cmtv=?"),
+                             {key, state.W_MMES, state.W_USER, counter})
+            : data::probeSql(rows,
+                             QStringLiteral("SELECT count(*) as n FROM  zep_vou  WHERE  mtv=? and mesv=?"),
+                             {key, state.W_MMES});
+    if (!held || rows.Eof() || rows.Fields(QStringLiteral("n")).toLongLong() == 0)
+        return std::nullopt;
+    return counter;
+}
+
+} // namespace
+
 void loadNextVoucherKey() {
     AppState& state = appState();
-    const QString sql =
-        state.NMTV ? QStringLiteral("SELECT max(cmtv) as wmtv FROM  zep_vou  WHERE  mesv= ? and umtv=?")
-                   : QStringLiteral("SELECT max(right(mtv,6)) as wmtv FROM  zep_vou  WHERE  mesv= ? and "
-                                    "left(mtv,5)=?");
-    QString highest;
-    if (data::CSQL(sql, {state.W_MMES, state.W_USER}) && !state.ODBF.Eof())
-        highest = state.ODBF.Fields(QStringLiteral("wmtv")).textOr(QString());
-    if (const auto key = nextVoucherKey(state.W_USER, state.W_MMES, highest)) {
+    std::optional<QString> highest = highestFromKeyIndex(state);
+    if (!highest) {
+        const QString sql =
+            state.NMTV ? QStringLiteral("SELECT max(cmtv) as wmtv FROM  zep_vou  WHERE  mesv= ? and umtv=?")
+                       : QStringLiteral("SELECT max(right(mtv,6)) as wmtv FROM  zep_vou  WHERE  mesv= ? and "
+                                        "left(mtv,5)=?");
+        highest = QString();
+        if (data::CSQL(sql, {state.W_MMES, state.W_USER}) && !state.ODBF.Eof())
+            highest = state.ODBF.Fields(QStringLiteral("wmtv")).textOr(QString());
+    }
+    if (const auto key = nextVoucherKey(state.W_USER, state.W_MMES, *highest)) {
         state.ZEP_MTV = *key;
         return;
     }

@@ -150,6 +150,7 @@ std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace) {
     std::vector<EpgRow> format;
     if (const sql::RecordSet* rows = data::companyQuery()(epgFormatQuery()))
         format = formatRows(*rows);
+    appState().ODBF = sql::RecordSet(); // the window keeps the format, not the rows it was read from
     writeEpgTable(workspace, format);
     return format;
 }
@@ -161,6 +162,7 @@ std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow
                          .arg(options.workingMonth),
                      QStringLiteral("Atención"));
     std::vector<EpgRow> rows = computeStatement(format, options, data::companyQuery());
+    appState().ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     writeEpgTable(workspace, rows);
     return rows;
 }

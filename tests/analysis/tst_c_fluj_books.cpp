@@ -26,8 +26,41 @@ Decimal dec(const char* text) {
 }
 
 // The cash flow of the options on the open company, as the window computes it.
-std::vector<CashFlowRow> computed(int kind, const QDate& start, const char* rate) {
-    return computeCashFlow({1, kind, start, dec(rate)}, data::companyQuery(), data::FECHASQL2).rows;
+std::vector<CashFlowRow> computed(int kind, const QDate& start, const char* rate,
+                                  const sql::Stream& lines = data::companyStream()) {
+    return computeCashFlow({1, kind, start, dec(rate)}, data::companyQuery(), lines, data::FECHASQL2).rows;
+}
+
+// The company's stream handing its rows on in chunks of `size` rows.
+sql::Stream inChunksOf(qsizetype size) {
+    return [size](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        return data::companyStream()(statement, [&](const sql::RecordSet& chunk) {
+            for (qsizetype first = chunk.cursor(); first < chunk.rowCount(); first += size) {
+                sql::RecordSetBuilder part(chunk.columnNames());
+                for (qsizetype row = first; row < std::min(first + size, chunk.rowCount()); ++row) {
+                    for (int column = 0; column < chunk.columnCount(); ++column)
+                        part.append(chunk.value(row, column));
+                    part.endRow();
+                }
+                if (!sink(part.finish()))
+                    return false;
+            }
+            return true;
+        });
+    };
+}
+
+// The cash flow as it was computed from the whole line query read at once in account and due-date order.
+std::vector<CashFlowRow> computedInOrder(int kind, const QDate& start, const char* rate) {
+    const CashFlowPeriods periods = cashFlowPeriods(kind, start);
+    std::vector<CashFlowRow> rows = cashFlowRowList(*data::companyQuery()(cashFlowAccountQuery()));
+    sql::Statement ordered = cashFlowLineQuery(periods[5].last, data::FECHASQL2);
+    ordered.text += QStringLiteral(" ORDER BY cuenta,fechav");
+    const sql::RecordSet* lines = data::companyQuery()(ordered);
+    EXPECT_NE(lines, nullptr);
+    if (lines != nullptr)
+        LLENA_FLU1(rows, *lines, periods, dec(rate));
+    return rows;
 }
 
 // Monthly from 15/03/2024 (March to August 2024) at a rate of 3.80, the lines give by hand:
@@ -216,6 +249,29 @@ TEST_F(CashFlowDemoBooks, GiveTheSameFiguresOnBothKinds) {
         const std::vector<CashFlowRow> onFile = computed(kind, start, "3.712");
         EXPECT_EQ(onMaria, onFile);
         EXPECT_FALSE(cashFlowTableRows(onMaria).empty());
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The sums read through the stream in any chunks equal those of the whole line query in account order,
+// row by row and in the rows of tmpfc, on both kinds.
+TEST_F(CashFlowDemoBooks, SumsWhileReadingEqualTheOrderedReadInAnyChunks) {
+    for (const Kind kindOfBooks : {Kind::MySql, Kind::File}) {
+        use(kindOfBooks);
+        for (const auto& [kind, start] :
+             {std::pair{Monthly, QDate(2024, 7, 1)}, {Daily, QDate(2024, 3, 4)}}) {
+            SCOPED_TRACE(kindOfBooks == Kind::MySql ? "MariaDB" : "file company");
+            SCOPED_TRACE(kind);
+            const std::vector<CashFlowRow> before = computedInOrder(kind, start, "3.712");
+            EXPECT_FALSE(cashFlowTableRows(before).empty());
+            for (const qsizetype size : {1, 7, 1000}) {
+                SCOPED_TRACE(size);
+                const std::vector<CashFlowRow> after = computed(kind, start, "3.712", inChunksOf(size));
+                EXPECT_EQ(after, before);
+                EXPECT_EQ(cashFlowTableRows(after), cashFlowTableRows(before));
+            }
+            EXPECT_EQ(computed(kind, start, "3.712"), before);
+        }
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -252,11 +252,11 @@ TEST(CashFlowQueries, ReadLinesDueAfterTheEmptyDateUpToTheLastPeriod) {
         cashFlowAccountQuery().text.contains("WHERE  bd='3' and (cta='S' or cta='B' ) ORDER BY cuenta "));
     const sql::Statement query = cashFlowLineQuery(d(25, 6, 2024), serverDate);
     EXPECT_EQ(query.text, "SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >"
-                          "'19700101' and fechav <='20240625'  ORDER BY cuenta,fechav ");
+                          "'19700101' and fechav <='20240625' ");
     EXPECT_TRUE(query.params.isEmpty());
 }
 
-// The whole computation through a runner that, like the company's, replaces its rows on every statement:
+// The whole computation through runners that, like the company's, replace their rows on every statement:
 // the periods of the options' kind from their start, the line query up to the last period's end, the
 // rows at the options' rate; a failed query leaves no amounts.
 TEST(CashFlowComputation, RunsBothQueriesForTheOptions) {
@@ -273,12 +273,17 @@ TEST(CashFlowComputation, RunsBothQueriesForTheOptions) {
         sql::RecordSet slot;
         const sql::Query runner = [&](const sql::Statement& statement) -> const sql::RecordSet* {
             asked.push_back(statement);
-            if (int(asked.size()) == c.failing)
+            if (c.failing == 1)
                 return nullptr;
-            slot = asked.size() == 1 ? accountRows : lineRows;
+            slot = accountRows;
             return &slot;
         };
-        const CashFlow flow = computeCashFlow(options, runner, serverDate);
+        const sql::Stream stream = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+            asked.push_back(statement);
+            sink(lineRows); // a failure after a first chunk keeps none of its amounts
+            return c.failing != 2;
+        };
+        const CashFlow flow = computeCashFlow(options, runner, stream, serverDate);
         EXPECT_EQ(asked, (std::vector<sql::Statement>{cashFlowAccountQuery(),
                                                       cashFlowLineQuery(d(31, 10, 2024), serverDate)}));
         EXPECT_EQ(flow.periods, F_MESES(5, 2024));
@@ -286,6 +291,32 @@ TEST(CashFlowComputation, RunsBothQueriesForTheOptions) {
         EXPECT_EQ(flow.running[0], dec(c.may).toDouble());
         EXPECT_EQ(flow.tableRows, cashFlowTableRows(flow.rows));
         EXPECT_EQ(flow.rows.size(), c.failing == 1 ? 12u : 13u);
+    }
+}
+
+// The sums of lines in any order and in chunks of any size are those of the lines in account order at once:
+// the dollar line's rounding, an account seen again after others, a line outside the list.
+TEST_F(CashFlowFill, SumsDoNotDependOnTheOrderOrTheChunks) {
+    const std::vector<Line> ordered = {
+        {"1011", "S", "100.00", "30.00", d(10, 5, 2024)}, {"1011", "S", "0.01", "0.00", d(28, 5, 2024)},
+        {"1041", "D", "0.333", "0.00", d(22, 5, 2024)},   {"1212", "S", "0.00", "7.50", d(25, 6, 2024)},
+        {"4212", "D", "0.00", "0.333", d(12, 6, 2024)},   {"4212", "S", "0.00", "400.00", d(4, 6, 2024)},
+        {"9999", "S", "1000.00", "0.00", d(20, 5, 2024)},
+    };
+    const std::vector<CashFlowRow> expected = fill(ordered);
+    const std::vector<Line> shuffled = {ordered[4], ordered[0], ordered[6], ordered[2],
+                                        ordered[5], ordered[3], ordered[1]};
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, shuffled.size()}) {
+        SCOPED_TRACE(size);
+        std::vector<CashFlowRow> rows = fill({});
+        CashFlowSums sums(rows, F_FECHA(d(15, 5, 2024)), dec("3.80"));
+        for (std::size_t at = 0; at < shuffled.size(); at += size) {
+            sql::RecordSet chunk = lines(std::vector<Line>(
+                shuffled.begin() + at, shuffled.begin() + std::min(at + size, shuffled.size())));
+            sums.add(chunk);
+        }
+        sums.finish();
+        EXPECT_EQ(show(rows), show(expected));
     }
 }
 

@@ -175,7 +175,8 @@ TEST_F(CashFlowWindow, MenuItemOpensTheWindowAndProcesarFillsTheWeeks) {
     EXPECT_FALSE(printed.contains(QStringLiteral("Período 2"))) << qPrintable(printed);
     EXPECT_FALSE(printed.contains(QStringLiteral("18/06/202425/06/2024"))) << qPrintable(printed);
 
-    // Salir leaves tmpfc open for the dashboard.
+    // The window holds its table, not the rows it read; Salir leaves tmpfc open for the dashboard.
+    EXPECT_TRUE(appState().ODBF.isEmpty());
     const QPointer<ReportWindow> guard(window);
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     EXPECT_TRUE(waitFor("the window to close", [&guard] { return guard.isNull(); }));

@@ -143,7 +143,8 @@ TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
 
     window.grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/r_sbco-window.png"));
 
-    // Salir closes the window's table.
+    // The window holds its table, not the rows it read; Salir closes the table.
+    EXPECT_TRUE(appState().ODBF.isEmpty());
     const QPointer<ReportWindow> guard(&window);
     window.buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     EXPECT_TRUE(waitFor("the window to close", [&guard] { return guard.isNull(); }));

@@ -6,8 +6,10 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/xbase/workspace.h"
+#include "schema/bookschema.h"
 #include "startup/creaemp.h"
 #include "support/application.h"
+#include "support/bookcompany.h"
 #include "support/democompany.h"
 #include "support/recordingpresenter.h"
 
@@ -88,6 +90,94 @@ TEST_F(PeriodOnBooks, ChangingTheMonthReadsItsFlagAndNextKey) {
     EXPECT_EQ(appState().ZEP_MTV, "DEMO 00200000");
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
+
+// Books where the key index and the whole-table query could disagree: keys of other users and months with
+// higher counters, the companion product's keys (below 200000) whose month part is not their line's month,
+// a top key whose line belongs to another month, and a top key without its split columns.
+bool writeKeyBooks(sql::Connection& books) {
+    sql::Error error;
+    if (!schema::createBooks(books, false, &error)) {
+        ADD_FAILURE() << qPrintable(error.report());
+        return false;
+    }
+    struct Line {
+        const char* mtv;
+        const char* mesv;
+        bool split; // umtv and cmtv written
+    };
+    for (const Line& l : {Line{"DEMO 07200417", "07", true}, Line{"ADMIN07900000", "07", true},
+                          Line{"DEMO 08900000", "08", true}, Line{"DEMO 05123456", "07", true},
+                          Line{"DEMO 07150000", "05", true}, Line{"USER107700000", "08", true},
+                          Line{"USER107200005", "07", true}, Line{"USER207800000", "07", false},
+                          Line{"USER207200099", "07", true}}) {
+        const QString mtv = QString::fromLatin1(l.mtv);
+        if (!tandoril::testing::runOnBooks(
+                books, QStringLiteral("INSERT INTO zep_vou (mtv, mesv, umtv, cmtv) VALUES (?, ?, ?, ?)"),
+                {mtv, l.mesv, l.split ? QVariant(mtv.left(5)) : QVariant(),
+                 l.split ? QVariant(mtv.right(6)) : QVariant()}))
+            return false;
+    }
+    return true;
+}
+
+class NextVoucherKey : public ::testing::TestWithParam<sql::Kind> {
+protected:
+    static void SetUpTestSuite() {
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_period"), QStringLiteral("CLAVES.mdb"),
+            [](sql::Connection& books, sql::Kind, QString*) { return writeKeyBooks(books); });
+    }
+    static void TearDownTestSuite() {
+        tandoril::testing::useCompany(nullptr);
+        s_books.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
+    }
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter scoped{boxes};
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
+};
+
+TEST_P(NextVoucherKey, IsTheWholeTablesHighestCounterPlusOne) {
+    struct Case {
+        const char* user;
+        const char* month;
+        bool split;
+        const char* key;
+    };
+    for (const Case& c : {
+             Case{"DEMO ", "07", false, "DEMO 07200418"},
+             Case{"DEMO ", "07", true, "DEMO 07200418"},
+             Case{"DEMO ", "05", false, "DEMO 05200000"}, // only the companion's keys in the month
+             Case{"DEMO ", "08", true, "DEMO 08900001"},
+             Case{"ADMIN", "07", false, "ADMIN07900001"},
+             Case{"USER1", "07", false, "USER107200006"}, // the top key's line is of August
+             Case{"USER1", "07", true, "USER107200006"},
+             Case{"USER2", "07", false, "USER207800001"}, // the top key has no split columns ...
+             Case{"USER2", "07", true, "USER207200100"},  // ... which the split query does not see
+             Case{"NADIE", "07", true, "NADIE07200000"},
+         }) {
+        SCOPED_TRACE(std::string(c.user) + c.month + (c.split ? " split" : ""));
+        AppState& state = appState();
+        state.W_USER = c.user;
+        state.W_MMES = c.month;
+        state.NMTV = c.split;
+        loadNextVoucherKey();
+        EXPECT_EQ(state.ZEP_MTV, c.key);
+        // The whole-table query of the layout gives the same key.
+        ASSERT_TRUE(data::CSQL(c.split ? "SELECT max(cmtv) as wmtv FROM zep_vou WHERE mesv=? and umtv=?"
+                                       : "SELECT max(right(mtv,6)) as wmtv FROM zep_vou WHERE mesv=? and "
+                                         "left(mtv,5)=?",
+                               {c.month, c.user}));
+        EXPECT_EQ(nextVoucherKey(c.user, c.month, state.ODBF.Fields("wmtv").textOr("")), c.key);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, NextVoucherKey, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
+                         tandoril::testing::kindName);
 
 TEST_F(PeriodOnBooks, CompanyDataIsStoredOnlyOnSave) {
     tandoril::testing::guiApp();

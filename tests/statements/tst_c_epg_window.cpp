@@ -5,6 +5,7 @@
 // with the company header, the lines and page numbers; "Salir" closes tmpepg.
 
 #include "app/menupp.h"
+#include "appstate/appstate.h"
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
@@ -124,6 +125,8 @@ TEST_F(EpgWindow, FromTheMenuToTheStatementAndItsCharts) {
     EXPECT_EQ(gridCell(grid, 1, 14), QStringLiteral("675"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 
+    // The window holds its table, not the rows it read; Salir closes the table.
+    EXPECT_TRUE(appState().ODBF.isEmpty());
     QTest::mouseClick(window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE")), Qt::LeftButton);
     EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(kEpgAlias), nullptr);
