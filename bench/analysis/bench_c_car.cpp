@@ -103,7 +103,7 @@ void registerAccountStatement(ReportBench& bench) {
                 [&o] {
                     return analysis::PANTECAR({o, {}});
                 },
-                shownRows.get());
+                Figures::OnOpening, shownRows.get());
         },
         statements, 1000);
     bench.note([choice, shownRows] {

@@ -3,7 +3,8 @@
 //                 query read by the streaming peer
 //   c_epg/level2  the same with a row per business unit: also the unit lines of every account kept by
 //                 unit, one query each
-//   c_epg/open    the window of the first, from the call until it is shown with the grid's rows painted
+//   c_epg/open    the window of the first, from the call through its first PROCESAR until the grid's rows
+//                 are painted
 // Goal: the computation within 1.1 times the peer.
 
 #include "platform/xbase/workspace.h"
@@ -70,9 +71,10 @@ void registerIncomeStatement(ReportBench& bench) {
     bench.time(
         "c_epg/open",
         [](benchmark::State& state, Series& series) {
-            return timeWindowOpening(state, series, [] {
-                return statements::openEpgWindow(xbase::Workspace::instance(), monthOptions(1));
-            });
+            return timeWindowOpening(
+                state, series,
+                [] { return statements::openEpgWindow(xbase::Workspace::instance(), monthOptions(1)); },
+                Figures::AfterProcesar);
         },
         [&bench] { return epgStatements(bench, monthOptions(1)); }, std::nullopt);
 }

@@ -3,8 +3,8 @@
 //                   filled and tmpfc written; six months from July: the line query reads every line due up
 //                   to December, nearly all the books (the worst case)
 //   c_fluj/weekly   the same, six weeks from the first of July
-//   c_fluj/open     C_FLUJ with "today" the first of July, from the call until its window is shown with the
-//                   grid's rows painted (it computes the weekly flow from today when it is first shown)
+//   c_fluj/open     C_FLUJ with "today" the first of July, from the call through its first PROCESAR (the
+//                   weekly flow from today) until the grid's rows are painted
 // Each against its two queries read by the streaming peer.
 // Goal: the computation within 1.1 times the peer.
 
@@ -46,7 +46,8 @@ void registerCashFlow(ReportBench& bench) {
         "c_fluj/open",
         [start](benchmark::State& state, Series& series) {
             shell::setClock(QDateTime(start, QTime(9, 0)));
-            const bool ok = timeWindowOpening(state, series, [] { return analysis::C_FLUJ(); });
+            const bool ok = timeWindowOpening(
+                state, series, [] { return analysis::C_FLUJ(); }, Figures::AfterProcesar);
             xbase::Workspace::instance().close(u"TMPFC");
             shell::setClock({});
             return ok;

@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--runs=", 7) == 0)
             runs = std::max(5, std::atoi(argv[i] + 7));
 
-    testing::PrivateServer server;
+    const std::unique_ptr<testing::PrivateServer> server = startPrivateServer();
     QTemporaryDir links, runtime;
     const QString socketLink = links.filePath(QStringLiteral("s"));
-    if (!server.start() || !QFile::link(server.socket(), socketLink) || socketLink.size() > 50) {
+    if (!server || !QFile::link(server->socket(), socketLink) || socketLink.size() > 50) {
         std::fprintf(stderr, "bench_startup: the private MariaDB server did not start\n");
         return 1;
     }
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         QString error;
         const QString fileBooks = cachedFileBooks(options, &error);
         const QString database = QStringLiteral("start_%1").arg(lines);
-        if (fileBooks.isEmpty() || !makeMariaBooks(server, database, options, &error)) {
+        if (fileBooks.isEmpty() || !makeMariaBooks(*server, database, options, &error)) {
             std::fprintf(stderr, "bench_startup: %s\n", qPrintable(error));
             return 1;
         }

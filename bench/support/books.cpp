@@ -44,6 +44,16 @@ QString cachedFileBooks(const demo::Options& options, QString* error) {
     return path;
 }
 
+std::unique_ptr<testing::PrivateServer> startPrivateServer(const QStringList& options) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        auto server = std::make_unique<testing::PrivateServer>(options);
+        if (server->start())
+            return server;
+        std::fprintf(stderr, "the private MariaDB server did not start (attempt %d of 3)\n", attempt);
+    }
+    return nullptr;
+}
+
 bool makeMariaBooks(const testing::PrivateServer& server, const QString& database,
                     const demo::Options& options, QString* error) {
     QElapsedTimer timer;

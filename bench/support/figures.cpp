@@ -74,7 +74,7 @@ void Figure::addMemory(double beforeMb, double afterPeakMb) {
 }
 
 void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
-    std::fprintf(out, "\n%-22s %-8s %5s %9s %9s %9s %9s %6s %-18s %8s %7s %5s\n", "figure", "kind", "runs",
+    std::fprintf(out, "\n%-22s %-8s %5s %9s %9s %9s %9s %6s %-21s %8s %7s %5s\n", "figure", "kind", "runs",
                  "median", "p99", "peer", "shell", "ratio", "goal", "peak MB", "+MB", "load");
     for (const Figure& f : figures) {
         if (f.time.empty())
@@ -87,7 +87,7 @@ void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
             goal = "<= " + formatMs(*f.ratioGoal) + " x peer " + (ratio <= *f.ratioGoal ? "met" : "MISSED");
         else if (f.msGoal)
             goal = "<= " + formatMs(*f.msGoal) + " ms " + (median <= *f.msGoal ? "met" : "MISSED");
-        std::fprintf(out, "%-22s %-8s %5zu %9s %9s %9s %9s %6s %-18s %8.0f %7.0f %5.1f\n", f.name.c_str(),
+        std::fprintf(out, "%-22s %-8s %5zu %9s %9s %9s %9s %6s %-21s %8.0f %7.0f %5.1f\n", f.name.c_str(),
                      f.kind.c_str(), f.time.size(), formatMs(median).c_str(),
                      formatMs(f.time.percentile(99)).c_str(),
                      hasPeer ? formatMs(f.peer.median()).c_str() : "-",

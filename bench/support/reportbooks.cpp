@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -40,8 +41,7 @@ double elapsedMs(const QElapsedTimer& timer) {
 } // namespace
 
 struct ReportBench::Private {
-    testing::PrivateServer server{
-        {QStringLiteral("--innodb-buffer-pool-size=1G"), QStringLiteral("--innodb-log-file-size=512M")}};
+    std::unique_ptr<testing::PrivateServer> server;
     QTemporaryDir work;
     QString file; // the file company: a copy of the cached books
     std::shared_ptr<sql::Connection> maria, fileBooks;
@@ -72,16 +72,18 @@ bool ReportBench::open() {
     d->file = d->work.filePath(QStringLiteral("ZEREZODU.mdb"));
     if (!QFile::copy(cached, d->file))
         return fail(QStringLiteral("the file company could not be copied to ") + d->file);
-    if (!d->server.start())
+    d->server = startPrivateServer(
+        {QStringLiteral("--innodb-buffer-pool-size=1G"), QStringLiteral("--innodb-log-file-size=512M")});
+    if (!d->server)
         return fail(QStringLiteral("the private MariaDB server did not start"));
-    if (!makeMariaBooks(d->server, kDatabase, options, &error))
+    if (!makeMariaBooks(*d->server, kDatabase, options, &error))
         return fail(error);
-    d->maria = sql::open(d->server.options(kDatabase)).connection;
+    d->maria = sql::open(d->server->options(kDatabase)).connection;
     sql::OpenResult file = sql::open({sql::Kind::File, {}, d->file, {}, {}});
     d->fileBooks = file.connection;
     if (!d->maria || !d->fileBooks)
         return fail(QStringLiteral("a company did not open: ") + file.error.report());
-    d->mariaPeer = std::make_unique<MariaPeer>(d->server.socket(), kDatabase);
+    d->mariaPeer = std::make_unique<MariaPeer>(d->server->socket(), kDatabase);
     d->filePeer = std::make_unique<SqlitePeer>(d->file);
     if (!d->mariaPeer->ok() || !d->filePeer->ok())
         return fail(QStringLiteral("a streaming peer did not connect"));
@@ -227,7 +229,7 @@ int ReportBench::main(int argc, char** argv, const char* program,
 }
 
 bool timeWindowOpening(benchmark::State& state, Series& series,
-                       const std::function<gui::ReportWindow*()>& open, int* rows) {
+                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows) {
     QElapsedTimer timer;
     timer.start();
     gui::ReportWindow* window = open();
@@ -237,7 +239,15 @@ bool timeWindowOpening(benchmark::State& state, Series& series,
     }
     while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the first display's own work
+    if (figures == Figures::AfterProcesar) {
+        if (window->procesar() == nullptr) {
+            state.SkipWithError("the window has no PROCESAR");
+            return false;
+        }
+        window->procesar()->click();
+        QCoreApplication::processEvents();
+    }
     benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
     series.add(elapsedMs(timer));
     if (rows != nullptr)

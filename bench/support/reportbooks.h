@@ -80,9 +80,15 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Times a window's opening: from `open` (the menu call or entry function) until the window is shown and
-// its grid's rows are painted; then leaves it through "Salir". `rows` gets the grid's row count.
+// How a window comes to show its figures: by itself (on the call or on its first display), or after the
+// user presses "PROCESAR" in its filter panel.
+enum class Figures { OnOpening, AfterProcesar };
+
+// Times a window's opening: from `open` (the menu call or entry function) until the window is shown with its
+// figures and its grid's rows painted, "PROCESAR" pressed once it is shown when the window waits for it;
+// then leaves it through "Salir". `rows` gets the grid's row count.
 bool timeWindowOpening(benchmark::State& state, Series& series,
-                       const std::function<gui::ReportWindow*()>& open, int* rows = nullptr);
+                       const std::function<gui::ReportWindow*()>& open, Figures figures = Figures::OnOpening,
+                       int* rows = nullptr);
 
 } // namespace tandoril::bench
