@@ -1,22 +1,20 @@
 // The account statement on the demo books, for the bank or partner account (or concept) whose historic
 // statement over the year comes nearest 100,000 lines:
 //   c_car       CALECAR (its query through CSQL, the work table filled with the running balance) against the
-//               same query alone through the client
+//               same query read by the streaming peer
 //   c_car/open  PANTECAR from the call until its window is shown with the grid's rows painted
-// Goals: the computation within 1.5 times the client; the window open within 1 s.
+// Goals: the computation within 1.1 times the peer; the window open within 1 s.
 
 #include "analysis/c_car.h"
 #include "analysis/c_car_compute.h"
 #include "analysis/c_car_window.h"
+#include "appstate/appstate.h"
 #include "data/fechasql.h"
-#include "platform/gui/gridmodel.h"
-#include "platform/gui/gridview.h"
-#include "platform/gui/reportwindow.h"
-#include "platform/xbase/workarea.h"
+#include "data/worktables.h"
+#include "platform/xbase/workspace.h"
 #include "support/reportbooks.h"
 
 #include <QDir>
-#include <QWindow>
 #include <cmath>
 #include <memory>
 
@@ -66,13 +64,6 @@ analysis::EcarOptions statementOptions(const Choice& choice) {
     return options;
 }
 
-// Closes the window as "Salir" does and lets it go.
-void closeWindow(gui::ReportWindow* window) {
-    window->salir();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 } // namespace
 
 void registerAccountStatement(ReportBench& bench) {
@@ -82,6 +73,9 @@ void registerAccountStatement(ReportBench& bench) {
         if (choice->code.isEmpty())
             *choice = statementNear(bench, kWantedLines);
         return statementOptions(*choice);
+    };
+    const auto statements = [options] {
+        return Statements{analysis::ecarQuery(options(), [](const QDate& d) { return data::FECHASQL2(d); })};
     };
     bench.compare(
         "c_car",
@@ -99,39 +93,25 @@ void registerAccountStatement(ReportBench& bench) {
             state.counters["rows"] = double(result.balances.size());
             return true;
         },
-        [options] {
-            const sql::Statement query =
-                analysis::ecarQuery(options(), [](const QDate& d) { return data::FECHASQL2(d); });
-            return QStringList{withValues(query.text, query.params)};
-        });
+        statements);
     bench.time(
         "c_car/open",
-        [options, shownRows](benchmark::State& state, Timing& timing) {
+        [options, shownRows](benchmark::State& state, Series& series) {
             const analysis::EcarOptions o = options();
-            QElapsedTimer timer;
-            timer.start();
-            gui::ReportWindow* window = analysis::PANTECAR({o, {}});
-            if (window == nullptr) {
-                state.SkipWithError("PANTECAR opened no window");
-                return false;
-            }
-            while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QCoreApplication::processEvents();
-            benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
-            timing.add(timer);
-            *shownRows = window->grid().model().rowCount();
-            closeWindow(window);
-            state.counters["rows"] = *shownRows;
-            return true;
+            return timeWindowOpening(
+                state, series,
+                [&o] {
+                    return analysis::PANTECAR({o, {}});
+                },
+                Figures::OnOpening, shownRows.get());
         },
-        [choice, shownRows] {
-            return QStringLiteral("statement of %1 %2 (%3 lines in the books, %4 rows shown) open in")
-                .arg(choice->byConcept ? QStringLiteral("concept") : QStringLiteral("account"), choice->code)
-                .arg(choice->lines)
-                .arg(*shownRows);
-        },
-        1000);
+        statements, 1000);
+    bench.note([choice, shownRows] {
+        return QStringLiteral("c_car: statement of %1 %2 (%3 lines in the books, %4 rows shown)")
+            .arg(choice->byConcept ? QStringLiteral("concept") : QStringLiteral("account"), choice->code)
+            .arg(choice->lines)
+            .arg(*shownRows);
+    });
 }
 
 } // namespace tandoril::bench

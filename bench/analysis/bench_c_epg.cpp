@@ -1,11 +1,15 @@
 // The monthly income statement by the demo books' format (zep_epg), in month mode for all business units:
 //   c_epg/level1  CALEPG (the amounts query through CSQL, the statement and tmpepg written) against the same
-//                 query alone through the client
+//                 query read by the streaming peer
 //   c_epg/level2  the same with a row per business unit: also the unit lines of every account kept by
 //                 unit, one query each
-// Goal: the computation within 1.5 times the client.
+//   c_epg/open    the window of the first, from the call through its first PROCESAR until the grid's rows
+//                 are painted
+// Goal: the computation within 1.1 times the peer.
 
+#include "platform/xbase/workspace.h"
 #include "statements/c_epg.h"
+#include "statements/c_epg_compute.h"
 #include "support/reportbooks.h"
 
 #include <memory>
@@ -23,11 +27,11 @@ statements::EpgOptions monthOptions(int level) {
     return options;
 }
 
-// The queries CALEPG runs, written out for the client: the amounts and, at level 2, the unit lines of each
-// account with a class that the amounts give.
-QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions& options) {
+// The queries CALEPG runs: the amounts and, at level 2, the unit lines of each account with a class that
+// the amounts give.
+Statements epgStatements(const ReportBench& bench, const statements::EpgOptions& options) {
     const sql::Statement amounts = statements::epgAmountsQuery(options);
-    QStringList texts{withValues(amounts.text, amounts.params)};
+    Statements texts{amounts};
     if (!options.withUnitRows())
         return texts;
     const sql::RecordSet rows = bench.query(amounts.text, amounts.params);
@@ -36,7 +40,7 @@ QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions
             continue;
         const sql::Statement lines = statements::epgUnitLinesQuery(
             rows.value(row, rows.columnIndex(u"cta2")).textOr(QString()), options.workingMonth);
-        texts << withValues(lines.text, lines.params);
+        texts.push_back(lines);
     }
     return texts;
 }
@@ -46,7 +50,6 @@ QStringList epgStatements(const ReportBench& bench, const statements::EpgOptions
 void registerIncomeStatement(ReportBench& bench) {
     auto format = std::make_shared<std::optional<std::vector<statements::EpgRow>>>();
     for (const int level : {1, 2}) {
-        auto texts = std::make_shared<QStringList>();
         bench.compare(
             "c_epg/level" + std::to_string(level),
             [format, level](benchmark::State& state) {
@@ -63,12 +66,17 @@ void registerIncomeStatement(ReportBench& bench) {
                 state.counters["rows"] = double(rows.size());
                 return true;
             },
-            [&bench, texts, level] {
-                if (texts->isEmpty())
-                    *texts = epgStatements(bench, monthOptions(level));
-                return *texts;
-            });
+            [&bench, level] { return epgStatements(bench, monthOptions(level)); });
     }
+    bench.time(
+        "c_epg/open",
+        [](benchmark::State& state, Series& series) {
+            return timeWindowOpening(
+                state, series,
+                [] { return statements::openEpgWindow(xbase::Workspace::instance(), monthOptions(1)); },
+                Figures::AfterProcesar);
+        },
+        [&bench] { return epgStatements(bench, monthOptions(1)); }, std::nullopt);
 }
 
 } // namespace tandoril::bench

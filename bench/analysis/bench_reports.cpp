@@ -1,7 +1,7 @@
-// The report windows on demo books of 1,000,000 voucher lines, on a private MariaDB server of their own,
-// made once for all: each window's computation against its queries alone through the `mariadb --batch`
-// client, and the statement window's opening. Medians are printed at the end.
-// Run: bench_reports [--benchmark_filter=...]. Not a test.
+// The report windows on demo books of 1,000,000 voucher lines, on both kinds of company (a private MariaDB
+// server of their own and a file company), made once for all: each window's computation against its
+// queries read by the streaming peer, and each window's opening. The summary is printed at the end.
+// Run: bench_reports [--runs=N] [--benchmark_filter=...]. Not a test.
 
 #include "support/reportbooks.h"
 

@@ -1,0 +1,261 @@
+#include "support/reportbooks.h"
+
+#include "appstate/appstate.h"
+#include "data/worktables.h"
+#include "platform/gui/gridmodel.h"
+#include "platform/gui/gridview.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/workspace.h"
+#include "support/books.h"
+#include "support/privateserver.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+#include <cstdio>
+#include <cstring>
+
+#ifndef SQLITE_EXTENSION
+#error "SQLITE_EXTENSION names the program's collation as a loadable SQLite extension"
+#endif
+
+namespace tandoril::bench {
+
+namespace {
+
+const QString kDatabase = QStringLiteral("bench");
+
+const char* kindName(Kind kind) {
+    return kind == Kind::MariaDb ? "MariaDB" : "file";
+}
+
+double elapsedMs(const QElapsedTimer& timer) {
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+struct ReportBench::Private {
+    std::unique_ptr<testing::PrivateServer> server;
+    QTemporaryDir work;
+    QString file; // the file company: a copy of the cached books
+    std::shared_ptr<sql::Connection> maria, fileBooks;
+    std::unique_ptr<MariaPeer> mariaPeer;
+    std::unique_ptr<SqlitePeer> filePeer;
+};
+
+ReportBench::ReportBench(const char* program) : m_program(program), d(std::make_unique<Private>()) {}
+
+ReportBench::~ReportBench() {
+    use(Kind::MariaDb);
+    appState().OCONEXION.reset();
+}
+
+bool ReportBench::fail(const QString& what) const {
+    std::fprintf(stderr, "%s: %s\n", m_program, qPrintable(what));
+    return false;
+}
+
+bool ReportBench::open() {
+    demo::Options options;
+    options.lines = kBookLines;
+    options.year = kBookYear;
+    QString error;
+    const QString cached = cachedFileBooks(options, &error);
+    if (cached.isEmpty())
+        return fail(error);
+    d->file = d->work.filePath(QStringLiteral("ZEREZODU.mdb"));
+    if (!QFile::copy(cached, d->file))
+        return fail(QStringLiteral("the file company could not be copied to ") + d->file);
+    d->server = startPrivateServer(
+        {QStringLiteral("--innodb-buffer-pool-size=1G"), QStringLiteral("--innodb-log-file-size=512M")});
+    if (!d->server)
+        return fail(QStringLiteral("the private MariaDB server did not start"));
+    if (!makeMariaBooks(*d->server, kDatabase, options, &error))
+        return fail(error);
+    d->maria = sql::open(d->server->options(kDatabase)).connection;
+    sql::OpenResult file = sql::open({sql::Kind::File, {}, d->file, {}, {}});
+    d->fileBooks = file.connection;
+    if (!d->maria || !d->fileBooks)
+        return fail(QStringLiteral("a company did not open: ") + file.error.report());
+    d->mariaPeer = std::make_unique<MariaPeer>(d->server->socket(), kDatabase);
+    d->filePeer = std::make_unique<SqlitePeer>(d->file);
+    if (!d->mariaPeer->ok() || !d->filePeer->ok())
+        return fail(QStringLiteral("a streaming peer did not connect"));
+    const QString work = data::workFolder(d->work.filePath(QStringLiteral("empresa")));
+    if (!data::CREATMP(work))
+        return fail(QStringLiteral("the work folder could not be made"));
+    AppState& app = appState();
+    app.RUTA = app.TMPRUTA = work;
+    app.NOMCIA4 = QString::number(kBookYear);
+    app.WX_TC = text::Decimal::fromString("3.75");
+    std::printf("%s: demo books of %lld voucher lines on both kinds, %d cores\n", m_program,
+                static_cast<long long>(kBookLines), QThread::idealThreadCount());
+    return true;
+}
+
+void ReportBench::use(Kind kind) const {
+    AppState& state = appState();
+    state.OCON = state.OCOMANDO = state.OCONEXION = nullptr;
+    state.ODBF = state.ODBF3 = sql::RecordSet();
+    state.W_MYSQL = kind == Kind::MariaDb;
+    state.W_ACCESS2 = !state.W_MYSQL;
+    if (state.W_MYSQL)
+        state.OCONEXION = d->maria;
+    else
+        state.OCON = state.OCOMANDO = d->fileBooks;
+}
+
+sql::RecordSet ReportBench::query(const QString& statement, const QVariantList& values) const {
+    const AppState& state = appState();
+    const auto& books = state.W_MYSQL ? state.OCONEXION : state.OCON;
+    if (!books)
+        return {};
+    sql::Result result = books->execute(statement, values);
+    return result.ok ? result.rows : sql::RecordSet();
+}
+
+void ReportBench::compare(const std::string& name, std::function<bool(benchmark::State&)> compute,
+                          std::function<Statements()> statements, double ratioGoal) {
+    for (const Kind kind : {Kind::MariaDb, Kind::File})
+        registerFigure(name, kind, ratioGoal, std::nullopt, statements,
+                       [compute](benchmark::State& state, Figure& figure) {
+                           QElapsedTimer timer;
+                           timer.start();
+                           const bool ok = compute(state);
+                           figure.time.add(elapsedMs(timer));
+                           return ok;
+                       });
+}
+
+void ReportBench::time(const std::string& name, std::function<bool(benchmark::State&, Series&)> run,
+                       std::function<Statements()> statements, std::optional<double> goalMs) {
+    for (const Kind kind : {Kind::MariaDb, Kind::File})
+        registerFigure(name, kind, std::nullopt, goalMs, statements,
+                       [run](benchmark::State& state, Figure& figure) { return run(state, figure.time); });
+}
+
+void ReportBench::registerFigure(const std::string& name, Kind kind, std::optional<double> ratioGoal,
+                                 std::optional<double> goalMs, std::function<Statements()> statements,
+                                 std::function<bool(benchmark::State&, Figure&)> run) {
+    Figure& figure = m_figures.emplace_back();
+    figure.name = name;
+    figure.kind = kindName(kind);
+    figure.ratioGoal = ratioGoal;
+    figure.msGoal = goalMs;
+    auto cached = std::make_shared<std::optional<Statements>>();
+    const auto body = [this, kind, &figure, cached, statements = std::move(statements),
+                       run = std::move(run)](benchmark::State& state) {
+        use(kind);
+        if (statements && !cached->has_value())
+            *cached = statements();
+        if (statements) {
+            QElapsedTimer timer;
+            timer.start();
+            const bool peerRead =
+                kind == Kind::MariaDb ? d->mariaPeer->read(**cached) : d->filePeer->read(**cached);
+            figure.peer.add(elapsedMs(timer));
+            if (!peerRead) {
+                state.SkipWithError("the streaming peer failed");
+                return false;
+            }
+            if (kind == Kind::File) {
+                timer.start();
+                if (!runSqliteShell(QStringLiteral(SQLITE_EXTENSION), d->file, **cached)) {
+                    state.SkipWithError("the sqlite3 shell failed");
+                    return false;
+                }
+                figure.shell.add(elapsedMs(timer));
+                state.counters["shell_ms"] = figure.shell.last();
+            }
+            state.counters["peer_ms"] = figure.peer.last();
+        }
+        figure.load.add(loadAverage());
+        const double before = residentMemoryMb();
+        resetPeakMemory();
+        const bool ok = run(state, figure);
+        figure.addMemory(before, peakMemoryMb());
+        state.SetIterationTime(figure.time.last() / 1e3);
+        if (!figure.peer.empty())
+            state.counters["ratio"] = figure.time.last() / figure.peer.last();
+        state.counters["peak_mb"] = figure.peakMb;
+        state.counters["load"] = figure.load.last();
+        return ok;
+    };
+    benchmark::internal::Benchmark* b =
+        benchmark::RegisterBenchmark((name + "/" + figure.kind).c_str(), [body](benchmark::State& state) {
+            for (auto _ : state)
+                if (!body(state))
+                    return;
+        });
+    b->Iterations(1)->Repetitions(m_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+int ReportBench::main(int argc, char** argv, const char* program,
+                      const std::function<void(ReportBench&)>& registerAll) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int runs = 5;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--runs=", 7) == 0)
+            runs = std::max(5, std::atoi(argv[i] + 7));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    QApplication app(argc, argv); // CSQL reports a failure in a message box
+    benchmark::Initialize(&argc, argv);
+    {
+        ReportBench bench(program);
+        bench.m_runs = runs;
+        if (!bench.open())
+            return 1;
+        registerAll(bench);
+        benchmark::RunSpecifiedBenchmarks();
+        std::printf("\n");
+        for (const auto& line : bench.m_notes)
+            std::printf("%s\n", qPrintable(line()));
+        printSummary(stdout, bench.m_figures);
+        xbase::Workspace::instance().closeAll();
+    }
+    benchmark::Shutdown();
+    return 0;
+}
+
+bool timeWindowOpening(benchmark::State& state, Series& series,
+                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows) {
+    QElapsedTimer timer;
+    timer.start();
+    gui::ReportWindow* window = open();
+    if (window == nullptr) {
+        state.SkipWithError("no window opened");
+        return false;
+    }
+    while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(); // the first display's own work
+    if (figures == Figures::AfterProcesar) {
+        if (window->procesar() == nullptr) {
+            state.SkipWithError("the window has no PROCESAR");
+            return false;
+        }
+        window->procesar()->click();
+        QCoreApplication::processEvents();
+    }
+    benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
+    series.add(elapsedMs(timer));
+    if (rows != nullptr)
+        *rows = window->grid().model().rowCount();
+    window->salir();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+} // namespace tandoril::bench
