@@ -189,6 +189,9 @@ void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
     const EcarResult result = fillStatement(options, window.workspace(), session->table, showFirstScreen);
     session->titles = result.titles;
     grid.refresh();
+    // The drill-down has no chart.
+    if (window.definition().chart.type == 0)
+        return;
     gui::ChartRequest request = window.definition().chart;
     request.seriesNames = {QStringLiteral("Totales ") +
                            (appState().NMONEDA == 1 ? QStringLiteral("Soles") : QStringLiteral("Dolares"))};
