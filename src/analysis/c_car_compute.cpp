@@ -105,7 +105,7 @@ const QString kLinesFrom =
 // A line's debit and credit in local currency: dollar amounts at `rate`, each rounded to the cent.
 std::pair<Decimal, Decimal> localAmounts(const QString& moneda, Decimal debe, Decimal haber,
                                          const Decimal& rate) {
-    if (moneda.trimmed() == QLatin1String("D")) {
+    if (QStringView(moneda).trimmed() == u"D") {
         debe = (debe * rate).amount();
         haber = (haber * rate).amount();
     }
@@ -177,15 +177,30 @@ struct LineColumns {
         cuenta;
 };
 
-// The partners' names by rut, compared as the books compare it: without case and trailing blanks.
-using PartnerNames = QHash<QString, QString>;
+// The partners' names by rut, compared as the books compare it: without case and trailing blanks. A rut
+// is looked up as written first, which is how the lines nearly always carry it.
+class PartnerNames {
+public:
+    void insert(const QString& rut, const QString& name) {
+        m_names.insert(withoutTrailingBlanks(rut), name);
+        m_upper.insert(text::upper(withoutTrailingBlanks(rut)), name);
+    }
+    QString value(const QString& rut, const QString& fallback) const {
+        const QString key = withoutTrailingBlanks(rut);
+        if (const auto found = m_names.constFind(key); found != m_names.cend())
+            return *found;
+        return m_upper.value(text::upper(key), fallback);
+    }
 
-QString partnerKey(const QString& rut) {
-    qsizetype end = rut.size();
-    while (end > 0 && rut.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text::upper(rut.left(end));
-}
+private:
+    static QString withoutTrailingBlanks(const QString& text) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.left(end);
+    }
+    QHash<QString, QString> m_names, m_upper;
+};
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
 // partner's name in place of its description: from the line's "rs" when it has one, else from `names`.
@@ -200,11 +215,11 @@ std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, cons
     if (row.debe.isZero() && row.haber.isZero())
         return std::nullopt;
     row.rut = value(c.rut).textOr(blank);
-    if (value(c.cta).textOr(blank).trimmed() != QLatin1String("B")) {
+    if (QStringView(value(c.cta).textOr(blank)).trimmed() != u"B") {
         if (c.rs >= 0 || names == nullptr)
             row.rs = value(c.rs).textOr(blank);
         else
-            row.rs = names->value(partnerKey(row.rut), blank);
+            row.rs = names->value(row.rut, blank);
         row.glosa = row.rs;
     } else {
         row.glosa = value(c.glosa).textOr(blank);
@@ -338,7 +353,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
     const sql::Statement partners = ecarPartnersQuery(options);
     const bool named = partners.text.isEmpty() || stream(partners, [&names](const sql::RecordSet& chunk) {
                            for (qsizetype row = 0; row < chunk.rowCount(); ++row)
-                               names.insert(partnerKey(chunk.value(row, 0).textOr(QString())),
+                               names.insert(chunk.value(row, 0).textOr(QString()),
                                             chunk.value(row, 1).textOr(QStringLiteral(" ")));
                            return true;
                        });
