@@ -1,8 +1,10 @@
 #include "analysis/c_car_compute.h"
 
 #include "platform/sql/recordset.h"
+#include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
 
+#include <QHash>
 #include <algorithm>
 #include <numeric>
 #include <tuple>
@@ -103,7 +105,7 @@ const QString kLinesFrom =
 // A line's debit and credit in local currency: dollar amounts at `rate`, each rounded to the cent.
 std::pair<Decimal, Decimal> localAmounts(const QString& moneda, Decimal debe, Decimal haber,
                                          const Decimal& rate) {
-    if (moneda.trimmed() == QLatin1String("D")) {
+    if (QStringView(moneda).trimmed() == u"D") {
         debe = (debe * rate).amount();
         haber = (haber * rate).amount();
     }
@@ -158,47 +160,132 @@ EcarRow openingRow(const EcarOptions& options) {
     return row;
 }
 
+namespace {
+
+// A line's columns, found once by name for a chunk of lines; a missing one reads as NULL.
+struct LineColumns {
+    explicit LineColumns(const sql::RecordSet& lines)
+        : moneda(lines.columnIndex(u"moneda")), debe(lines.columnIndex(u"debe")),
+          haber(lines.columnIndex(u"haber")), glosa(lines.columnIndex(u"glosa")),
+          cta(lines.columnIndex(u"cta")), rs(lines.columnIndex(u"rs")), mtv(lines.columnIndex(u"mtv")),
+          vou(lines.columnIndex(u"vou")), mesv(lines.columnIndex(u"mesv")), t(lines.columnIndex(u"t")),
+          fecha(lines.columnIndex(u"fecha")), fechav(lines.columnIndex(u"fechav")),
+          doc(lines.columnIndex(u"doc")), numero(lines.columnIndex(u"numero")),
+          rut(lines.columnIndex(u"rut")), ecar(lines.columnIndex(u"ecar")), mesc(lines.columnIndex(u"mesc")),
+          cuenta(lines.columnIndex(u"cuenta")) {}
+    int moneda, debe, haber, glosa, cta, rs, mtv, vou, mesv, t, fecha, fechav, doc, numero, rut, ecar, mesc,
+        cuenta;
+};
+
+// The partners' names by rut, compared as the books compare it: without case and trailing blanks. A rut
+// is looked up as written first, which is how the lines nearly always carry it.
+class PartnerNames {
+public:
+    void insert(const QString& rut, const QString& name) {
+        m_names.insert(withoutTrailingBlanks(rut), name);
+        m_upper.insert(text::upper(withoutTrailingBlanks(rut)), name);
+    }
+    QString value(const QString& rut, const QString& fallback) const {
+        const QString key = withoutTrailingBlanks(rut);
+        if (const auto found = m_names.constFind(key); found != m_names.cend())
+            return *found;
+        return m_upper.value(text::upper(key), fallback);
+    }
+
+private:
+    static QString withoutTrailingBlanks(const QString& text) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        return text.left(end);
+    }
+    QHash<QString, QString> m_names, m_upper;
+};
+
+// The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
+// partner's name in place of its description: from the line's "rs" when it has one, else from `names`.
+std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, const LineColumns& c,
+                               const Decimal& rate, const PartnerNames* names = nullptr) {
+    static const QString blank = QStringLiteral(" ");
+    const auto value = [&lines, line](int at) { return lines.value(line, at); };
+    EcarRow row;
+    row.moneda = value(c.moneda).textOr(blank);
+    std::tie(row.debe, row.haber) =
+        localAmounts(row.moneda, value(c.debe).numberOr(0), value(c.haber).numberOr(0), rate);
+    if (row.debe.isZero() && row.haber.isZero())
+        return std::nullopt;
+    row.rut = value(c.rut).textOr(blank);
+    if (QStringView(value(c.cta).textOr(blank)).trimmed() != u"B") {
+        if (c.rs >= 0 || names == nullptr)
+            row.rs = value(c.rs).textOr(blank);
+        else
+            row.rs = names->value(row.rut, blank);
+        row.glosa = row.rs;
+    } else {
+        row.glosa = value(c.glosa).textOr(blank);
+    }
+    row.mtv = value(c.mtv).textOr(blank);
+    row.vou = static_cast<int>(value(c.vou).numberOr(0).toLongLong());
+    row.mesv = value(c.mesv).textOr(blank);
+    row.t = value(c.t).textOr(blank);
+    row.fecha = value(c.fecha).toDate();
+    row.fechav = value(c.fechav).toDate();
+    row.doc = value(c.doc).textOr(blank);
+    row.numero = value(c.numero).textOr(blank);
+    row.ecar = value(c.ecar).textOr(blank);
+    row.mesc = value(c.mesc).textOr(blank);
+    row.cuenta = value(c.cuenta).textOr(blank);
+    return row;
+}
+
+// The statement table's fields, found once for many rows.
+struct TableFields {
+    explicit TableFields(const xbase::WorkArea& table)
+        : mtv(fieldOf(table, "mtv")), vou(fieldOf(table, "vou")), mesv(fieldOf(table, "mesv")),
+          t(fieldOf(table, "t")), fecha(fieldOf(table, "fecha")), fechav(fieldOf(table, "fechav")),
+          glosa(fieldOf(table, "glosa")), rs(fieldOf(table, "rs")), debe(fieldOf(table, "debe")),
+          haber(fieldOf(table, "haber")), saldo(fieldOf(table, "saldo")), numero(fieldOf(table, "numero")),
+          mesc(fieldOf(table, "mesc")), moneda(fieldOf(table, "moneda")), doc(fieldOf(table, "doc")),
+          rut(fieldOf(table, "rut")), ecar(fieldOf(table, "ecar")), cuenta(fieldOf(table, "cuenta")) {}
+    xbase::FieldRef mtv, vou, mesv, t, fecha, fechav, glosa, rs, debe, haber, saldo, numero, mesc, moneda,
+        doc, rut, ecar, cuenta;
+};
+
+// Appends the row; false when the table took no row.
+bool appendRow(xbase::WorkArea& table, const TableFields& f, const EcarRow& row) {
+    if (!table.tryAppend())
+        return false;
+    table.setText(f.mtv, row.mtv);
+    table.setNumber(f.vou, row.vou);
+    table.setText(f.mesv, row.mesv);
+    table.setText(f.t, row.t);
+    table.setDate(f.fecha, row.fecha);
+    table.setDate(f.fechav, row.fechav);
+    table.setText(f.glosa, row.glosa);
+    table.setText(f.rs, row.rs);
+    table.setNumber(f.debe, row.debe);
+    table.setNumber(f.haber, row.haber);
+    table.setNumber(f.saldo, row.saldo);
+    table.setText(f.numero, row.numero);
+    table.setText(f.mesc, row.mesc);
+    table.setText(f.moneda, row.moneda);
+    table.setText(f.doc, row.doc);
+    table.setText(f.rut, row.rut);
+    table.setText(f.ecar, row.ecar);
+    table.setText(f.cuenta, row.cuenta);
+    return true;
+}
+
+} // namespace
+
 std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate,
                               const Decimal& opening) {
     std::vector<EcarRow> rows{openingRow(options)};
     rows.reserve(static_cast<std::size_t>(lines.rowCount()) + 1);
-    const QString blank = QStringLiteral(" ");
-    // Columns found once by name; a missing one reads as NULL.
-    const int moneda = lines.columnIndex(u"moneda"), debe = lines.columnIndex(u"debe"),
-              haber = lines.columnIndex(u"haber"), glosa = lines.columnIndex(u"glosa"),
-              cta = lines.columnIndex(u"cta"), rs = lines.columnIndex(u"rs"), mtv = lines.columnIndex(u"mtv"),
-              vou = lines.columnIndex(u"vou"), mesv = lines.columnIndex(u"mesv"), t = lines.columnIndex(u"t"),
-              fecha = lines.columnIndex(u"fecha"), fechav = lines.columnIndex(u"fechav"),
-              doc = lines.columnIndex(u"doc"), numero = lines.columnIndex(u"numero"),
-              rut = lines.columnIndex(u"rut"), ecar = lines.columnIndex(u"ecar"),
-              mesc = lines.columnIndex(u"mesc"), cuenta = lines.columnIndex(u"cuenta");
-    for (qsizetype line = 0; line < lines.rowCount(); ++line) {
-        const auto value = [&lines, line](int at) { return lines.value(line, at); };
-        EcarRow row;
-        row.moneda = value(moneda).textOr(blank);
-        std::tie(row.debe, row.haber) =
-            localAmounts(row.moneda, value(debe).numberOr(0), value(haber).numberOr(0), rate);
-        if (row.debe.isZero() && row.haber.isZero())
-            continue;
-        // A partner line shows the partner's name in place of its description.
-        if (value(cta).textOr(blank).trimmed() != QLatin1String("B"))
-            row.glosa = row.rs = value(rs).textOr(blank);
-        else
-            row.glosa = value(glosa).textOr(blank);
-        row.mtv = value(mtv).textOr(blank);
-        row.vou = static_cast<int>(value(vou).numberOr(0).toLongLong());
-        row.mesv = value(mesv).textOr(blank);
-        row.t = value(t).textOr(blank);
-        row.fecha = value(fecha).toDate();
-        row.fechav = value(fechav).toDate();
-        row.doc = value(doc).textOr(blank);
-        row.numero = value(numero).textOr(blank);
-        row.rut = value(rut).textOr(blank);
-        row.ecar = value(ecar).textOr(blank);
-        row.mesc = value(mesc).textOr(blank);
-        row.cuenta = value(cuenta).textOr(blank);
-        rows.push_back(std::move(row));
-    }
+    const LineColumns columns(lines);
+    for (qsizetype line = 0; line < lines.rowCount(); ++line)
+        if (std::optional<EcarRow> row = lineRow(lines, line, columns, rate))
+            rows.push_back(std::move(*row));
     // Running balance in due-date order from the opening balance; rows of one due date keep their order.
     Decimal balance = opening;
     for (std::size_t i : dueDateOrder(rows)) {
@@ -210,37 +297,10 @@ std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& op
 
 void writeEcarRows(xbase::WorkArea& table, const std::vector<EcarRow>& rows) {
     table.zap();
-    const xbase::FieldRef mtv = fieldOf(table, "mtv"), vou = fieldOf(table, "vou"),
-                          mesv = fieldOf(table, "mesv"), t = fieldOf(table, "t"),
-                          fecha = fieldOf(table, "fecha"), fechav = fieldOf(table, "fechav"),
-                          glosa = fieldOf(table, "glosa"), rs = fieldOf(table, "rs"),
-                          debe = fieldOf(table, "debe"), haber = fieldOf(table, "haber"),
-                          saldo = fieldOf(table, "saldo"), numero = fieldOf(table, "numero"),
-                          mesc = fieldOf(table, "mesc"), moneda = fieldOf(table, "moneda"),
-                          doc = fieldOf(table, "doc"), rut = fieldOf(table, "rut"),
-                          ecar = fieldOf(table, "ecar"), cuenta = fieldOf(table, "cuenta");
-    for (const EcarRow& row : rows) {
-        if (!table.tryAppend())
+    const TableFields fields(table);
+    for (const EcarRow& row : rows)
+        if (!appendRow(table, fields, row))
             return;
-        table.setText(mtv, row.mtv);
-        table.setNumber(vou, row.vou);
-        table.setText(mesv, row.mesv);
-        table.setText(t, row.t);
-        table.setDate(fecha, row.fecha);
-        table.setDate(fechav, row.fechav);
-        table.setText(glosa, row.glosa);
-        table.setText(rs, row.rs);
-        table.setNumber(debe, row.debe);
-        table.setNumber(haber, row.haber);
-        table.setNumber(saldo, row.saldo);
-        table.setText(numero, row.numero);
-        table.setText(mesc, row.mesc);
-        table.setText(moneda, row.moneda);
-        table.setText(doc, row.doc);
-        table.setText(rut, row.rut);
-        table.setText(ecar, row.ecar);
-        table.setText(cuenta, row.cuenta);
-    }
 }
 
 EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const sql::Query& query,
@@ -255,6 +315,108 @@ EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const
     if (const sql::RecordSet* lines = query(ecarQuery(options, dateCondition)))
         statement.rows = ecarRows(*lines, options, rate, opening);
     return statement;
+}
+
+bool ecarReadsInDueDateOrder(const EcarOptions& options) {
+    const QString code = first10(options.code);
+    return code != kEveryPartner && code != kBanks && code != kReceivable && code != kPayable &&
+           !options.conceptMode();
+}
+
+sql::Statement ecarStreamQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
+    sql::Statement query =
+        selection(options, QStringLiteral(" and zep_vou.fechav <= ") + dateCondition(options.to));
+    query.text =
+        QStringLiteral("SELECT zep_vou.mtv,zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,"
+                       "zep_vou.debe,zep_vou.haber,zep_vou.tc,zep_vou.fecha,zep_vou.fechav,zep_vou.glosa,"
+                       "zep_vou.doc,zep_vou.numero,zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta FROM "
+                       "zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ") +
+        query.text + QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.fechav,zep_vou.mtv");
+    return query;
+}
+
+sql::Statement ecarPartnersQuery(const EcarOptions& options) {
+    if (first10(options.code) == kBanks)
+        return {};
+    const QString partner = options.conceptMode() ? QString() : options.partner.trimmed();
+    if (!partner.isEmpty())
+        return {QStringLiteral("SELECT rut,rs FROM zep_pc WHERE rut=?"), {partner}};
+    return {QStringLiteral("SELECT rut,rs FROM zep_pc"), {}};
+}
+
+QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const Decimal& rate,
+                       const sql::Stream& stream, const DateLiteral& dateCondition,
+                       const std::function<void()>& rowsFinal) {
+    const TableFields fields(table);
+    EcarRow opening = openingRow(options);
+    PartnerNames names;
+    const sql::Statement partners = ecarPartnersQuery(options);
+    const bool named = partners.text.isEmpty() || stream(partners, [&names](const sql::RecordSet& chunk) {
+                           for (qsizetype row = 0; row < chunk.rowCount(); ++row)
+                               names.insert(chunk.value(row, 0).textOr(QString()),
+                                            chunk.value(row, 1).textOr(QStringLiteral(" ")));
+                           return true;
+                       });
+
+    // The lines due before the range make the opening balance; the opening row is written before the first
+    // line of the range, and in due-date order those come after every earlier line.
+    const bool inOrder = ecarReadsInDueDateOrder(options);
+    Decimal before, balance;
+    bool opened = false;
+    QList<double> balances;
+    const auto open = [&] {
+        opening.saldo = inOrder ? before : Decimal();
+        appendRow(table, fields, opening);
+        balance = before;
+        balances << balance.toDouble();
+        opened = true;
+    };
+    const bool read =
+        named && stream(ecarStreamQuery(options, dateCondition), [&](const sql::RecordSet& lines) {
+            const LineColumns columns(lines);
+            for (qsizetype line = 0; line < lines.rowCount(); ++line) {
+                std::optional<EcarRow> row = lineRow(lines, line, columns, rate, &names);
+                if (!row)
+                    continue;
+                if (row->fechav < options.from) {
+                    before += row->debe - row->haber;
+                    continue;
+                }
+                if (!opened)
+                    open();
+                balance += row->debe - row->haber;
+                row->saldo = inOrder ? balance : Decimal();
+                appendRow(table, fields, *row);
+                if (inOrder)
+                    balances << balance.toDouble();
+            }
+            if (inOrder && opened && rowsFinal)
+                rowsFinal();
+            return true;
+        });
+    if (!opened)
+        open();
+    if (!read) {
+        // Nothing of a statement read halfway: the opening row alone, as when the books cannot be read.
+        for (std::uint32_t recno = 2; recno <= table.recCount(); ++recno) {
+            table.goTo(recno);
+            table.deleteRow();
+        }
+        table.goTo(1);
+        table.setNumber(fields.saldo, Decimal());
+        return {0.0};
+    }
+    if (!inOrder) {
+        // The balances in the table's due-date order, rows of one due date in their own order.
+        balances.clear();
+        balance = before;
+        for (table.goTop(); !table.eof(); table.skip()) {
+            balance += table.number(fields.debe) - table.number(fields.haber);
+            table.setNumber(fields.saldo, balance);
+            balances << balance.toDouble();
+        }
+    }
+    return balances;
 }
 
 EcarChart ecarChart(const std::vector<EcarRow>& rows) {

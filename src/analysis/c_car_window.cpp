@@ -20,6 +20,8 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
+#include <QHeaderView>
+
 namespace tandoril::analysis {
 
 namespace {
@@ -126,7 +128,11 @@ data::WindowTable freeEcarTable() {
     return data::freeWindowTable(QStringLiteral("tmpecar"), QStringLiteral("TMPECAR"), appState().TMPRUTA);
 }
 
-EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table) {
+namespace {
+
+// CALECAR, `rowsFinal` running whenever the rows written so far carry their final balances.
+EcarResult fillStatement(const EcarOptions& options, xbase::Workspace& workspace,
+                         const data::WindowTable& table, const std::function<void()>& rowsFinal) {
     AppState& state = appState();
     const EcarTitles titles = ecarTitles(options.name, options.stateText, options.from, options.to);
     EcarResult result;
@@ -136,42 +142,56 @@ EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, cons
     state.CTEXTO2 = titles.statement;
     state.CTEXTO3 = titles.range;
     state.T_A = state.NOMCIA4;
-    if (data::openEmptied(workspace, table) == nullptr)
-        return result;
-
-    const EcarStatement statement = computeEcar(options, state.WX_TC, data::companyQuery(),
-                                                [](const QDate& d) { return data::FECHASQL2(d); });
-    xbase::WorkArea* area = data::fillWindowTable(
-        workspace, table, [&](xbase::WorkArea& rows) { writeEcarRows(rows, statement.rows); },
+    // The lines go straight from the books into the table, chunk by chunk: no copy of the statement is kept
+    // in a record-set slot or beside the table.
+    xbase::WorkArea* area = data::fillWindowTableInPlace(
+        workspace, table,
+        [&](xbase::WorkArea& rows) {
+            result.balances = fillEcar(
+                rows, options, state.WX_TC, data::companyStream(),
+                [](const QDate& d) { return data::FECHASQL2(d); }, rowsFinal);
+        },
         QStringLiteral("fechav"));
     if (area == nullptr)
         return result;
-    // The chart's series: the balances in the index's order. When the table holds every row, that is the
-    // rows' own due-date order (the balances are stored to the cent they carry), read without walking it.
-    if (area->recCount() == statement.rows.size()) {
-        const EcarChart chart = ecarChart(statement.rows);
-        result.labels = chart.labels;
-        result.balances = chart.balances;
-    } else {
-        for (area->goTop(); !area->eof(); area->skip())
-            result.balances << area->number("saldo").toDouble();
-        for (qsizetype number = 1; number <= result.balances.size(); ++number)
-            result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
-        area->goTop();
-    }
+    for (qsizetype number = 1; number <= result.balances.size(); ++number)
+        result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
     state.VTIPY = result.labels;
     state.WDATS = {result.balances};
     result.ok = true;
     return result;
 }
 
+} // namespace
+
+EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table) {
+    return fillStatement(options, workspace, table, {});
+}
+
 void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
     EcarSession* session = sessionOf(&window);
     if (session == nullptr)
         return;
-    const EcarResult result = CALECAR(options, window.workspace(), session->table);
+    // The first screen of rows is shown as soon as it is read and final, while the rest is read; the
+    // window stays disabled under its "Procesando..." line until the last row is in.
+    gui::GridView& grid = window.grid();
+    bool shown = false;
+    const auto showFirstScreen = [&grid, &shown] {
+        const xbase::WorkArea* rows = grid.area();
+        const int rowHeight = std::max(1, grid.table().verticalHeader()->defaultSectionSize());
+        const auto screen = static_cast<std::uint32_t>(grid.table().viewport()->height() / rowHeight + 1);
+        if (shown || rows == nullptr || rows->recCount() < screen)
+            return;
+        shown = true;
+        grid.refresh();
+        grid.repaint();
+    };
+    const EcarResult result = fillStatement(options, window.workspace(), session->table, showFirstScreen);
     session->titles = result.titles;
-    window.grid().refresh();
+    grid.refresh();
+    // The drill-down has no chart.
+    if (window.definition().chart.type == 0)
+        return;
     gui::ChartRequest request = window.definition().chart;
     request.seriesNames = {QStringLiteral("Totales ") +
                            (appState().NMONEDA == 1 ? QStringLiteral("Soles") : QStringLiteral("Dolares"))};
@@ -186,19 +206,23 @@ gui::ReportWindow* PANTECAR(const StatementRequest& request) {
     state.W_CAMBIO = false;
     xbase::Workspace& workspace = xbase::Workspace::instance();
     auto session = std::make_unique<EcarSession>(freeEcarTable());
-    const EcarResult result = CALECAR(request.options, workspace, session->table);
-    if (!result.ok)
+    // No window when its table cannot be opened.
+    if (data::fillWindowTableInPlace(workspace, session->table, {}, QStringLiteral("fechav")) == nullptr)
         return nullptr;
-    session->titles = result.titles;
+    session->titles =
+        ecarTitles(request.options.name, request.options.stateText, request.options.from, request.options.to);
     session->closedAfterEdit = request.closedAfterEdit;
 
     gui::ReportWindowDefinition def;
     def.kind = gui::WindowKind::Detail;
-    def.title = result.titles.full;
+    def.title = session->titles.full;
     def.placement = gui::GridPlacement::DetailTall;
     def.frozenColumns = 1;
     def.columns = detailColumns();
     def.style = output::windowStyle();
+    def.compute = [options = request.options](gui::ComputeContext& context) {
+        CALECAR(options, context.window);
+    };
     const auto edit = [](gui::ReportWindow& window) {
         MODMC(window.grid());
         window.update();
@@ -206,7 +230,10 @@ gui::ReportWindow* PANTECAR(const StatementRequest& request) {
     def.onEnter = edit;
     def.onDoubleClick = edit;
     def.buildBar = output::buttonBarFor(QStringLiteral("c_car"), output::BarKind::Detail, barActions);
-    return openWithSession(std::move(def), std::move(session));
+    // The window shows its rows while they are read.
+    gui::ReportWindow* window = openWithSession(std::move(def), std::move(session));
+    window->compute();
+    return window;
 }
 
 gui::ReportWindow* C_CAR() {

@@ -27,12 +27,14 @@ struct EcarResult {
 };
 
 // Fills a statement table from the books: titles and chart fields of the application state (CTEXTO,
-// CTEXTO2, CTEXTO3, T_A, VTIPY, WDATS), the lines through CSQL at the day's rate WX_TC, then the table
-// open shared on its due-date order at its first row.
+// CTEXTO2, CTEXTO3, T_A, VTIPY, WDATS), the lines read in chunks from the company connection (as CSQL
+// runs them, no slot keeping them) at the day's rate WX_TC, then the table open shared on its due-date
+// order at its first row.
 EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table);
 
-// CALECAR with a statement window: fills the window's own table, refreshes its grid and draws the chart
-// of the running balance.
+// CALECAR with a statement window: fills the window's own table, showing its first screen of rows as soon
+// as their balances are final while the rest is read, refreshes its grid and draws the chart of the running
+// balance (when the window has a chart).
 void CALECAR(const EcarOptions& options, gui::ReportWindow& window);
 
 // The statement C_CAR's filter panel asks for.

@@ -19,6 +19,22 @@ void showFailure(const WindowTable& table, const xbase::Error& error) {
         QStringLiteral("Atención"));
 }
 
+// Empties the table's file without reading its rows when no alias holds it: made again from its layout.
+void emptyTable(xbase::Workspace& workspace, const WindowTable& table) {
+    if (const LocalTable* layout = localTable(table.layout)) {
+        try {
+            workspace.createTable(table.path, layout->fields);
+            return;
+        } catch (const xbase::Error&) {
+            // Another alias holds it open: emptied through an exclusive open below, which says why it cannot.
+        }
+    }
+    if (!workspace.tableExists(table.path))
+        throw xbase::Error(QStringLiteral("No hay tabla de trabajo %1").arg(table.layout));
+    workspace.use(table.path, table.alias, xbase::OpenOptions(xbase::Share::Exclusive)).zap();
+    workspace.close(table.alias);
+}
+
 } // namespace
 
 WindowTable freeWindowTable(const QString& layout, const QString& alias, const QString& folder) {
@@ -64,6 +80,35 @@ xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable&
         area = &workspace.use(table.path, table.alias, shared);
         area->goTop();
         return area;
+    } catch (const xbase::Error& error) {
+        showFailure(table, error);
+        return nullptr;
+    }
+}
+
+xbase::WorkArea* fillWindowTableInPlace(xbase::Workspace& workspace, const WindowTable& table,
+                                        const std::function<void(xbase::WorkArea&)>& fill,
+                                        const QString& orderKey) {
+    try {
+        workspace.close(table.alias);
+        emptyTable(workspace, table);
+        xbase::WorkArea& area = workspace.use(table.path, table.alias);
+        if (!orderKey.isEmpty())
+            area.createIndex(table.indexPath(), orderKey);
+        // Without the whole-table lock every append would take and give back the append and row locks.
+        const bool locked = area.tryLockTable();
+        try {
+            if (fill)
+                fill(area);
+        } catch (...) {
+            if (locked)
+                area.unlockAll();
+            throw;
+        }
+        if (locked)
+            area.unlockAll();
+        area.goTop();
+        return &area;
     } catch (const xbase::Error& error) {
         showFailure(table, error);
         return nullptr;

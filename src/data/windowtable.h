@@ -36,4 +36,14 @@ xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable&
                                  const std::function<void(xbase::WorkArea&)>& fill,
                                  const QString& orderKey = {});
 
+// The table filled in place, for a window that shows its rows while they are written: emptied (a table no
+// alias holds is made again from its layout rather than read and emptied), given the order on `orderKey`,
+// opened shared under its alias with that order as fillWindowTable leaves it, and locked whole while `fill`
+// writes, so that rows are appended without a lock each; then put on its first row. The rows are not written
+// out and read back: they reach the file when the table closes. Null when a step failed; its message has
+// been shown, once.
+xbase::WorkArea* fillWindowTableInPlace(xbase::Workspace& workspace, const WindowTable& table,
+                                        const std::function<void(xbase::WorkArea&)>& fill,
+                                        const QString& orderKey = {});
+
 } // namespace tandoril::data

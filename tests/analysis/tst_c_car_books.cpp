@@ -121,3 +121,116 @@ TEST_F(StatementDemoBooks, GiveTheSameRowsOnBothKinds) {
     ws.closeAll();
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every field of every row of a statement table, in record order, as stored (blanks trimmed).
+QStringList storedRows(xbase::WorkArea& area) {
+    QStringList rows;
+    const int fields = area.fieldCount();
+    for (std::uint32_t recno = 1; recno <= area.recCount(); ++recno) {
+        area.goTo(recno);
+        QStringList values;
+        for (int field = 1; field <= fields; ++field)
+            values << area.text(field).trimmed();
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// The statements of the demo books whose rows are kept in c_car_demo_rows.txt: one account, concepts and
+// every group code, historic and pending, a partner and a bill status, from the year's start and from later.
+std::vector<std::pair<QString, EcarOptions>> referenceStatements(const QString& supplier,
+                                                                 const QString& customer) {
+    const auto make = [](const char* code, int mode, const QDate& from, const QDate& to,
+                         const QString& partner = kAll15, const char* status = "   ") {
+        EcarOptions options;
+        options.code = QString::fromLatin1(code).leftJustified(10, u' ');
+        options.mode = mode;
+        options.from = from;
+        options.to = to;
+        options.partner = partner;
+        options.status = QString::fromLatin1(status);
+        return options;
+    };
+    const QDate jan(2024, 1, 1), mar(2024, 3, 31), jun(2024, 6, 30), oct(2024, 10, 1), dec(2024, 12, 31);
+    return {
+        {"bank account, historic", make("1041", 1, jan, mar)},
+        {"dollar bank account, pending, later", make("1042", 2, oct, dec)},
+        {"receivable account, historic, later", make("1212", 1, oct, dec)},
+        {"payable account of one partner", make("4212", 1, jan, dec, supplier)},
+        {"concept, historic", make("5001", 1, jan, mar, QStringLiteral("000"))},
+        {"concept, pending, later", make("6001", 2, oct, dec, QStringLiteral("000"))},
+        {"every partner, pending", make("", 2, jan, jun)},
+        {"banks, historic, later", make("Banco", 1, oct, dec)},
+        {"receivables of one partner", make("x Cobrar", 1, jan, dec, customer)},
+        {"payables, bill status 1", make("x Pagar", 2, jan, jun, kAll15, "1")},
+    };
+}
+
+QString referenceFile() {
+    return qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
+           QStringLiteral("/tests/analysis/c_car_demo_rows.txt");
+}
+
+} // namespace
+
+// The statement tables of the demo books, every field of every row, as the computation wrote them before it
+// read the lines in chunks; TANDORIL_WRITE_REFERENCE=1 writes the file again from the current computation.
+TEST_F(StatementDemoBooks, GiveTheRowsTheyGaveBeforeOnBothKinds) {
+    QTemporaryDir work;
+    xbase::Workspace ws;
+    const data::WindowTable table{QStringLiteral("TMPECAR"), work.filePath(QStringLiteral("tmpecar")),
+                                  QStringLiteral("tmpecar")};
+    ws.createTable(table.path, data::localTable(u"tmpecar")->fields);
+    appState().WX_TC = Decimal::fromString("3.712");
+    // A partner of each side with lines in the books.
+    const auto partnerOf = [this](const char* account) {
+        const sql::Result first = maria->execute(
+            QStringLiteral("SELECT min(rut) FROM zep_vou WHERE cuenta=? AND rut>'0' AND tc<>0"),
+            {QString::fromLatin1(account)});
+        return first.ok ? first.rows.value(0, 0).textOr(QString()).leftJustified(15, u' ') : QString();
+    };
+    const QString supplier = partnerOf("4212"), customer = partnerOf("1212");
+    ASSERT_FALSE(supplier.trimmed().isEmpty() || customer.trimmed().isEmpty());
+    QStringList written;
+    QFile file(referenceFile());
+    const bool rewrite = qEnvironmentVariableIntValue("TANDORIL_WRITE_REFERENCE") == 1;
+    QStringList reference;
+    if (!rewrite) {
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text)) << qPrintable(file.fileName());
+        reference = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    for (const auto& [what, options] : referenceStatements(supplier, customer)) {
+        for (const Kind kind : {Kind::MySql, Kind::File}) {
+            SCOPED_TRACE(qPrintable(what + (kind == Kind::File ? u", file company"_s : u", MariaDB"_s)));
+            use(kind);
+            const EcarResult result = CALECAR(options, ws, table);
+            ASSERT_TRUE(result.ok);
+            QStringList rows{u"# "_s + what};
+            rows += storedRows(*ws.find(table.alias));
+            // The chart's balances, in due-date order.
+            QStringList balances;
+            for (const double balance : result.balances)
+                balances << QString::number(balance, 'f', 2);
+            rows << u"= "_s + balances.join(u' ');
+            if (kind == Kind::MySql)
+                written += rows;
+            const qsizetype at = reference.indexOf(rows.front());
+            if (rewrite)
+                continue;
+            ASSERT_GE(at, 0) << "no reference rows";
+            EXPECT_GT(rows.size(), 3);
+            for (qsizetype row = 1; row < rows.size(); ++row)
+                ASSERT_EQ(rows[row], reference.value(at + row)) << "row " << row;
+        }
+    }
+    ws.closeAll();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    if (rewrite) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        file.write((written.join(u'\n') + u'\n').toUtf8());
+    }
+}

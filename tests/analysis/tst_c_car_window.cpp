@@ -3,7 +3,10 @@
 // the stand-alone window and the template print with its totals.
 
 #include "analysis/carbooks.h"
+#include "platform/gui/busyguard.h"
+#include "support/demobothkinds.h"
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
@@ -234,3 +237,136 @@ TEST_P(Statement, TemplatePrintsTheStatement) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
+
+namespace {
+
+// The company's books handing every query's rows over a few at a time, as a long result arrives, with a
+// look at the window before each chunk after the first.
+class ChunkedBooks final : public sql::Connection {
+public:
+    ChunkedBooks(std::shared_ptr<sql::Connection> books, qsizetype rows, std::function<void()> between)
+        : m_books(std::move(books)), m_rows(rows), m_between(std::move(between)) {}
+
+    sql::Kind kind() const override { return m_books->kind(); }
+    sql::Result execute(const QString& statement, const QVariantList& params) override {
+        return m_books->execute(statement, params);
+    }
+    sql::Result stream(const QString& statement, const QVariantList& params, const sql::ChunkSink& sink,
+                       qsizetype) override {
+        sql::Result result = m_books->execute(statement, params);
+        const sql::RecordSet all = std::move(result.rows);
+        result.rows = sql::RecordSet();
+        for (qsizetype first = 0; result.ok && first < all.rowCount(); first += m_rows) {
+            sql::RecordSetBuilder chunk(all.columnNames());
+            for (qsizetype row = first; row < std::min(first + m_rows, all.rowCount()); ++row) {
+                for (int column = 0; column < all.columnCount(); ++column)
+                    chunk.append(all.value(row, column));
+                chunk.endRow();
+            }
+            if (first > 0 && m_between)
+                m_between();
+            if (!sink(chunk.finish()))
+                break;
+        }
+        return result;
+    }
+    bool begin(sql::Error* error) override { return m_books->begin(error); }
+    bool commit(sql::Error* error) override { return m_books->commit(error); }
+    bool rollback(sql::Error* error) override { return m_books->rollback(error); }
+
+private:
+    std::shared_ptr<sql::Connection> m_books;
+    qsizetype m_rows;
+    std::function<void()> m_between;
+};
+
+// The grid's rows as shown, scrolled to the end, with its footers.
+QStringList shownRows(gui::GridView& grid) {
+    grid.table().scrollToBottom();
+    QStringList rows;
+    for (int row = 0; row < grid.model().rowCount(); ++row)
+        rows << tandoril::testing::gridRow(grid, row).join(u'|');
+    for (int column = 0; column < grid.columnCount(); ++column)
+        rows << grid.footer(column);
+    return rows;
+}
+
+} // namespace
+
+using StatementWindowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+// One account's lines come in due-date order: its first screen shows, with final balances, while the rest
+// is read, the window disabled under "Procesando..."; a concept's lines come account by account, so nothing
+// shows until the last one is in. Either way the window ends with the rows and footers of a full read.
+TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBalancesAreFinal) {
+    tandoril::testing::AppStateScope scope;
+    QTemporaryDir work;
+    AppState& state = appState();
+    state.RUTA = state.TMPRUTA = work.path();
+    state.WX_TC = Decimal::fromString("3.712");
+    state.CDIGITO11 = QStringLiteral("@Z 999,999,999.99");
+    struct Case {
+        const char* code;
+        const char* partner; // null: 15 blanks
+        bool early;          // rows shown before the last chunk
+    };
+    const Case cases[] = {{"1041", nullptr, true}, {"1212", nullptr, true}, {"5001", "000", false}};
+    for (const Kind kind : {Kind::MySql, Kind::File}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.code) + (kind == Kind::File ? ", file company" : ", MariaDB"));
+            EcarOptions options;
+            options.code = QString::fromLatin1(c.code).leftJustified(10, u' ');
+            options.name = QString::fromLatin1(c.code);
+            options.mode = 1;
+            options.partner = c.partner ? QString::fromLatin1(c.partner) : kAll15;
+            options.from = QDate(2024, 1, 1);
+            options.to = QDate(2024, 12, 31);
+
+            use(kind);
+            gui::ReportWindow* full = PANTECAR({options, {}});
+            ASSERT_NE(full, nullptr);
+            const QStringList expected = shownRows(full->grid());
+            full->salir();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+            // What the window showed between chunks, once rows were shown.
+            QPointer<gui::ReportWindow> window;
+            QStringList early;
+            int looks = 0;
+            bool disabledWhileShown = true;
+            const auto look = [&] {
+                ++looks;
+                QWidget* opened = nullptr;
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* w = qobject_cast<gui::ReportWindow*>(top); w != nullptr && !w->isHidden())
+                        opened = w;
+                auto* shown = qobject_cast<gui::ReportWindow*>(opened);
+                if (shown == nullptr || shown->grid().model().isStale() ||
+                    shown->grid().model().rowCount() == 0)
+                    return;
+                const auto* line = shown->findChild<QLabel*>(QStringLiteral("procesando"));
+                disabledWhileShown =
+                    disabledWhileShown && gui::isBlocked(shown) && line != nullptr && line->isVisible();
+                if (early.isEmpty())
+                    for (int row = 0; row < shown->grid().model().rowCount(); ++row)
+                        early << tandoril::testing::gridRow(shown->grid(), row).join(u'|');
+            };
+            tandoril::testing::useCompany(
+                std::make_shared<ChunkedBooks>(kind == Kind::MySql ? maria : file.connection, 7, look));
+            window = PANTECAR({options, {}});
+            ASSERT_NE(window, nullptr);
+            EXPECT_GT(looks, 3);
+            EXPECT_TRUE(disabledWhileShown);
+            EXPECT_FALSE(gui::isBlocked(window));
+            EXPECT_EQ(!early.isEmpty(), c.early);
+            const QStringList rows = shownRows(window->grid());
+            EXPECT_GT(rows.size(), 40);
+            EXPECT_EQ(rows, expected);
+            // The first screen's rows are the full read's first rows, balances and all.
+            EXPECT_EQ(early, expected.mid(0, early.size()));
+            window->salir();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
