@@ -180,6 +180,15 @@ TEST_F(CtaWindow, HeadingOrdersByNameAndThePrintComesInCodeOrder) {
     EXPECT_EQ(gridRow(grid, 0).value(0), "CLIENTE UNO");
     EXPECT_EQ(gridRow(grid, 3).value(0), "ZAPATA");
 
+    // The search goes to the first partner at or after the text, by code or by name.
+    analysis::seekPartner(grid, true, QStringLiteral("5"));
+    EXPECT_EQ(grid.area()->text("rut").trimmed(), "9000000009");
+    analysis::seekPartner(grid, false, QStringLiteral("o'h"));
+    EXPECT_EQ(grid.area()->text("rut").trimmed(), "O'HARA_%");
+    analysis::seekPartner(grid, true, QString());
+    EXPECT_EQ(gridRow(grid, 0).value(0), "ZAPATA"); // code order again
+    EXPECT_EQ(grid.area()->text("rut").trimmed(), "O'HARA_%");
+
     const report::Document shown =
         printed(window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")));
     ASSERT_EQ(shown.pageCount(), 1);
@@ -218,6 +227,13 @@ TEST_F(CtaWindow, DoubleClickOpensThePartnersDetailWithItsStoredBalance) {
     for (const char* expected : {"DETALLE DE LA CUENTA CORRIENTE", "Soles", "20100000001", "DOCUMENTO V03",
                                  "1,500.00", "2,200.00", "900.00", "1,300.00", "Página 1 de 1"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+
+    // Every partner of the list at once, each with its own running balance, under the list's total.
+    const analysis::CtadRequest all = analysis::ctadRequest(window->grid(), {}, 1, 2, 2, {}, {});
+    ASSERT_EQ(all.partners.size(), 3u);
+    EXPECT_EQ(all.partners[2].rut.trimmed(), "O'HARA_%");
+    EXPECT_EQ(all.footer, text::Decimal(1360));
+    EXPECT_EQ(window->grid().currentRow(), 0);
 
     // A second partner's detail is a window of its own; the first keeps its lines.
     window->grid().setCurrentRow(1);
