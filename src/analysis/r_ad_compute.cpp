@@ -2,8 +2,6 @@
 
 #include "platform/xbase/workarea.h"
 
-#include <map>
-
 namespace tandoril::analysis {
 
 namespace {
@@ -69,7 +67,7 @@ sql::Statement agingQuery(AgingSide side) {
             {side == AgingSide::Receivable ? QStringLiteral("A") : QStringLiteral("P")}};
 }
 
-Aging agingRows(const sql::RecordSet& lines, const AgingOptions& options) {
+void AgingAccumulator::add(const sql::RecordSet& lines) {
     const int moneda = lines.columnIndex(u"moneda"), debe = lines.columnIndex(u"debe"),
               haber = lines.columnIndex(u"haber"), tc = lines.columnIndex(u"tc"),
               fechav = lines.columnIndex(u"fechav"), rut = lines.columnIndex(u"rut"),
@@ -77,35 +75,29 @@ Aging agingRows(const sql::RecordSet& lines, const AgingOptions& options) {
     const auto value = [&lines](qsizetype line, int column) {
         return column < 0 ? sql::Value() : lines.value(line, column);
     };
-
-    // Each partner's buckets unrounded, in the order the partners first come.
-    struct Partner {
-        QString codigo, nombre;
-        AgingAmounts buckets{};
-    };
-    std::vector<Partner> partners;
-    std::map<QString, std::size_t> byCode;
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
         if (value(line, tc).toDecimal().isZero())
             continue; // exchange difference
         Decimal amount = value(line, debe).toDecimal() - value(line, haber).toDecimal();
         if (value(line, moneda).toString().trimmed() == QLatin1String("D"))
-            amount = amount * options.rate;
+            amount = amount * m_options.rate;
         if (amount.amount().isZero())
             continue;
         QDate due = value(line, fechav).toDate();
         if (!due.isValid())
             due = kEmptyDate;
         const QString code = value(line, rut).toString();
-        auto [found, added] = byCode.try_emplace(code, partners.size());
+        auto [found, added] = m_byCode.try_emplace(code, m_partners.size());
         if (added)
-            partners.push_back({code, value(line, rs).toString().left(30), {}});
-        partners[found->second].buckets[static_cast<std::size_t>(agingBucket(due.daysTo(options.today)))] +=
-            amount;
+            m_partners.push_back({code, value(line, rs).toString().left(30), {}});
+        m_partners[found->second]
+            .buckets[static_cast<std::size_t>(agingBucket(due.daysTo(m_options.today)))] += amount;
     }
+}
 
+Aging AgingAccumulator::finish() const {
     Aging aging;
-    for (const Partner& partner : partners) {
+    for (const Partner& partner : m_partners) {
         AgingRow row;
         row.codigo = partner.codigo;
         row.nombre = partner.nombre;
@@ -123,11 +115,19 @@ Aging agingRows(const sql::RecordSet& lines, const AgingOptions& options) {
     return aging;
 }
 
-Aging computeAging(const AgingOptions& options, const sql::Query& query) {
-    const sql::RecordSet* lines = query(agingQuery(options.side));
-    if (lines == nullptr)
-        return agingRows(sql::RecordSet(), options);
-    return agingRows(*lines, options);
+Aging agingRows(const sql::RecordSet& lines, const AgingOptions& options) {
+    AgingAccumulator accumulator(options);
+    accumulator.add(lines);
+    return accumulator.finish();
+}
+
+Aging computeAging(const AgingOptions& options, const sql::Stream& stream) {
+    AgingAccumulator accumulator(options);
+    const bool read = stream(agingQuery(options.side), [&accumulator](const sql::RecordSet& chunk) {
+        accumulator.add(chunk);
+        return true;
+    });
+    return read ? accumulator.finish() : AgingAccumulator(options).finish();
 }
 
 void writeAging(xbase::WorkArea& table, const Aging& aging) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -74,8 +75,27 @@ sql::Statement agingQuery(AgingSide side);
 // from the rows. A partner whose buckets add up to zero is not listed, though its amounts stay in the
 // totals.
 Aging agingRows(const sql::RecordSet& lines, const AgingOptions& options);
-// A failed query gives the two closing rows with zero totals.
-Aging computeAging(const AgingOptions& options, const sql::Query& query);
+
+// The same rows from lines that come a chunk at a time, in the query's order.
+class AgingAccumulator {
+public:
+    explicit AgingAccumulator(AgingOptions options) : m_options(std::move(options)) {}
+    void add(const sql::RecordSet& lines);
+    Aging finish() const;
+
+private:
+    struct Partner {
+        QString codigo, nombre;
+        AgingAmounts buckets{}; // unrounded
+    };
+    AgingOptions m_options;
+    std::vector<Partner> m_partners; // in the order they first come
+    std::map<QString, std::size_t> m_byCode;
+};
+
+// Streams the query's lines through the runner (the lines of a big company are never held whole). A failed
+// query gives the two closing rows with zero totals.
+Aging computeAging(const AgingOptions& options, const sql::Stream& stream);
 
 // Empties the open work table and writes the rows in order.
 void writeAging(xbase::WorkArea& table, const Aging& aging);

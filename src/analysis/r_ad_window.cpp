@@ -118,7 +118,7 @@ gui::ReportWindow* R_AD(const QString& kind) {
 
 Aging CALAG(gui::ReportWindow& window, gui::GridView& grid, const AgingOptions& options) {
     AppState& state = appState();
-    const Aging aging = computeAging(options, data::companyQuery());
+    const Aging aging = computeAging(options, data::companyStream());
     const bool filled = data::fillWindowTable(
                             window.workspace(), windowTable(grid),
                             [&](xbase::WorkArea& area) { writeAging(area, aging); }, kAgingOrder) != nullptr;

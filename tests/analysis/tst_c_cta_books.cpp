@@ -150,7 +150,7 @@ TEST_P(CtaBooks, TheDetailRunsThePartnersBalance) {
 }
 
 TEST_P(CtaBooks, TheAgingSpreadsTheOpenLinesAndClosesWithTheTotals) {
-    const Aging receivable = computeAging({AgingSide::Receivable, kCtaToday, kRate}, data::companyQuery());
+    const Aging receivable = computeAging({AgingSide::Receivable, kCtaToday, kRate}, data::companyStream());
     xbase::WorkArea& table = open("tmpag");
     table.createIndex(dir.filePath(QStringLiteral("tmpag")), kAgingOrder);
     writeAging(table, receivable);
@@ -163,7 +163,7 @@ TEST_P(CtaBooks, TheAgingSpreadsTheOpenLinesAndClosesWithTheTotals) {
                   "2||TOTALES|1500.00|0.00|0.00|110.00|50.00|0.00|375.10|-300.00|1735.10",
               }));
 
-    const Aging payable = computeAging({AgingSide::Payable, kCtaToday, kRate}, data::companyQuery());
+    const Aging payable = computeAging({AgingSide::Payable, kCtaToday, kRate}, data::companyStream());
     ASSERT_EQ(payable.rows.size(), 3u);
     EXPECT_EQ(payable.rows[0].codigo.trimmed(), "20500000001");
     EXPECT_EQ(payable.rows[0].buckets[1], dec("-800"));
@@ -175,7 +175,7 @@ TEST_P(CtaBooks, TheAgingSpreadsTheOpenLinesAndClosesWithTheTotals) {
 TEST_P(CtaBooks, APartnersBalanceIsItsAgingTotal) {
     for (const auto& [type, side] : {std::pair{1, AgingSide::Receivable}, std::pair{2, AgingSide::Payable}}) {
         const CtaList list = computeCta({type, 1, kRate}, data::companyQuery());
-        const Aging aging = computeAging({side, kCtaToday, kRate}, data::companyQuery());
+        const Aging aging = computeAging({side, kCtaToday, kRate}, data::companyStream());
         std::map<QString, Decimal> totals;
         for (const AgingRow& row : aging.rows)
             if (row.kind == AgingRowKind::Partner)
@@ -192,7 +192,7 @@ TEST_P(CtaBooks, AFailedQueryGivesEmptyFiguresWithOneMessage) {
     const auto company = s_books->books(GetParam());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_pc RENAME TO zep_pc_x")).ok);
     const CtaList list = computeCta({1, 1, kRate}, data::companyQuery());
-    const Aging aging = computeAging({AgingSide::Receivable, kCtaToday, kRate}, data::companyQuery());
+    const Aging aging = computeAging({AgingSide::Receivable, kCtaToday, kRate}, data::companyStream());
     ASSERT_TRUE(company->execute(QStringLiteral("ALTER TABLE zep_pc_x RENAME TO zep_pc")).ok);
     EXPECT_TRUE(list.rows.empty());
     EXPECT_EQ(aging.rows.size(), 2u);
@@ -217,8 +217,8 @@ TEST_F(CtaDemoBooks, GiveTheSameFiguresOnBothKinds) {
         } f;
         f.customers = computeCta({1, 1, dec("3.712")}, data::companyQuery());
         f.suppliers = computeCta({2, 1, dec("3.712")}, data::companyQuery());
-        f.receivable = computeAging({AgingSide::Receivable, today, dec("3.712")}, data::companyQuery());
-        f.payable = computeAging({AgingSide::Payable, today, dec("3.712")}, data::companyQuery());
+        f.receivable = computeAging({AgingSide::Receivable, today, dec("3.712")}, data::companyStream());
+        f.payable = computeAging({AgingSide::Payable, today, dec("3.712")}, data::companyStream());
         if (!f.customers.rows.empty())
             f.detail =
                 computeCtad({1, 1, {}, {}}, {{f.customers.rows.front().rut, f.customers.rows.front().rs}},
@@ -246,7 +246,7 @@ TEST_F(CtaDemoBooks, APartnersBalanceIsItsAgingTotal) {
     use(Kind::File);
     for (const auto& [type, side] : {std::pair{1, AgingSide::Receivable}, std::pair{2, AgingSide::Payable}}) {
         const CtaList list = computeCta({type, 1, dec("3.712")}, data::companyQuery());
-        const Aging aging = computeAging({side, QDate(2024, 6, 30), dec("3.712")}, data::companyQuery());
+        const Aging aging = computeAging({side, QDate(2024, 6, 30), dec("3.712")}, data::companyStream());
         std::map<QString, Decimal> totals;
         for (const AgingRow& row : aging.rows)
             if (row.kind == AgingRowKind::Partner)

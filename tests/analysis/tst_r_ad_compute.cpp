@@ -132,9 +132,9 @@ TEST(AgingRows, RoundEachPartnersBucketsAndTotalThem) {
 }
 
 TEST(AgingRows, WithoutLinesGiveOnlyTheClosingRowsWithZeroTotals) {
+    const sql::Stream failing = [](const sql::Statement&, const sql::ChunkSink&) { return false; };
     for (const Aging& aging : {agingRows(lines({}), {AgingSide::Payable, kToday, dec("3.75")}),
-                               computeAging({AgingSide::Payable, kToday, dec("3.75")},
-                                            [](const sql::Statement&) { return nullptr; })}) {
+                               computeAging({AgingSide::Payable, kToday, dec("3.75")}, failing)}) {
         ASSERT_EQ(aging.rows.size(), 2u);
         EXPECT_EQ(aging.rows[0].kind, AgingRowKind::Separator);
         EXPECT_EQ(aging.rows[1].kind, AgingRowKind::Totals);
@@ -143,16 +143,30 @@ TEST(AgingRows, WithoutLinesGiveOnlyTheClosingRowsWithZeroTotals) {
     }
 }
 
-TEST(AgingRows, RunThroughTheGivenRunner) {
-    const sql::RecordSet set = lines({{"20100000001", "UNO", "S", "10", "0", "3.7", kToday}});
+// Lines that come in chunks, one partner's across two of them, give the rows of the lines read at once; a
+// failure after some chunks gives none of them.
+TEST(AgingRows, StreamedInChunksGiveTheSameRows) {
+    const std::vector<Line> all = {
+        {"P1", "UNO", "D", "10.001", "0", "3.7", QDate(2024, 6, 20)},
+        {"P1", "UNO", "D", "10.001", "0", "3.7", QDate(2024, 6, 21)},
+        {"P2", "DOS", "S", "0", "40", "3.7", kToday},
+    };
+    const AgingOptions options{AgingSide::Receivable, kToday, dec("3.751")};
+    const sql::RecordSet first = lines({all[0]}), second = lines({all[1], all[2]});
     std::vector<sql::Statement> asked;
-    const Aging aging = computeAging({AgingSide::Payable, kToday, dec("3.75")}, [&](const sql::Statement& s) {
-        asked.push_back(s);
-        return &set;
-    });
+    bool fails = false;
+    const sql::Stream stream = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        asked.push_back(statement);
+        return sink(first) && sink(second) && !fails;
+    };
+    const Aging streamed = computeAging(options, stream);
+    EXPECT_EQ(streamed.rows, agingRows(lines(all), options).rows);
+    EXPECT_EQ(streamed.rows.front().buckets[6], dec("75.03"));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.front(), agingQuery(AgingSide::Payable));
-    EXPECT_EQ(aging.rows.size(), 3u);
+    EXPECT_EQ(asked.front(), agingQuery(AgingSide::Receivable));
+
+    fails = true;
+    EXPECT_EQ(computeAging(options, stream).rows.size(), 2u);
 }
 
 // Closing rows are recognised by their mark, never by their code.
