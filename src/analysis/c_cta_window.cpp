@@ -13,6 +13,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/text/collation.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
@@ -159,9 +160,15 @@ CtaList CALCTA(gui::ReportWindow& window, gui::GridView& grid, const CtaOptions&
     xbase::WorkArea* area = data::fillWindowTable(
         window.workspace(), table, [&](xbase::WorkArea& rows) { writeCta(rows, list, table.indexPath()); });
     if (area != nullptr) {
-        area->openIndex(table.indexPath());
-        area->setOrder(QStringLiteral("TEMP1"));
-        area->goTop();
+        // The shared handle takes both orders of the compound index, code order current.
+        try {
+            area->openIndex(table.indexPath());
+            area->setOrder(QStringLiteral("TEMP1"));
+            area->goTop();
+        } catch (const xbase::Error& error) {
+            gui::MsgStop(error.message(), QStringLiteral("Error"));
+            area = nullptr;
+        }
     }
     const CtaList shown = area != nullptr ? list : CtaList{};
 

@@ -150,6 +150,7 @@ TEST_F(CtaWindow, MenuItemOpensTheListThatFillsOnProcesar) {
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->cTitle, kTitle);
     EXPECT_EQ(chart->aYVals.value(1), QStringLiteral("NUEVE"));
+    window->grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/c_cta-window.png"));
 
     // The heading "Razón Social" orders by name; the amounts' headings do not sort.
     process(*window, 2);

@@ -4,6 +4,7 @@
 // row opens nothing and says so; "Reporte" prints through "kvtcxp"; receivables and payables windows keep
 // their own rows.
 
+#include "analysis/c_cta.h"
 #include "analysis/ctabooks.h"
 #include "analysis/r_ad.h"
 #include "app/menupp.h"
@@ -142,6 +143,7 @@ TEST_F(AgingWindow, MenuItemsOpenTheFilledWindowsWithClosingRowsAndChart) {
     EXPECT_EQ(chart->cTitle, kReceivable + QStringLiteral(" Soles"));
     const AppState& state = appState();
     EXPECT_EQ(state.VTIPY.value(0), QStringLiteral("61-Más"));
+    receivable->grab().save(QStringLiteral(TANDORIL_BUILD_DIR "/r_ad-window.png"));
 
     ReportWindow* payable = tandoril::testing::shownReportWindow(kPayable);
     ASSERT_NE(payable, nullptr);
@@ -205,4 +207,20 @@ TEST_F(AgingWindow, ReportePrintsTheRowsThroughKvtcxp) {
     EXPECT_LT(text.indexOf("O'Hara"), text.indexOf("TOTALES"));
     EXPECT_EQ(window->grid().currentRow(), 2);
     EXPECT_TRUE(report::writePdf(shown, dir.filePath(QStringLiteral("kvtcxp.pdf"))));
+}
+
+// The window computes with the day and the rate it read when it opened, whatever another window or the
+// settings change in the shared state afterwards.
+TEST_F(AgingWindow, FiguresStayTheWindowsOwnAfterAnotherWindowOpens) {
+    ReportWindow* window = open("C");
+    ASSERT_NE(window, nullptr);
+    const QStringList before = gridRow(window->grid(), 4);
+    appState().WX_TC = text::Decimal::fromString(QStringLiteral("4.5"));
+    appState().NPERIODO = 2;
+    shell::setClock(QDateTime(QDate(2024, 9, 1), QTime(10, 0)));
+    ASSERT_NE(analysis::C_CTA(), nullptr);
+    ASSERT_NE(open("P"), nullptr);
+    ASSERT_TRUE(window->compute());
+    EXPECT_EQ(gridRow(window->grid(), 4), before);
+    EXPECT_EQ(before.value(8), "375");
 }
