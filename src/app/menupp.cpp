@@ -1,6 +1,8 @@
 #include "app/menupp.h"
 
+#include "analysis/c_cta.h"
 #include "analysis/c_fluj.h"
+#include "analysis/r_ad.h"
 #include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
 #include "masters/u_kvt.h"
@@ -53,9 +55,12 @@ std::vector<Menu> mainMenuTable() {
              item("&Saldo de Bancos", "Informe de saldos de bancos",
                   [] { analysis::R_SBCO(qobject_cast<QWidget*>(appState().OWND0.data())); }),
              item("&Flujo de Caja", "Informe del flujo de caja", [] { analysis::C_FLUJ(); }),
-             item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes"),
-             item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar"),
-             item("Cuentas x Pagar", "Informe de cuentas vencidas y vigentes por pagar"),
+             item("&Cuentas Corrientes Proveedores / Clientes /...", "Análisis de Clientes",
+                  [] { analysis::C_CTA(); }),
+             item("Cuentas x Cobrar", "Informe de cuentas vencidas y vigentes por cobrar",
+                  [] { analysis::R_AD(QStringLiteral("C")); }),
+             item("Cuentas x Pagar", "Informe de cuentas vencidas y vigentes por pagar",
+                  [] { analysis::R_AD(QStringLiteral("P")); }),
          }},
         {QStringLiteral("Gestión de Negocio"),
          {
