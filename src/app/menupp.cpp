@@ -5,6 +5,8 @@
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
+#include "registers/reports/r_lc2.h"
+#include "registers/reports/r_lv2.h"
 #include "statements/c_epg.h"
 
 #include <QEventLoop>
@@ -60,8 +62,10 @@ std::vector<Menu> mainMenuTable() {
          }},
         {QStringLiteral("Gestión Comercial"),
          {
-             item("&Informe de Ventas", "Ventas"),
-             item("&Informe de Compras", "Compras"),
+             item("&Informe de Ventas", "Ventas",
+                  [] { registers::R_LV2(qobject_cast<QWidget*>(appState().OWND0.data())); }),
+             item("&Informe de Compras", "Compras",
+                  [] { registers::R_LC2(qobject_cast<QWidget*>(appState().OWND0.data())); }),
          }},
         {QStringLiteral("Tablas"),
          {
