@@ -17,12 +17,15 @@
 #include "platform/sheet/xlsxread.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
+#include "platform/text/picture.h"
+#include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "registers/reports/r_lc2.h"
 #include "registers/reports/r_lv2.h"
 #include "registers/reports/registerbooks.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
+#include "support/democompany.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
@@ -244,4 +247,49 @@ TEST_F(RegisterWindow, ReportePrintsThroughTheRegistersTemplate) {
             EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
         window->salir();
     }
+}
+
+// The demo company's purchases print on several pages, each with the company header, the title, the
+// column headings and its page number; the last ends with the totals the footers show.
+TEST_F(RegisterWindow, DemoPurchasesPrintOnSeveralPages) {
+    tandoril::testing::DemoFileCompany demo;
+    ASSERT_TRUE(demo.connection) << qPrintable(demo.error.report());
+    tandoril::testing::useCompany(demo.connection);
+    appState().NOMCIA4 = QString::number(tandoril::testing::kFixtureYear);
+    shell::setClock(QDateTime(QDate(tandoril::testing::kFixtureYear, 12, 31), QTime(10, 0)));
+    ReportWindow* window = openFromMenu("&Informe de Compras", "INFORME DE COMPRAS");
+    ASSERT_NE(window, nullptr);
+    procesar(*window);
+    ASSERT_GT(window->grid().model().rowCount(), 60);
+    // The "Total" footer to the cent, as the summary prints it.
+    text::Decimal sum;
+    xbase::WorkArea& table = *xbase::Workspace::instance().find(window->grid().alias());
+    for (table.goTop(); !table.eof(); table.skip())
+        sum += table.number("total");
+    EXPECT_EQ(footers(window->grid()).value(6), text::formatNumber(sum, u"9999,999,999", 17, 2).trimmed());
+    const QString total = text::formatNumber(sum, u"9,999,999,999.99", 17, 2).trimmed();
+
+    report::Document shown;
+    tandoril::testing::whenModal([&](QWidget* modal) {
+        if (auto* preview = qobject_cast<report::PreviewDialog*>(modal))
+            shown = preview->document();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT"))->click();
+    ASSERT_GT(shown.pageCount(), 1);
+    EXPECT_TRUE(shown.warnings.isEmpty()) << qPrintable(shown.warnings.join(u'\n'));
+    const QString pages = QString::number(shown.pageCount());
+    for (int page = 0; page < shown.pageCount(); ++page) {
+        SCOPED_TRACE(page);
+        const QString text = shown.pageText(page);
+        for (const QString& expected :
+             {QStringLiteral("COMERCIAL ANDINA S.A.C."), QStringLiteral("INFORME DE COMPRAS"),
+              QStringLiteral("Razón Social"), QStringLiteral("Página %1 de %2").arg(page + 1).arg(pages)})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+        EXPECT_FALSE(text.contains(u'*'));
+    }
+    const QString last = shown.pageText(shown.pageCount() - 1);
+    EXPECT_TRUE(last.contains(QStringLiteral("TOTALES")));
+    EXPECT_TRUE(last.contains(total)) << total.toStdString();
 }
