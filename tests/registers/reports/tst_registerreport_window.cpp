@@ -6,6 +6,7 @@
 #include "analysis/r_sbco.h"
 #include "app/menupp.h"
 #include "appstate/appstate.h"
+#include "lookups/picklist.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
@@ -32,6 +33,7 @@
 #include "support/windowinstallation.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
@@ -292,4 +294,31 @@ TEST_F(RegisterWindow, DemoPurchasesPrintOnSeveralPages) {
     const QString last = shown.pageText(shown.pageCount() - 1);
     EXPECT_TRUE(last.contains(QStringLiteral("TOTALES")));
     EXPECT_TRUE(last.contains(total)) << total.toStdString();
+}
+
+// The partner field hands back the code picked in the customer list, and the report computes with it.
+TEST_F(RegisterWindow, PartnerFieldTakesTheCodePickedInTheList) {
+    ReportWindow* window = openFromMenu("&Informe de Ventas", "INFORME DE VENTAS");
+    ASSERT_NE(window, nullptr);
+    auto* field = qobject_cast<QLineEdit*>(window->filterControl(QStringLiteral("rut")));
+    ASSERT_NE(field, nullptr);
+    bool listed = false;
+    tandoril::testing::whenModal([&listed](QWidget* modal) {
+        auto* list = dynamic_cast<lookups::PickList*>(modal);
+        ASSERT_NE(list, nullptr);
+        listed = true;
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        if (list->isVisible())
+            list->reject();
+    });
+    field->setText(QStringLiteral("COMERCIAL"));
+    procesar(*window);
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(field->text(), QStringLiteral("CLI01"));
+
+    procesar(*window);
+    gui::GridView& grid = window->grid();
+    ASSERT_EQ(grid.model().rowCount(), 2);
+    EXPECT_EQ(gridRow(grid, 0).value(2), QStringLiteral("F001-00020"));
+    EXPECT_EQ(footers(grid).value(6), QStringLiteral("826"));
 }
