@@ -1,6 +1,7 @@
 #include "registers/reports/registerreport_compute.h"
 
 #include "platform/text/collation.h"
+#include "platform/text/cp1252.h"
 #include "platform/xbase/workarea.h"
 
 #include <algorithm>
@@ -12,13 +13,12 @@ namespace {
 // The columns of the register query, found once per record set.
 struct LineColumns {
     explicit LineColumns(const sql::RecordSet& lines)
-        : mtv(lines.columnIndex(u"mtv")), mesv(lines.columnIndex(u"mesv")), vou(lines.columnIndex(u"vou")),
-          moneda(lines.columnIndex(u"moneda")), tc(lines.columnIndex(u"tc")),
+        : vou(lines.columnIndex(u"vou")), moneda(lines.columnIndex(u"moneda")), tc(lines.columnIndex(u"tc")),
           fechad(lines.columnIndex(u"fechad")), mpago(lines.columnIndex(u"mpago")),
           numero(lines.columnIndex(u"numero")), doc(lines.columnIndex(u"doc")),
-          rdoc(lines.columnIndex(u"rdoc")), rtdoc(lines.columnIndex(u"rtdoc")),
-          rnumero(lines.columnIndex(u"rnumero")), rmonto(lines.columnIndex(u"rmonto")),
-          rut(lines.columnIndex(u"rut")), codigo(lines.columnIndex(u"codigo")), rs(lines.columnIndex(u"rs")),
+          rtdoc(lines.columnIndex(u"rtdoc")), rnumero(lines.columnIndex(u"rnumero")),
+          rmonto(lines.columnIndex(u"rmonto")), rut(lines.columnIndex(u"rut")),
+          codigo(lines.columnIndex(u"codigo")), rs(lines.columnIndex(u"rs")),
           glosa(lines.columnIndex(u"glosa")), pnj(lines.columnIndex(u"pnj")),
           nomdoc(lines.columnIndex(u"nomdoc")), rfecha(lines.columnIndex(u"rfecha")),
           fechav(lines.columnIndex(u"fechav")), igv(lines.columnIndex(u"igv")) {
@@ -26,8 +26,8 @@ struct LineColumns {
         for (int i = 1; i < 9; ++i)
             neto[static_cast<size_t>(i)] = lines.columnIndex(QStringLiteral("neto%1").arg(i + 1));
     }
-    int mtv, mesv, vou, moneda, tc, fechad, mpago, numero, doc, rdoc, rtdoc, rnumero, rmonto, rut, codigo, rs,
-        glosa, pnj, nomdoc, rfecha, fechav, igv;
+    int vou, moneda, tc, fechad, mpago, numero, doc, rtdoc, rnumero, rmonto, rut, codigo, rs, glosa, pnj,
+        nomdoc, rfecha, fechav, igv;
     std::array<int, 9> neto{};
 };
 
@@ -64,14 +64,11 @@ RegisterRow lineRow(const sql::RecordSet& lines, qsizetype row, const LineColumn
     const bool sales = kind == Register::Sales;
     RegisterRow out;
     out.partnerKey = text(lines, row, c.rut);
-    out.mtv = text(lines, row, c.mtv);
-    out.mesv = text(lines, row, c.mesv);
     out.vou = static_cast<int>(number(lines, row, c.vou).toLongLong());
     out.moneda = text(lines, row, c.moneda);
     out.mpago = text(lines, row, c.mpago);
     out.numero = text(lines, row, c.numero);
     out.doc = text(lines, row, c.doc);
-    out.rdoc = text(lines, row, c.rdoc);
     out.rtdoc = text(lines, row, c.rtdoc);
     out.rnumero = text(lines, row, c.rnumero);
     out.rmonto = number(lines, row, c.rmonto);
@@ -175,8 +172,8 @@ std::optional<sql::Statement> registerQuery(const RegisterOptions& options,
         return std::nullopt;
     const RegisterBook& book = registerBook(options.kind);
     QString text = QStringLiteral(
-        "SELECT zep_vou.mtv,zep_vou.mesv,zep_vou.vou,zep_vou.moneda,zep_vou.tc,zep_vou.fechad,zep_vou.mpago,"
-        "zep_vou.numero,zep_vou.doc,zep_vou.rdoc,zep_vou.rtdoc,zep_vou.rnumero,zep_vou.rmonto,zep_vou.rut,"
+        "SELECT zep_vou.vou,zep_vou.moneda,zep_vou.tc,zep_vou.fechad,zep_vou.mpago,"
+        "zep_vou.numero,zep_vou.doc,zep_vou.rtdoc,zep_vou.rnumero,zep_vou.rmonto,zep_vou.rut,"
         "pc0.codigo,pc0.rs,zep_vou.glosa,pc0.pnj,td0.doc as nomdoc,zep_vou.rfecha,zep_vou.fechav,"
         "zep_vou.igv,zep_vou.neto");
     for (int i = 2; i <= 9; ++i)
@@ -286,12 +283,13 @@ QString registerOrderKey(Register kind) {
 }
 
 void sortRegisterRows(std::vector<RegisterRow>& rows, Register kind) {
-    std::vector<std::pair<QString, size_t>> keys;
+    // The keys as the index holds them, in Windows-1252, converted once rather than at each comparison.
+    std::vector<std::pair<QByteArray, size_t>> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i)
-        keys.emplace_back(orderKey(rows[i], kind), i);
+        keys.emplace_back(text::toCp1252(orderKey(rows[i], kind)), i);
     std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return text::compare(a.first, b.first) < 0; });
+                     [](const auto& a, const auto& b) { return text::compareCp1252(a.first, b.first) < 0; });
     std::vector<RegisterRow> sorted;
     sorted.reserve(rows.size());
     for (const auto& [key, index] : keys)
@@ -310,6 +308,9 @@ RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream
     int corr = 0;
     const bool read = stream(*query, [&](const sql::RecordSet& chunk) {
         const LineColumns columns(chunk);
+        const size_t needed = report.rows.size() + static_cast<size_t>(chunk.rowCount());
+        if (needed > report.rows.capacity())
+            report.rows.reserve(std::max(needed, 2 * report.rows.capacity()));
         for (qsizetype row = 0; row < chunk.rowCount(); ++row) {
             report.rows.push_back(lineRow(chunk, row, columns, options.kind));
             if (options.kind == Register::Sales)
@@ -344,8 +345,6 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
             table.setText("serie", row.serie);
             table.setText("numerox", row.numerox);
         }
-        table.setText("mtv", row.mtv);
-        table.setText("mesv", row.mesv);
         table.setNumber("vou", Decimal(row.vou));
         table.setText("t", row.pending ? QStringLiteral("P") : QString());
         table.setText("moneda", row.moneda);
@@ -353,7 +352,6 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
         table.setText("numero", row.numero);
         table.setText("doc", row.doc);
         table.setText("nomdoc", row.nomdoc);
-        table.setText("rdoc", row.rdoc);
         table.setText("rtdoc", row.rtdoc);
         table.setText("rnumero", row.rnumero);
         table.setNumber("rmonto", row.rmonto);

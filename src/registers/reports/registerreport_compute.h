@@ -62,9 +62,8 @@ struct RegisterOptions {
 struct RegisterRow {
     QString partnerKey; // zep_vou.rut: not a field of the work table
     int corr = 0;       // sales: 1, 2, 3... in query order
-    QString mtv, mesv;
     int vou = 0;
-    QString moneda, mpago, numero, serie, numerox, doc, nomdoc, rdoc, rtdoc, rnumero;
+    QString moneda, mpago, numero, serie, numerox, doc, nomdoc, rtdoc, rnumero;
     QString rut, rs, tdoc, glosa;
     QDate fechad, fechav, rfecha;
     Decimal tc, rmonto;
