@@ -322,3 +322,19 @@ TEST_F(RegisterWindow, PartnerFieldTakesTheCodePickedInTheList) {
     EXPECT_EQ(gridRow(grid, 0).value(2), QStringLiteral("F001-00020"));
     EXPECT_EQ(footers(grid).value(6), QStringLiteral("826"));
 }
+
+// A failed query, after a run that showed rows, leaves an empty grid with zero footers and an empty chart;
+// the executor's message is the only one.
+TEST_F(RegisterWindow, FailedQueryEmptiesTheGrid) {
+    ReportWindow* window = openFromMenu("&Informe de Compras", "INFORME DE COMPRAS");
+    ASSERT_NE(window, nullptr);
+    procesar(*window);
+    ASSERT_EQ(window->grid().model().rowCount(), 4);
+    ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_td RENAME TO zep_td_x")).ok);
+    procesar(*window);
+    ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_td_x RENAME TO zep_td")).ok);
+    EXPECT_EQ(window->grid().model().rowCount(), 0);
+    EXPECT_EQ(footers(window->grid()), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
+    EXPECT_TRUE(output::windowChart(window)->aData.value(0).isEmpty());
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
