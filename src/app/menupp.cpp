@@ -9,6 +9,8 @@
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
 #include "registers/c_todo.h"
+#include "registers/reports/r_lc2.h"
+#include "registers/reports/r_lv2.h"
 #include "statements/c_bal.h"
 #include "statements/c_epg.h"
 #include "statements/c_scc.h"
@@ -72,8 +74,10 @@ std::vector<Menu> mainMenuTable() {
          }},
         {QStringLiteral("Gestión Comercial"),
          {
-             item("&Informe de Ventas", "Ventas"),
-             item("&Informe de Compras", "Compras"),
+             item("&Informe de Ventas", "Ventas",
+                  [] { registers::R_LV2(qobject_cast<QWidget*>(appState().OWND0.data())); }),
+             item("&Informe de Compras", "Compras",
+                  [] { registers::R_LC2(qobject_cast<QWidget*>(appState().OWND0.data())); }),
          }},
         {QStringLiteral("Tablas"),
          {

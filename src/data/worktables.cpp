@@ -73,14 +73,14 @@ tmplds     t C2, vou N5, cuenta C10, glosa C60, fecha D, c10 N17.2, c12 N17.2, c
            c70 N17.2, c75..c77 N17.2, c79 N17.2
 tmplc      mesv C2, mtv C13, tbien C1, cdi C2, trenta C2, tmoda C1, pais C4, corr N6, glosa C60, vou N5,
            t C2, tl C1, serie C20, numero C40, numerox C40, doc C2, rdoc C2, nomdoc C20, tdoc C1, mpago C3,
-           rfecha D, rtdoc C2, rserie C20, rnumero C40, fecha D, fechad D, rut C15, tc N10.3, moneda C1,
+           rfecha D, rtdoc C2, rserie C20, rnumero C40, fecha D, fechad D, rut C15, tc N12.7, moneda C1,
            rs C60, iva1 N17.2, iva2 N17.2, neto1..neto9 N17.2, total N17.2, rmonto N17.2, snumero C40,
-           sfecha D, fechav D
+           sfecha D, fechav D, valneto N17.2, impuestos N17.2
 tmplv      mesv C2, mtv C13, tbien C1, cdi C2, trenta C2, tmoda C1, pais C4, corr N6, glosa C60, vou N5,
            t C2, tl C1, serie C20, numero C40, numerox C40, doc C2, rdoc C2, nomdoc C20, tdoc C1, mpago C3,
-           rfecha D, rtdoc C2, rserie C20, rnumero C40, fecha D, fechad D, rut C15, tc N10.3, moneda C1,
+           rfecha D, rtdoc C2, rserie C20, rnumero C40, fecha D, fechad D, rut C15, tc N12.7, moneda C1,
            rs C60, iva1 N17.2, iva2 N17.2, neto1..neto9 N17.2, total N17.2, rmonto N17.2, snumero C40,
-           sfecha D, fechav D
+           sfecha D, fechav D, valneto N17.2, impuestos N17.2
 tmpigv     reten N17.2, persep N17.2, factor N7.4, igva N17.2, igv2 N17.2, iva2 N17.2, igvm N17.2,
            trenta N17.2, ivac N17.2, ivac2 N17.2, netoc1 N17.2, netoc12 N17.2, netoc2..netoc9 N17.2,
            ivav N17.2, ivav2 N17.2, netov1 N17.2, netov12 N17.2, netov2..netov9 N17.2, netov10 N17.2,

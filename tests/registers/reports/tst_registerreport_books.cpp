@@ -1,0 +1,207 @@
+// The register reports on real books, MariaDB and a file company alike: a supplier and a customer whose
+// partner key differs from their tax number, each with a paid and an open document, checked in both
+// registers with the pending filter and without; the work-table rows as text; and the demo books giving
+// the same figures on both kinds.
+
+#include "registers/reports/registerreport_compute.h"
+
+#include "appstate/appstate.h"
+#include "data/csql.h"
+#include "data/fechasql.h"
+#include "data/worktables.h"
+#include "platform/xbase/workspace.h"
+#include "registers/reports/registerbooks.h"
+#include "schema/bookschema.h"
+#include "support/application.h"
+#include "support/bookcompany.h"
+#include "support/demobothkinds.h"
+#include "support/printers.h"
+#include "support/recordingpresenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::registers;
+using sql::Kind;
+using tandoril::testing::runOnBooks;
+using text::Decimal;
+
+namespace {
+
+// The work table's rows as "doc|fechad|numero|rut|rs|tc|neto1|iva1|iva2|total|t", texts trimmed.
+QStringList tableRows(xbase::WorkArea& table) {
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip())
+        rows << QStringList{table.text("doc").trimmed(),
+                            table.date("fechad").toString(QStringLiteral("dd/MM/yyyy")),
+                            table.text("numero").trimmed(),
+                            table.text("rut").trimmed(),
+                            table.text("rs").trimmed(),
+                            table.number("tc").toString(7),
+                            table.number("neto1").toString(2),
+                            table.number("iva1").toString(2),
+                            table.number("iva2").toString(2),
+                            table.number("total").toString(2),
+                            table.text("t").trimmed()}
+                    .join(u'|');
+    return rows;
+}
+
+QString condition(const QDate& date) {
+    return data::FECHASQL2(date);
+}
+
+RegisterOptions optionsFor(Register kind, bool pending) {
+    RegisterOptions options;
+    options.kind = kind;
+    options.taxAccount = kind == Register::Sales ? QStringLiteral("40112") : QStringLiteral("40111");
+    options.from = QDate(2024, 1, 1);
+    options.to = QDate(2024, 12, 31);
+    options.pending = pending;
+    return options;
+}
+
+} // namespace
+
+class RegisterBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    static void SetUpTestSuite() {
+        tandoril::testing::guiApp();
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_registers"), QStringLiteral("REGISTROS.mdb"),
+            [](sql::Connection& books, Kind, QString* failure) {
+                return tandoril::testing::writeRegisterBooks(books, failure);
+            });
+    }
+    static void TearDownTestSuite() {
+        tandoril::testing::useCompany(nullptr);
+        s_books.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
+    }
+    void TearDown() override { ws.closeAll(); }
+
+    // The computation's rows written into a work table of the register's layout, read back.
+    QStringList rowsOf(const RegisterReport& report, Register kind) {
+        const QString layout = registerBook(kind).layout;
+        const QString path = dir.filePath(layout);
+        ws.createTable(path, data::localTable(layout)->fields);
+        xbase::WorkArea& table =
+            ws.use(path, QStringLiteral("REG"), xbase::OpenOptions(xbase::Share::Exclusive));
+        writeRegisterRows(table, report, kind);
+        const QStringList rows = tableRows(table);
+        ws.close(QStringLiteral("REG"));
+        return rows;
+    }
+
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
+};
+
+TEST_P(RegisterBooks, PurchasesWithAndWithoutThePendingFilter) {
+    const RegisterReport all =
+        computeRegister(optionsFor(Register::Purchases, false), data::companyStream(), condition);
+    EXPECT_EQ(
+        rowsOf(all, Register::Purchases),
+        (QStringList{
+            "01|05/03/2024|F001-100|20512345678|DISTRIBUIDORA NORTE "
+            "SAC|0.0000000|1000.00|180.00|0.00|1180.00|",
+            "01|10/04/2024|F001-200|20512345678|DISTRIBUIDORA NORTE SAC|3.7123456|371.23|66.82|0.00|438.05|",
+            "01|10/04/2024|F001-200|20512345678|DISTRIBUIDORA NORTE SAC|3.7123456|185.62|0.00|18.56|204.18|",
+            "07|02/05/2024|F001-300|20512345678|DISTRIBUIDORA NORTE "
+            "SAC|0.0000000|-100.00|-18.00|0.00|-118.00|",
+        }));
+    EXPECT_EQ(all.totals.valorNeto(), Decimal::fromString(QStringLiteral("1456.85")));
+    EXPECT_EQ(all.totals.impuestos(), Decimal::fromString(QStringLiteral("247.38")));
+    EXPECT_EQ(all.totals.total, Decimal::fromString(QStringLiteral("1704.23")));
+
+    const RegisterReport open =
+        computeRegister(optionsFor(Register::Purchases, true), data::companyStream(), condition);
+    EXPECT_EQ(
+        rowsOf(open, Register::Purchases),
+        (QStringList{
+            "01|10/04/2024|F001-200|20512345678|DISTRIBUIDORA NORTE SAC|3.7123456|371.23|66.82|0.00|438.05|P",
+            "01|10/04/2024|F001-200|20512345678|DISTRIBUIDORA NORTE SAC|3.7123456|185.62|0.00|18.56|204.18|P",
+            "07|02/05/2024|F001-300|20512345678|DISTRIBUIDORA NORTE "
+            "SAC|0.0000000|-100.00|-18.00|0.00|-118.00|P",
+        }));
+    EXPECT_EQ(open.totals.valorNeto(), Decimal::fromString(QStringLiteral("456.85")));
+    EXPECT_EQ(open.totals.impuestos(), Decimal::fromString(QStringLiteral("67.38")));
+    EXPECT_EQ(open.totals.total, Decimal::fromString(QStringLiteral("524.23")));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_P(RegisterBooks, SalesWithAndWithoutThePendingFilter) {
+    const RegisterReport all =
+        computeRegister(optionsFor(Register::Sales, false), data::companyStream(), condition);
+    EXPECT_EQ(
+        rowsOf(all, Register::Sales),
+        (QStringList{
+            "01|01/03/2024|B001-0001 AL 0005|NO EXISTE|NO EXISTE|0.0000000|100.00|18.00|0.00|118.00|",
+            "01|15/02/2024|F001-00020|10456789012|COMERCIAL SUR EIRL|0.0000000|200.00|36.00|0.00|236.00|",
+            "01|01/02/2024|F001-00100|10456789012|COMERCIAL SUR EIRL|0.0000000|500.00|90.00|0.00|590.00|",
+        }));
+    EXPECT_EQ(all.totals.total, Decimal(944));
+
+    RegisterOptions customer = optionsFor(Register::Sales, true);
+    const RegisterReport open = computeRegister(customer, data::companyStream(), condition);
+    EXPECT_EQ(open.rows.size(), 2u);
+    EXPECT_EQ(open.totals.total, Decimal(354));
+
+    customer.partner = QStringLiteral("CLI01          ");
+    const RegisterReport one = computeRegister(customer, data::companyStream(), condition);
+    ASSERT_EQ(one.rows.size(), 1u);
+    EXPECT_EQ(one.rows[0].numero.trimmed(), QStringLiteral("F001-00020"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// An empty range and a reversed one give no rows and no message.
+TEST_P(RegisterBooks, EmptyRangeGivesAnEmptyReport) {
+    RegisterOptions options = optionsFor(Register::Purchases, true);
+    options.from = QDate(2024, 6, 1);
+    options.to = QDate(2024, 6, 30);
+    EXPECT_TRUE(computeRegister(options, data::companyStream(), condition).rows.empty());
+    std::swap(options.from, options.to);
+    const RegisterReport reversed = computeRegister(options, data::companyStream(), condition);
+    EXPECT_TRUE(reversed.rows.empty());
+    EXPECT_EQ(reversed.fault, RegisterFault::None);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, RegisterBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         tandoril::testing::kindName);
+
+using RegisterDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+// The demo company's registers: the same rows on both kinds, fewer with the pending filter, footers equal
+// to the column sums.
+TEST_F(RegisterDemoBooks, GiveTheSameFiguresOnBothKinds) {
+    for (const Register kind : {Register::Purchases, Register::Sales}) {
+        for (const bool pending : {false, true}) {
+            SCOPED_TRACE(registerBook(kind).title.toStdString() + (pending ? " pending" : ""));
+            RegisterOptions options = optionsFor(kind, pending);
+            options.from = QDate(tandoril::testing::kFixtureYear, 1, 1);
+            options.to = QDate(tandoril::testing::kFixtureYear, 12, 31);
+            use(Kind::MySql);
+            const RegisterReport onMaria = computeRegister(options, data::companyStream(), condition);
+            use(Kind::File);
+            const RegisterReport onFile = computeRegister(options, data::companyStream(), condition);
+            ASSERT_GT(onMaria.rows.size(), 10u);
+            EXPECT_EQ(onMaria.rows, onFile.rows);
+            EXPECT_EQ(onMaria.totals, registerTotals(onMaria.rows));
+            EXPECT_FALSE(onMaria.totals.total.isZero());
+            if (pending) {
+                const RegisterReport all =
+                    computeRegister(optionsFor(kind, false), data::companyStream(), condition);
+                EXPECT_LT(onMaria.rows.size(), all.rows.size());
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
