@@ -1,4 +1,4 @@
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 #include "platform/text/collation.h"
 #include "platform/text/cp1252.h"

@@ -1,8 +1,8 @@
 // The purchases report's entry functions over the register window.
 
-#include "registers/reports/r_lc2.h"
+#include "registers/r_lc2.h"
 
-#include "registers/reports/registerreport.h"
+#include "registers/registerreport.h"
 
 namespace tandoril::registers {
 

@@ -1,12 +1,12 @@
 // The sales report's entry functions over the register window, and the workbook "ventas".
 
-#include "registers/reports/r_lv2.h"
+#include "registers/r_lv2.h"
 
 #include "platform/gui/msgbox.h"
 #include "platform/sheet/xlsxsheet.h"
 #include "platform/shell/opener.h"
 #include "platform/xbase/workarea.h"
-#include "registers/reports/registerreport.h"
+#include "registers/registerreport.h"
 
 #include <QDir>
 

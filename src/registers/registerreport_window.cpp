@@ -2,7 +2,7 @@
 // runs the computation through the company's stream, fills the window's own work table and declares the
 // window.
 
-#include "registers/reports/registerreport.h"
+#include "registers/registerreport.h"
 
 #include "appstate/appstate.h"
 #include "data/csql.h"

@@ -5,7 +5,7 @@
 // R_LC2 and R_LV2 open it for their register.
 
 #include "output/brwbtnbar.h"
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 #include <QDate>
 

@@ -3,14 +3,14 @@
 // registers with the pending filter and without; the work-table rows as text; and the demo books giving
 // the same figures on both kinds.
 
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
-#include "registers/reports/registerbooks.h"
+#include "registers/registerbooks.h"
 #include "schema/bookschema.h"
 #include "support/application.h"
 #include "support/bookcompany.h"

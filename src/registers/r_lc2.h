@@ -6,7 +6,7 @@
 // "kvtcom" and the export.
 
 #include "output/brwbtnbar.h"
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 // split), the sales sort key, the SQL text and its bound values, the pending match by the line's partner
 // key and document, and the totals of what is kept.
 
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 #include "platform/sql/recordset.h"
 #include "support/printers.h"

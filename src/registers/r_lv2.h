@@ -5,7 +5,7 @@
 // missing customer, the print "kvtvta", and the workbook "ventas".
 
 #include "output/brwbtnbar.h"
-#include "registers/reports/registerreport_compute.h"
+#include "registers/registerreport_compute.h"
 
 #include <QString>
 #include <optional>
