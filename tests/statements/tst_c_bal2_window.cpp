@@ -78,6 +78,10 @@ protected:
         EXPECT_TRUE(shown.warnings.isEmpty()) << qPrintable(shown.warnings.join(u'\n'));
         const QString pdf = dir.filePath(pdfName);
         EXPECT_TRUE(report::writePdf(shown, pdf));
+        // A page to look at: pdftoppm -png -r 60 <build>/<name>.pdf
+        const QString kept = qEnvironmentVariable("TANDORIL_BINARY_DIR") + u'/' + pdfName;
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
         EXPECT_TRUE(text.waitForFinished(30000));
