@@ -95,13 +95,8 @@ sql::Statement unitResultQuery(const QString& unit) {
 void UnitResultBuilder::closeRun() {
     if (!m_run)
         return;
-    const auto found = std::find_if(m_concepts.begin(), m_concepts.end(),
-                                    [this](const ResultRow& row) { return row.item == m_run->item; });
-    if (found != m_concepts.end())
-        addInto(found->months, m_run->months);
-    else
-        m_concepts.push_back({m_run->cls + u'1', m_run->item,
-                              m_run->item.trimmed().isEmpty() ? kNoConcept : m_run->name, m_run->months});
+    mergeResultRow(m_concepts, {m_run->cls + u'1', m_run->item,
+                                m_run->item.trimmed().isEmpty() ? kNoConcept : m_run->name, m_run->months});
     m_run.reset();
 }
 
@@ -155,10 +150,23 @@ UnitResult UnitResultBuilder::finish() {
                    fixedRow("R1", QString(30, u'=')),
                    {QStringLiteral("R2"), blank, QString::fromUtf8("Utilidad/Pérdida"), net}};
     result.rows.insert(result.rows.end(), m_concepts.begin(), m_concepts.end());
-    std::stable_sort(result.rows.begin(), result.rows.end(), [](const ResultRow& a, const ResultRow& b) {
-        return text::compare(a.pg + a.item, b.pg + b.item) < 0;
-    });
+    sortResultRows(result.rows);
     return result;
+}
+
+void mergeResultRow(std::vector<ResultRow>& rows, ResultRow row) {
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&row](const ResultRow& held) { return held.item == row.item; });
+    if (found != rows.end())
+        addInto(found->months, row.months);
+    else
+        rows.push_back(std::move(row));
+}
+
+void sortResultRows(std::vector<ResultRow>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const ResultRow& a, const ResultRow& b) {
+        return text::compare(a.pg.leftJustified(2, u' ') + a.item, b.pg.leftJustified(2, u' ') + b.item) < 0;
+    });
 }
 
 UnitResult unitResultRows(const sql::RecordSet& lines, ResultMonthOf monthOf) {
@@ -232,7 +240,6 @@ sql::Statement conceptLinesQuery(const QString& unit, const QString& item) {
 std::vector<ConceptLine> conceptLines(const sql::RecordSet& lines) {
     const Columns columns(lines);
     std::vector<ConceptLine> result;
-    Decimal balance;
     for (qsizetype row = firstRow(lines); row < lines.rowCount(); ++row) {
         ConceptLine line;
         line.cc = columns.text(row, u"cc");
@@ -251,13 +258,20 @@ std::vector<ConceptLine> conceptLines(const sql::RecordSet& lines) {
         line.codigo = columns.text(row, u"cuenta");
         line.nombre = columns.text(row, u"nombre");
         line.rs = columns.text(row, u"rs");
-        if (result.empty() || result.back().codigo != line.codigo)
-            balance = Decimal();
-        balance = balance - line.debe + line.haber;
-        line.saldo = balance;
         result.push_back(std::move(line));
     }
+    runningBalances(result);
     return result;
+}
+
+void runningBalances(std::vector<ConceptLine>& lines) {
+    Decimal balance;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == 0 || lines[i - 1].codigo != lines[i].codigo)
+            balance = Decimal();
+        balance = balance - lines[i].debe + lines[i].haber;
+        lines[i].saldo = balance;
+    }
 }
 
 std::vector<ConceptLine> computeConceptLines(const QString& unit, const QString& item,

@@ -107,6 +107,12 @@ private:
     ResultAmounts m_expense{};
 };
 
+// The row builder's two steps, shared by the statements laid out in these rows: adds the row's amounts
+// into the row of the same item (compared at full width) or appends it; sorts rows by pg (two characters),
+// then item, by the collation, rows of equal keys keeping their order.
+void mergeResultRow(std::vector<ResultRow>& rows, ResultRow row);
+void sortResultRows(std::vector<ResultRow>& rows);
+
 // The statement of one record set of lines.
 UnitResult unitResultRows(const sql::RecordSet& lines, ResultMonthOf monthOf);
 
@@ -145,6 +151,10 @@ sql::Statement conceptLinesQuery(const QString& unit, const QString& item);
 std::vector<ConceptLine> conceptLines(const sql::RecordSet& lines);
 std::vector<ConceptLine> computeConceptLines(const QString& unit, const QString& item,
                                              const sql::Query& query);
+
+// The detail's running balance: - debe + haber, starting again at 0 whenever codigo differs from the
+// previous line's.
+void runningBalances(std::vector<ConceptLine>& lines);
 
 // Writes detail rows into the open table (exclusively open), in order.
 void writeConceptLines(xbase::WorkArea& table, const std::vector<ConceptLine>& lines);
