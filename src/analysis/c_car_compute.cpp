@@ -276,6 +276,85 @@ bool appendRow(xbase::WorkArea& table, const TableFields& f, const EcarRow& row)
     return true;
 }
 
+// Writes a text column of the line into a field straight from the set's UTF-8 (a NULL or missing column
+// as `blank`), the same text as value(...).textOr(blank) gives.
+void copyText(xbase::WorkArea& table, xbase::FieldRef field, const sql::RecordSet& lines, qsizetype line,
+              int column, const QString& blank) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(line, column))
+        table.setTextUtf8(field, *utf8);
+    else
+        table.setText(field, lines.value(line, column).textOr(blank));
+}
+
+// Whether a text column of the line, without its surrounding blanks, is the one letter (a NULL or missing
+// column reads as a blank).
+bool isLetter(const sql::RecordSet& lines, qsizetype line, int column, char16_t letter) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(line, column)) {
+        const bool ascii = std::all_of(utf8->begin(), utf8->end(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii) {
+            std::string_view view = *utf8;
+            const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (!view.empty() && space(view.front()))
+                view.remove_prefix(1);
+            while (!view.empty() && space(view.back()))
+                view.remove_suffix(1);
+            return view.size() == 1 && char16_t(view.front()) == letter;
+        }
+    }
+    const QString text = lines.value(line, column).textOr(QStringLiteral(" "));
+    return QStringView(text).trimmed() == QStringView(&letter, 1);
+}
+
+// The line's debit and credit in local currency.
+std::pair<Decimal, Decimal> lineAmounts(const sql::RecordSet& lines, qsizetype line, const LineColumns& c,
+                                        const Decimal& rate) {
+    Decimal debe = lines.value(line, c.debe).numberOr(0), haber = lines.value(line, c.haber).numberOr(0);
+    if (isLetter(lines, line, c.moneda, u'D')) {
+        debe = (debe * rate).amount();
+        haber = (haber * rate).amount();
+    }
+    return {debe, haber};
+}
+
+// Appends the row of one line, as lineRow makes it, its texts copied from the set without QStrings between;
+// false when the table took no row.
+bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordSet& lines, qsizetype line,
+                const LineColumns& c, const std::pair<Decimal, Decimal>& amounts, const QDate& fechav,
+                const Decimal& saldo, const PartnerNames& names) {
+    static const QString blank = QStringLiteral(" ");
+    if (!table.tryAppend())
+        return false;
+    const auto text = [&](xbase::FieldRef field, int column) {
+        copyText(table, field, lines, line, column, blank);
+    };
+    if (!isLetter(lines, line, c.cta, u'B')) {
+        const QString rs = c.rs >= 0 ? lines.value(line, c.rs).textOr(blank)
+                                     : names.value(lines.value(line, c.rut).textOr(blank), blank);
+        table.setText(f.rs, rs);
+        table.setText(f.glosa, rs);
+    } else {
+        table.setText(f.rs, QString());
+        text(f.glosa, c.glosa);
+    }
+    text(f.mtv, c.mtv);
+    table.setNumber(f.vou, static_cast<int>(lines.value(line, c.vou).numberOr(0).toLongLong()));
+    text(f.mesv, c.mesv);
+    text(f.t, c.t);
+    table.setDate(f.fecha, lines.value(line, c.fecha).toDate());
+    table.setDate(f.fechav, fechav);
+    table.setNumber(f.debe, amounts.first);
+    table.setNumber(f.haber, amounts.second);
+    table.setNumber(f.saldo, saldo);
+    text(f.numero, c.numero);
+    text(f.mesc, c.mesc);
+    text(f.moneda, c.moneda);
+    text(f.doc, c.doc);
+    text(f.rut, c.rut);
+    text(f.ecar, c.ecar);
+    text(f.cuenta, c.cuenta);
+    return true;
+}
+
 } // namespace
 
 std::vector<EcarRow> ecarRows(const sql::RecordSet& lines, const EcarOptions& options, const Decimal& rate,
@@ -375,18 +454,19 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         named && stream(ecarStreamQuery(options, dateCondition), [&](const sql::RecordSet& lines) {
             const LineColumns columns(lines);
             for (qsizetype line = 0; line < lines.rowCount(); ++line) {
-                std::optional<EcarRow> row = lineRow(lines, line, columns, rate, &names);
-                if (!row)
+                const std::pair<Decimal, Decimal> amounts = lineAmounts(lines, line, columns, rate);
+                if (amounts.first.isZero() && amounts.second.isZero())
                     continue;
-                if (row->fechav < options.from) {
-                    before += row->debe - row->haber;
+                const QDate fechav = lines.value(line, columns.fechav).toDate();
+                if (fechav < options.from) {
+                    before += amounts.first - amounts.second;
                     continue;
                 }
                 if (!opened)
                     open();
-                balance += row->debe - row->haber;
-                row->saldo = inOrder ? balance : Decimal();
-                appendRow(table, fields, *row);
+                balance += amounts.first - amounts.second;
+                appendLine(table, fields, lines, line, columns, amounts, fechav,
+                           inOrder ? balance : Decimal(), names);
                 if (inOrder)
                     balances << balance.toDouble();
             }

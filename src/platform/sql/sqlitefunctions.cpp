@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <array>
 
 namespace tandoril::sql {
 namespace {
@@ -131,16 +132,17 @@ private:
     const unsigned char* m_end;
 };
 
-// The ESWIN order of two Windows-1252 characters, upper-cased: equal weights are told apart by the byte.
+// The ESWIN order of two Windows-1252 characters, upper-cased: the weight of each upper-cased byte. The
+// weights are a permutation of the bytes, so equal weights mean equal upper-cased bytes.
 int compareUpper(unsigned char a, unsigned char b) {
-    const unsigned char x = text::eswinUpper(a);
-    const unsigned char y = text::eswinUpper(b);
-    if (x == y)
-        return 0;
-    const int wx = text::eswinWeight(x), wy = text::eswinWeight(y);
-    if (wx != wy)
-        return wx < wy ? -1 : 1;
-    return x < y ? -1 : 1;
+    static const std::array<unsigned short, 256> weights = [] {
+        std::array<unsigned short, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            table[byte] = text::eswinWeight(text::eswinUpper(static_cast<unsigned char>(byte)));
+        return table;
+    }();
+    const int x = weights[a], y = weights[b];
+    return x == y ? 0 : (x < y ? -1 : 1);
 }
 
 int compareBytes(const QByteArray& left, const QByteArray& right) {
