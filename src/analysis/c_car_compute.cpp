@@ -203,9 +203,9 @@ private:
 };
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
-// partner's name in place of its description: from the line's "rs" when it has one, else from `names`.
+// partner's name, the line's "rs", in place of its description.
 std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, const LineColumns& c,
-                               const Decimal& rate, const PartnerNames* names = nullptr) {
+                               const Decimal& rate) {
     static const QString blank = QStringLiteral(" ");
     const auto value = [&lines, line](int at) { return lines.value(line, at); };
     EcarRow row;
@@ -216,10 +216,7 @@ std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, cons
         return std::nullopt;
     row.rut = value(c.rut).textOr(blank);
     if (QStringView(value(c.cta).textOr(blank)).trimmed() != u"B") {
-        if (c.rs >= 0 || names == nullptr)
-            row.rs = value(c.rs).textOr(blank);
-        else
-            row.rs = names->value(row.rut, blank);
+        row.rs = value(c.rs).textOr(blank);
         row.glosa = row.rs;
     } else {
         row.glosa = value(c.glosa).textOr(blank);
@@ -328,8 +325,8 @@ std::pair<Decimal, Decimal> lineAmounts(const sql::RecordSet& lines, qsizetype l
     return {debe, haber};
 }
 
-// Appends the row of one line, as lineRow makes it, its texts copied from the set without QStrings between;
-// false when the table took no row.
+// Appends the row of one line as lineRow makes it, the partner's name from `names` when the lines carry
+// none, its texts copied from the set without QStrings between; false when the table took no row.
 bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordSet& lines, qsizetype line,
                 const LineColumns& c, const std::pair<Decimal, Decimal>& amounts, const QDate& fechav,
                 const Decimal& saldo, const PartnerNames& names) {
