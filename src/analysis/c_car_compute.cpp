@@ -7,7 +7,10 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace tandoril::analysis {
@@ -182,8 +185,21 @@ struct LineColumns {
 class PartnerNames {
 public:
     void insert(const QString& rut, const QString& name) {
-        m_names.insert(withoutTrailingBlanks(rut), name);
-        m_upper.insert(text::upper(withoutTrailingBlanks(rut)), name);
+        const QString key = withoutTrailingBlanks(rut);
+        m_names.insert(key, name);
+        m_upper.insert(text::upper(key), name);
+        m_utf8.insert_or_assign(key.toStdString(), name);
+    }
+    // The name for the line's rut, found by its UTF-8 bytes as the set keeps them when they are a rut as
+    // written (the keys are well-formed UTF-8, so a hit is the same partner value(QString) finds).
+    QString value(const sql::RecordSet& lines, qsizetype line, int column, const QString& fallback) const {
+        if (std::optional<std::string_view> utf8 = lines.utf8(line, column)) {
+            while (!utf8->empty() && utf8->back() == ' ')
+                utf8->remove_suffix(1);
+            if (const auto found = m_utf8.find(*utf8); found != m_utf8.end())
+                return found->second;
+        }
+        return value(lines.value(line, column).textOr(fallback), fallback);
     }
     QString value(const QString& rut, const QString& fallback) const {
         const QString key = withoutTrailingBlanks(rut);
@@ -199,7 +215,12 @@ private:
             --end;
         return text.left(end);
     }
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
     QHash<QString, QString> m_names, m_upper;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_utf8;
 };
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
@@ -337,8 +358,8 @@ bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordS
         copyText(table, field, lines, line, column, blank);
     };
     if (!isLetter(lines, line, c.cta, u'B')) {
-        const QString rs = c.rs >= 0 ? lines.value(line, c.rs).textOr(blank)
-                                     : names.value(lines.value(line, c.rut).textOr(blank), blank);
+        const QString rs =
+            c.rs >= 0 ? lines.value(line, c.rs).textOr(blank) : names.value(lines, line, c.rut, blank);
         table.setText(f.rs, rs);
         table.setText(f.glosa, rs);
     } else {
