@@ -1,7 +1,7 @@
 // The account statement on the demo books, for the bank or partner account (or concept) whose historic
 // statement over the year comes nearest 100,000 lines:
-//   c_car       CALECAR (its query through CSQL, the work table filled with the running balance) against the
-//               same query read by the streaming peer
+//   c_car       CALECAR (its queries read in chunks, the work table filled with the running balance)
+//               against the same queries read by the streaming peer
 //   c_car/open  PANTECAR from the call until its window is shown with the grid's rows painted
 // Goals: the computation within 1.1 times the peer; the window open within 1 s.
 
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tandoril::bench {
 
@@ -74,8 +75,14 @@ void registerAccountStatement(ReportBench& bench) {
             *choice = statementNear(bench, kWantedLines);
         return statementOptions(*choice);
     };
+    // What the computation reads: the partners' names (none for the banks), then the lines.
     const auto statements = [options] {
-        return Statements{analysis::ecarQuery(options(), [](const QDate& d) { return data::FECHASQL2(d); })};
+        const analysis::EcarOptions o = options();
+        Statements read;
+        if (sql::Statement partners = analysis::ecarPartnersQuery(o); !partners.text.isEmpty())
+            read.push_back(std::move(partners));
+        read.push_back(analysis::ecarStreamQuery(o, [](const QDate& d) { return data::FECHASQL2(d); }));
+        return read;
     };
     bench.compare(
         "c_car",

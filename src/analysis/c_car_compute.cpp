@@ -7,7 +7,10 @@
 #include <QHash>
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 namespace tandoril::analysis {
@@ -182,8 +185,21 @@ struct LineColumns {
 class PartnerNames {
 public:
     void insert(const QString& rut, const QString& name) {
-        m_names.insert(withoutTrailingBlanks(rut), name);
-        m_upper.insert(text::upper(withoutTrailingBlanks(rut)), name);
+        const QString key = withoutTrailingBlanks(rut);
+        m_names.insert(key, name);
+        m_upper.insert(text::upper(key), name);
+        m_utf8.insert_or_assign(key.toStdString(), name);
+    }
+    // The name for the line's rut, found by its UTF-8 bytes as the set keeps them when they are a rut as
+    // written (the keys are well-formed UTF-8, so a hit is the same partner value(QString) finds).
+    QString value(const sql::RecordSet& lines, qsizetype line, int column, const QString& fallback) const {
+        if (std::optional<std::string_view> utf8 = lines.utf8(line, column)) {
+            while (!utf8->empty() && utf8->back() == ' ')
+                utf8->remove_suffix(1);
+            if (const auto found = m_utf8.find(*utf8); found != m_utf8.end())
+                return found->second;
+        }
+        return value(lines.value(line, column).textOr(fallback), fallback);
     }
     QString value(const QString& rut, const QString& fallback) const {
         const QString key = withoutTrailingBlanks(rut);
@@ -199,13 +215,18 @@ private:
             --end;
         return text.left(end);
     }
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
     QHash<QString, QString> m_names, m_upper;
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_utf8;
 };
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
-// partner's name in place of its description: from the line's "rs" when it has one, else from `names`.
+// partner's name, the line's "rs", in place of its description.
 std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, const LineColumns& c,
-                               const Decimal& rate, const PartnerNames* names = nullptr) {
+                               const Decimal& rate) {
     static const QString blank = QStringLiteral(" ");
     const auto value = [&lines, line](int at) { return lines.value(line, at); };
     EcarRow row;
@@ -216,10 +237,7 @@ std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, cons
         return std::nullopt;
     row.rut = value(c.rut).textOr(blank);
     if (QStringView(value(c.cta).textOr(blank)).trimmed() != u"B") {
-        if (c.rs >= 0 || names == nullptr)
-            row.rs = value(c.rs).textOr(blank);
-        else
-            row.rs = names->value(row.rut, blank);
+        row.rs = value(c.rs).textOr(blank);
         row.glosa = row.rs;
     } else {
         row.glosa = value(c.glosa).textOr(blank);
@@ -273,6 +291,97 @@ bool appendRow(xbase::WorkArea& table, const TableFields& f, const EcarRow& row)
     table.setText(f.rut, row.rut);
     table.setText(f.ecar, row.ecar);
     table.setText(f.cuenta, row.cuenta);
+    return true;
+}
+
+// A balance as the chart's value: the double nearest the decimal, as Decimal::toDouble gives it. A balance
+// in whole cents below 2^53 cents is divided as two exact doubles, which rounds the same, without text.
+double chartValue(const Decimal& balance) {
+    static_assert(Decimal::kScale == 10, "a cent is 10^8 units");
+    constexpr __int128 kUnitsPerCent = 100000000;
+    constexpr __int128 kExact = __int128(1) << 53;
+    const __int128 units = balance.units();
+    if (units % kUnitsPerCent == 0 && units / kUnitsPerCent < kExact && units / kUnitsPerCent > -kExact)
+        return static_cast<double>(static_cast<long long>(units / kUnitsPerCent)) / 100.0;
+    return balance.toDouble();
+}
+
+// Writes a text column of the line into a field straight from the set's UTF-8 (a NULL or missing column
+// as `blank`), the same text as value(...).textOr(blank) gives.
+void copyText(xbase::WorkArea& table, xbase::FieldRef field, const sql::RecordSet& lines, qsizetype line,
+              int column, const QString& blank) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(line, column))
+        table.setTextUtf8(field, *utf8);
+    else
+        table.setText(field, lines.value(line, column).textOr(blank));
+}
+
+// Whether a text column of the line, without its surrounding blanks, is the one letter (a NULL or missing
+// column reads as a blank).
+bool isLetter(const sql::RecordSet& lines, qsizetype line, int column, char16_t letter) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(line, column)) {
+        const bool ascii = std::all_of(utf8->begin(), utf8->end(), [](char c) { return uchar(c) < 0x80; });
+        if (ascii) {
+            std::string_view view = *utf8;
+            const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (!view.empty() && space(view.front()))
+                view.remove_prefix(1);
+            while (!view.empty() && space(view.back()))
+                view.remove_suffix(1);
+            return view.size() == 1 && char16_t(view.front()) == letter;
+        }
+    }
+    const QString text = lines.value(line, column).textOr(QStringLiteral(" "));
+    return QStringView(text).trimmed() == QStringView(&letter, 1);
+}
+
+// The line's debit and credit in local currency.
+std::pair<Decimal, Decimal> lineAmounts(const sql::RecordSet& lines, qsizetype line, const LineColumns& c,
+                                        const Decimal& rate) {
+    Decimal debe = lines.value(line, c.debe).numberOr(0), haber = lines.value(line, c.haber).numberOr(0);
+    if (isLetter(lines, line, c.moneda, u'D')) {
+        debe = (debe * rate).amount();
+        haber = (haber * rate).amount();
+    }
+    return {debe, haber};
+}
+
+// Appends the row of one line as lineRow makes it, the partner's name from `names` when the lines carry
+// none, its texts copied from the set without QStrings between; false when the table took no row.
+bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordSet& lines, qsizetype line,
+                const LineColumns& c, const std::pair<Decimal, Decimal>& amounts, const QDate& fechav,
+                const Decimal& saldo, const PartnerNames& names) {
+    static const QString blank = QStringLiteral(" ");
+    if (!table.tryAppend())
+        return false;
+    const auto text = [&](xbase::FieldRef field, int column) {
+        copyText(table, field, lines, line, column, blank);
+    };
+    if (!isLetter(lines, line, c.cta, u'B')) {
+        const QString rs =
+            c.rs >= 0 ? lines.value(line, c.rs).textOr(blank) : names.value(lines, line, c.rut, blank);
+        table.setText(f.rs, rs);
+        table.setText(f.glosa, rs);
+    } else {
+        table.setText(f.rs, QString());
+        text(f.glosa, c.glosa);
+    }
+    text(f.mtv, c.mtv);
+    table.setNumber(f.vou, static_cast<int>(lines.value(line, c.vou).numberOr(0).toLongLong()));
+    text(f.mesv, c.mesv);
+    text(f.t, c.t);
+    table.setDate(f.fecha, lines.value(line, c.fecha).toDate());
+    table.setDate(f.fechav, fechav);
+    table.setNumber(f.debe, amounts.first);
+    table.setNumber(f.haber, amounts.second);
+    table.setNumber(f.saldo, saldo);
+    text(f.numero, c.numero);
+    text(f.mesc, c.mesc);
+    text(f.moneda, c.moneda);
+    text(f.doc, c.doc);
+    text(f.rut, c.rut);
+    text(f.ecar, c.ecar);
+    text(f.cuenta, c.cuenta);
     return true;
 }
 
@@ -368,27 +477,28 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         opening.saldo = inOrder ? before : Decimal();
         appendRow(table, fields, opening);
         balance = before;
-        balances << balance.toDouble();
+        balances << chartValue(balance);
         opened = true;
     };
     const bool read =
         named && stream(ecarStreamQuery(options, dateCondition), [&](const sql::RecordSet& lines) {
             const LineColumns columns(lines);
             for (qsizetype line = 0; line < lines.rowCount(); ++line) {
-                std::optional<EcarRow> row = lineRow(lines, line, columns, rate, &names);
-                if (!row)
+                const std::pair<Decimal, Decimal> amounts = lineAmounts(lines, line, columns, rate);
+                if (amounts.first.isZero() && amounts.second.isZero())
                     continue;
-                if (row->fechav < options.from) {
-                    before += row->debe - row->haber;
+                const QDate fechav = lines.value(line, columns.fechav).toDate();
+                if (fechav < options.from) {
+                    before += amounts.first - amounts.second;
                     continue;
                 }
                 if (!opened)
                     open();
-                balance += row->debe - row->haber;
-                row->saldo = inOrder ? balance : Decimal();
-                appendRow(table, fields, *row);
+                balance += amounts.first - amounts.second;
+                appendLine(table, fields, lines, line, columns, amounts, fechav,
+                           inOrder ? balance : Decimal(), names);
                 if (inOrder)
-                    balances << balance.toDouble();
+                    balances << chartValue(balance);
             }
             if (inOrder && opened && rowsFinal)
                 rowsFinal();
@@ -413,7 +523,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         for (table.goTop(); !table.eof(); table.skip()) {
             balance += table.number(fields.debe) - table.number(fields.haber);
             table.setNumber(fields.saldo, balance);
-            balances << balance.toDouble();
+            balances << chartValue(balance);
         }
     }
     return balances;

@@ -35,6 +35,26 @@ public:
     EcarTitles titles;
     bool edited = false;
     std::function<void()> closedAfterEdit;
+
+    // The chart hand-over this window wrote last (VTIPY, WDATS): shared, not copied. A statement of
+    // 100,000 lines hands over as many labels and balances; they go when the window goes, unless another
+    // window has written its own since.
+    void wroteChart(const AppState& state) {
+        m_labels = state.VTIPY;
+        m_values = state.WDATS;
+    }
+    void releaseChart(AppState& state) {
+        if (!m_labels.isEmpty() && state.VTIPY.isSharedWith(m_labels) && state.WDATS.isSharedWith(m_values)) {
+            state.VTIPY = {QStringLiteral(" ")};
+            state.WDATS.clear();
+        }
+        m_labels.clear();
+        m_values.clear();
+    }
+
+private:
+    QStringList m_labels;
+    QList<QList<double>> m_values;
 };
 
 EcarSession* sessionOf(const QWidget* widget) {
@@ -110,6 +130,7 @@ gui::ChartRequest chart() {
 void declareSession(gui::ReportWindowDefinition& def, EcarSession* session) {
     def.alias = session->table.alias;
     def.afterExit = [session] {
+        session->releaseChart(appState());
         if (session->edited && session->closedAfterEdit)
             session->closedAfterEdit();
     };
@@ -188,6 +209,8 @@ void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
     };
     const EcarResult result = fillStatement(options, window.workspace(), session->table, showFirstScreen);
     session->titles = result.titles;
+    if (result.ok)
+        session->wroteChart(appState());
     grid.refresh();
     // The drill-down has no chart.
     if (window.definition().chart.type == 0)

@@ -166,6 +166,37 @@ TEST_P(Statement, TwoStatementsAtOnceKeepTheirOwnRows) {
     EXPECT_NE(xbase::Workspace::instance().find(second->grid().alias()), nullptr);
 }
 
+// The chart hand-over of a statement (a label and a balance per row) goes with the window that wrote it,
+// and stays while it is another window's.
+TEST_P(Statement, ChartHandOverGoesWithTheWindowThatWroteItLast) {
+    const auto open = [](const QString& code) {
+        return PANTECAR({{1, code, code, kEveryState, QDate(2024, 1, 1), QDate(2024, 6, 30),
+                          QStringLiteral("   "), 1, kAll15},
+                         {}});
+    };
+    const auto close = [](gui::ReportWindow* window) {
+        const QPointer<gui::ReportWindow> closing = window;
+        window->salir();
+        return waitFor("the statement to close", [&closing] { return closing.isNull(); });
+    };
+    gui::ReportWindow* first = open(QStringLiteral("1041"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(appState().VTIPY.size(), 3);
+    gui::ReportWindow* second = open(kPayable);
+    ASSERT_NE(second, nullptr);
+    const QStringList secondLabels = appState().VTIPY;
+    ASSERT_EQ(secondLabels.size(), 2);
+
+    ASSERT_TRUE(close(first));
+    EXPECT_EQ(appState().VTIPY, secondLabels);
+    ASSERT_EQ(appState().WDATS.size(), 1);
+    EXPECT_EQ(appState().WDATS.constFirst().size(), 2);
+
+    ASSERT_TRUE(close(second));
+    EXPECT_EQ(appState().VTIPY, QStringList{QStringLiteral(" ")});
+    EXPECT_TRUE(appState().WDATS.isEmpty());
+}
+
 TEST_P(Statement, StandAloneWindowComputesOnProcesar) {
     gui::ReportWindow* window = C_CAR();
     ASSERT_NE(window, nullptr);

@@ -99,6 +99,16 @@ public:
         }
     }
 
+    std::optional<std::string_view> utf8At(qsizetype row) const {
+        if (m_mode != Mode::Text || row < 0 || row >= m_size || m_null[static_cast<size_t>(row)])
+            return std::nullopt;
+        const quint64 ref = m_textRefs[static_cast<size_t>(row)];
+        const quint64 length = ref & kBigLength;
+        if (length == kBigLength)
+            return std::string_view(m_bigTexts[ref >> 20]);
+        return std::string_view(m_blocks[ref >> 40]).substr((ref >> 20) & 0xFFFFF, length);
+    }
+
 private:
     enum class Mode { Undecided, Text, Number, Date, Mixed };
 
@@ -236,6 +246,12 @@ Value RecordSet::value(qsizetype row, int column) const {
     if (column < 0 || column >= columnCount())
         return {};
     return m_columns[static_cast<size_t>(column)]->at(row);
+}
+
+std::optional<std::string_view> RecordSet::utf8(qsizetype row, int column) const {
+    if (column < 0 || column >= columnCount())
+        return std::nullopt;
+    return m_columns[static_cast<size_t>(column)]->utf8At(row);
 }
 
 bool operator==(const RecordSet& a, const RecordSet& b) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
     // Index of the named column, or -1.
     int columnIndex(QAnyStringView name) const;
     Value value(qsizetype row, int column) const;
+    // The UTF-8 bytes of a text value as the set keeps them, without making a QString; none for NULL, for
+    // values of other kinds and for columns of mixed kinds (read those with value()). Valid while the set is.
+    std::optional<std::string_view> utf8(qsizetype row, int column) const;
     qsizetype cursor() const { return m_cursor; }
     bool isEmpty() const { return m_rows == 0; }
 

@@ -319,9 +319,10 @@ OpenResult openSqlite(const ConnectionOptions& options) {
     }
     file.close();
 
+    // A connection is used by one thread at a time: no lock taken around every call to the library.
     sqlite3* opened = nullptr;
-    const int rc =
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &opened, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &opened,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     DatabaseHandle db(opened);
     if (rc != SQLITE_OK) {
         result.error = engineError(db.get(), rc);

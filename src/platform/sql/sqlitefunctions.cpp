@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <algorithm>
+#include <array>
 
 namespace tandoril::sql {
 namespace {
@@ -60,37 +61,119 @@ void rightFunction(sqlite3_context* context, int, sqlite3_value** argv) {
     leftOrRight(context, argv, false);
 }
 
-// A UTF-8 text as Windows-1252 bytes without its trailing blanks.
-QByteArray collationKey(const void* data, int bytes) {
-    const auto* text = static_cast<const unsigned char*>(data);
+// A UTF-8 text without its trailing blanks (a blank is never part of a longer character).
+int withoutTrailingBlanks(const unsigned char* text, int bytes) {
     while (bytes > 0 && text[bytes - 1] == ' ')
         --bytes;
-    bool ascii = true;
-    for (int i = 0; i < bytes && ascii; ++i)
-        ascii = text[i] < 0x80;
-    if (ascii)
-        return QByteArray(static_cast<const char*>(data), bytes);
-    return text::toCp1252(QString::fromUtf8(static_cast<const char*>(data), bytes));
+    return bytes;
 }
 
-// The ESWIN order on upper-cased text: equal weights are told apart by the upper-cased byte.
-int eswinNoCase(void*, int aBytes, const void* a, int bBytes, const void* b) {
-    const QByteArray left = collationKey(a, aBytes);
-    const QByteArray right = collationKey(b, bBytes);
+// A UTF-8 text as Windows-1252 bytes, the slow way: for texts the reader below leaves aside.
+QByteArray cp1252Bytes(const unsigned char* text, int bytes) {
+    return text::toCp1252(QString::fromUtf8(reinterpret_cast<const char*>(text), bytes));
+}
+
+// Reads a well-formed UTF-8 text character by character as Windows-1252 bytes, without copying it. A
+// malformed sequence or a byte order mark stops it (kUnsure): the caller then converts both texts
+// whole, as Qt reads such bytes.
+class Cp1252Reader {
+public:
+    static constexpr int kEnd = -1;
+    static constexpr int kUnsure = -2;
+
+    Cp1252Reader(const unsigned char* text, int bytes) : m_at(text), m_end(text + bytes) {}
+
+    int next() {
+        if (m_at == m_end)
+            return kEnd;
+        const unsigned char lead = *m_at;
+        if (lead < 0x80) {
+            ++m_at;
+            return lead;
+        }
+        int length = 0;
+        char32_t unicode = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            unicode = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            unicode = lead & 0x0F;
+            if (lead == 0xE0)
+                low = 0xA0; // no overlong form
+            else if (lead == 0xED)
+                high = 0x9F; // no surrogate
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            unicode = lead & 0x07;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F; // nothing past U+10FFFF
+        } else {
+            return kUnsure;
+        }
+        if (m_end - m_at < length || m_at[1] < low || m_at[1] > high)
+            return kUnsure;
+        for (int i = 1; i < length; ++i) {
+            if ((m_at[i] & 0xC0) != 0x80)
+                return kUnsure;
+            unicode = (unicode << 6) | (m_at[i] & 0x3F);
+        }
+        if (unicode == 0xFEFF)
+            return kUnsure;
+        m_at += length;
+        return static_cast<unsigned char>(text::toCp1252(unicode));
+    }
+
+private:
+    const unsigned char* m_at;
+    const unsigned char* m_end;
+};
+
+// The ESWIN order of two Windows-1252 characters, upper-cased: the weight of each upper-cased byte. The
+// weights are a permutation of the bytes, so equal weights mean equal upper-cased bytes.
+int compareUpper(unsigned char a, unsigned char b) {
+    static const std::array<unsigned short, 256> weights = [] {
+        std::array<unsigned short, 256> table{};
+        for (int byte = 0; byte < 256; ++byte)
+            table[byte] = text::eswinWeight(text::eswinUpper(static_cast<unsigned char>(byte)));
+        return table;
+    }();
+    const int x = weights[a], y = weights[b];
+    return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+int compareBytes(const QByteArray& left, const QByteArray& right) {
     const qsizetype common = std::min(left.size(), right.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const unsigned char x = text::eswinUpper(static_cast<unsigned char>(left[i]));
-        const unsigned char y = text::eswinUpper(static_cast<unsigned char>(right[i]));
-        if (x == y)
-            continue;
-        const int wx = text::eswinWeight(x), wy = text::eswinWeight(y);
-        if (wx != wy)
-            return wx < wy ? -1 : 1;
-        return x < y ? -1 : 1;
+        if (const int order =
+                compareUpper(static_cast<unsigned char>(left[i]), static_cast<unsigned char>(right[i])))
+            return order;
     }
     if (left.size() == right.size())
         return 0;
     return left.size() < right.size() ? -1 : 1;
+}
+
+// The ESWIN order on upper-cased Windows-1252 text, without regard to trailing blanks. It runs for every
+// comparison of a sort, so it reads both texts in place; only malformed text is converted first.
+int eswinNoCase(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    const auto* left = static_cast<const unsigned char*>(a);
+    const auto* right = static_cast<const unsigned char*>(b);
+    aBytes = withoutTrailingBlanks(left, aBytes);
+    bBytes = withoutTrailingBlanks(right, bBytes);
+    Cp1252Reader x(left, aBytes), y(right, bBytes);
+    for (;;) {
+        const int cx = x.next(), cy = y.next();
+        if (cx == Cp1252Reader::kUnsure || cy == Cp1252Reader::kUnsure)
+            return compareBytes(cp1252Bytes(left, aBytes), cp1252Bytes(right, bBytes));
+        if (cx == Cp1252Reader::kEnd || cy == Cp1252Reader::kEnd)
+            return cx == cy ? 0 : (cx == Cp1252Reader::kEnd ? -1 : 1);
+        if (const int order = compareUpper(static_cast<unsigned char>(cx), static_cast<unsigned char>(cy)))
+            return order;
+    }
 }
 
 } // namespace

@@ -39,6 +39,52 @@ void encodeText(QStringView text, char* out, int width) {
     std::memset(out + written, ' ', static_cast<std::size_t>(width - written));
 }
 
+bool encodeUtf8Text(std::string_view utf8, char* out, int width) {
+    const auto* at = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* end = at + utf8.size();
+    int written = 0;
+    while (at != end && written < width) {
+        const unsigned char lead = *at;
+        if (lead < 0x80) {
+            out[written++] = static_cast<char>(lead);
+            ++at;
+            continue;
+        }
+        int length = 0;
+        char32_t unicode = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range: no overlong form, no surrogate
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            unicode = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            unicode = lead & 0x0F;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            unicode = lead & 0x07;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - at < length || at[1] < low || at[1] > high)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((at[i] & 0xC0) != 0x80)
+                return false;
+            unicode = (unicode << 6) | (at[i] & 0x3F);
+        }
+        if (unicode == 0xFEFF)
+            return false;
+        out[written++] = text::toCp1252(unicode);
+        at += length;
+    }
+    std::memset(out + written, ' ', static_cast<std::size_t>(width - written));
+    return true;
+}
+
 bool encodeNumber(const text::Decimal& value, int width, int decimals, char* out) {
     // The value rounded half away from zero to `decimals`, as a whole number of those units.
     static constexpr std::uint64_t kPowers[] = {1,       10,       100,       1000,       10000,      100000,

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <string_view>
 
 // Field values to and from the bytes of a record.
 namespace tandoril::xbase::detail {
@@ -16,6 +17,9 @@ bool decodeLogical(char byte);
 
 // Cut or blank-padded to the width.
 void encodeText(QStringView text, char* out, int width);
+// The same for UTF-8 text, without making a QString; false (nothing written) for malformed UTF-8 or a byte
+// order mark, which the caller encodes through QString as Qt reads them.
+bool encodeUtf8Text(std::string_view utf8, char* out, int width);
 // Right-aligned with the given decimals, rounded half away from zero; false when it does not fit the width.
 bool encodeNumber(const text::Decimal& value, int width, int decimals, char* out);
 // yyyymmdd, eight blanks for the null date; false for years that do not have four digits.

@@ -172,6 +172,16 @@ void WorkArea::setText(FieldRef field, const QString& value) {
     write(index, bytes.data());
 }
 
+void WorkArea::setTextUtf8(FieldRef field, std::string_view utf8) {
+    const int index = resolveTyped(field, FieldType::Character);
+    const int width = m_table->fields()[static_cast<std::size_t>(index)].width;
+    QVarLengthArray<char, 256> bytes(width);
+    if (!detail::encodeUtf8Text(utf8, bytes.data(), width))
+        detail::encodeText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())), bytes.data(),
+                           width);
+    write(index, bytes.data());
+}
+
 void WorkArea::setNumber(FieldRef field, const text::Decimal& value) {
     const int index = resolveTyped(field, FieldType::Numeric);
     const Field& f = m_table->fields()[static_cast<std::size_t>(index)];

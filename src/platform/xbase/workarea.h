@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -66,6 +67,8 @@ public:
     // Writes: text is cut or blank-padded to the width; numbers are rounded half away from zero to the
     // field's decimals and refused with Error when they do not fit its width.
     void setText(FieldRef field, const QString& value);
+    // setText of UTF-8 text (as a record set keeps it), without making a QString.
+    void setTextUtf8(FieldRef field, std::string_view utf8);
     void setNumber(FieldRef field, const text::Decimal& value);
     void setDate(FieldRef field, const QDate& value);
     void setLogical(FieldRef field, bool value);

@@ -54,6 +54,14 @@ TEST(RecordSet, KeepsNullApartFromEmptyTextAndZero) {
     EXPECT_EQ(empty.type(), Value::Type::Text);
     EXPECT_EQ(zero.type(), Value::Type::Number);
     EXPECT_EQ(null.textOr(QStringLiteral(" ")), QStringLiteral(" "));
+
+    // The UTF-8 bytes of texts only.
+    EXPECT_EQ(rows.utf8(0, 0), std::optional<std::string_view>("1041      "));
+    EXPECT_EQ(rows.utf8(1, 0), std::optional<std::string_view>(""));
+    EXPECT_EQ(rows.utf8(0, 1), std::nullopt);
+    EXPECT_EQ(rows.utf8(0, 2), std::nullopt);
+    EXPECT_EQ(rows.utf8(2, 0), std::nullopt);
+    EXPECT_EQ(rows.utf8(0, 3), std::nullopt);
 }
 
 TEST(RecordSet, EmptySlotAndEmptyResultAreAtBothEnds) {
@@ -79,6 +87,7 @@ TEST(RecordSet, ColumnThatChangesKindKeepsEveryValue) {
         EXPECT_EQ(rows.value(static_cast<qsizetype>(i), 0), values[i]) << i;
     const RecordSet copy = rows;
     EXPECT_EQ(copy, rows);
+    EXPECT_EQ(rows.utf8(2, 0), std::nullopt); // a column of mixed kinds: read through value()
 }
 
 TEST(RecordSet, LongTextsAndManyRowsSurviveStorage) {
@@ -91,4 +100,6 @@ TEST(RecordSet, LongTextsAndManyRowsSurviveStorage) {
     const RecordSet rows = builder.finish();
     EXPECT_EQ(rows.value(7, 0).toString(), big);
     EXPECT_EQ(rows.value(19999, 0).toString(), QStringLiteral("fila 19999 áé"));
+    EXPECT_EQ(rows.utf8(7, 0), std::optional<std::string_view>(big.toStdString()));
+    EXPECT_EQ(rows.utf8(19999, 0), std::optional<std::string_view>("fila 19999 áé"));
 }

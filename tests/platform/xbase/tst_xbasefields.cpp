@@ -24,6 +24,37 @@ TEST_F(XbaseFields, TextIsPaddedOrCutToTheWidth) {
     EXPECT_EQ(area->text(2), QStringLiteral("Ñandú \u20AC ?") + QString(11, u' '));
 }
 
+// UTF-8 text straight from a record set is stored as its QString would be: cut at the width in characters,
+// characters outside Windows-1252 as '?', malformed bytes and a byte order mark as Qt reads them.
+TEST_F(XbaseFields, Utf8TextIsStoredAsItsQStringIs) {
+    const std::string_view cases[] = {
+        "",
+        "12",
+        "Ñandú € Ł",
+        "ñññññññññññññññññññññññññññ",
+        "😀日本 x",
+        "a\xC3",
+        "\xFF\xFEz",
+        "\xC0\xAFok",
+        "\xED\xA0\x80s",
+        "\xE2\x82!",
+        "\xEF\xBB\xBF"
+        "ab",
+        "b\xEF\xBB\xBF",
+        "trailing   ",
+    };
+    for (const std::string_view utf8 : cases) {
+        SCOPED_TRACE(std::string(utf8));
+        for (const int field : {1, 2}) {
+            area->setText(field, QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+            const QString expected = area->text(field);
+            area->setText(field, QStringLiteral("x"));
+            area->setTextUtf8(field, utf8);
+            EXPECT_EQ(area->text(field), expected);
+        }
+    }
+}
+
 TEST_F(XbaseFields, NumbersAreRoundedOrRefused) {
     struct Case {
         const char* value;
