@@ -12,6 +12,7 @@
 #include "statements/c_epg_compute.h"
 #include "support/reportbooks.h"
 
+#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -27,20 +28,24 @@ statements::EpgOptions monthOptions(int level) {
     return options;
 }
 
-// The queries CALEPG runs: the amounts and, at level 2, the unit lines of each account with a class that
-// the amounts give.
+// The queries CALEPG runs: the amounts and, at level 2, the unit lines of each account kept by unit that
+// the amounts give under a line of the format, once per account.
 Statements epgStatements(const ReportBench& bench, const statements::EpgOptions& options) {
     const sql::Statement amounts = statements::epgAmountsQuery(options);
     Statements texts{amounts};
     if (!options.withUnitRows())
         return texts;
     const sql::RecordSet rows = bench.query(amounts.text, amounts.params);
+    const int code = rows.columnIndex(u"cuenta"), account = rows.columnIndex(u"cta2"),
+              cru = rows.columnIndex(u"cru");
+    QSet<QString> read;
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        if (rows.value(row, rows.columnIndex(u"cru")).textOr(QString()).trimmed().isEmpty())
+        const QString cta2 = rows.value(row, account).textOr(QString());
+        if (rows.value(row, code).isNull() || rows.value(row, cru).textOr(QString()).trimmed().isEmpty() ||
+            read.contains(cta2))
             continue;
-        const sql::Statement lines = statements::epgUnitLinesQuery(
-            rows.value(row, rows.columnIndex(u"cta2")).textOr(QString()), options.workingMonth);
-        texts.push_back(lines);
+        read.insert(cta2);
+        texts.push_back(statements::epgUnitLinesQuery(cta2, options.workingMonth));
     }
     return texts;
 }

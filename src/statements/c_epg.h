@@ -34,9 +34,10 @@ gui::ReportWindow* openEpgWindow(xbase::Workspace& workspace, const EpgOptions& 
 // Reads the format (a failed query gives none) and fills tmpepg with its lines and zero amounts.
 std::vector<EpgRow> loadEpgFormat(xbase::Workspace& workspace);
 
-// Computes the statement through CSQL (amounts, then unit lines) and replaces tmpepg's rows with it,
-// the table left open shared on its first row. A working month other than "00" to "13" is refused with a
-// message and leaves the format's lines at zero. Returns the rows written.
+// Computes the statement (the amounts through CSQL, then each unit-kept account's lines streamed from the
+// company connection) and replaces tmpepg's rows with it, the table left open shared on its first row. A
+// working month other than "00" to "13" is refused with a message and leaves the format's lines at zero.
+// Returns the rows written.
 std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow>& format,
                            const EpgOptions& options);
 

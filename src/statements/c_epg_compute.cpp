@@ -26,10 +26,80 @@ QString monthCode(int month) {
     return QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
 }
 
-// The month of a voucher line, or -1 when its code is no month "00" to "13".
+// The month of a code "00" to "13" (two ASCII digits), or -1 for any other code. Read on every voucher
+// line, so it builds no text.
 int monthOf(const QString& mesv) {
-    return isWorkingMonth(mesv) ? mesv.toInt() : -1;
+    if (mesv.size() != 2)
+        return -1;
+    const char16_t tens = mesv.at(0).unicode(), units = mesv.at(1).unicode();
+    if (tens < u'0' || tens > u'9' || units < u'0' || units > u'9')
+        return -1;
+    const int month = (tens - u'0') * 10 + (units - u'0');
+    return month <= 13 ? month : -1;
 }
+
+// The unit rows of one account, summed from its lines (in unit order) as they come, a chunk at a time:
+// each run of lines of one unit makes one row, named by the run's first line.
+class UnitRowSums {
+public:
+    UnitRowSums(const QString& account, bool monthMode) : m_account(account), m_monthMode(monthMode) {}
+
+    // Adds the lines of `lines` from `first` on.
+    void add(const sql::RecordSet& lines, qsizetype first) {
+        // Columns found once by name; a missing one reads as NULL.
+        const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"),
+                  mesv = lines.columnIndex(u"mesv"), debe = lines.columnIndex(u"debe"),
+                  haber = lines.columnIndex(u"haber"), moneda = lines.columnIndex(u"moneda"),
+                  tc = lines.columnIndex(u"tc");
+        for (qsizetype line = first; line < lines.rowCount(); ++line) {
+            const QString unit = lines.value(line, cc).textOr(QString());
+            if (!m_open || unit != m_unit)
+                startUnit(unit, lines.value(line, nom).textOr(QString()));
+            const int month = monthOf(lines.value(line, mesv).textOr(QString()));
+            if (month < 0)
+                continue;
+            Decimal amount = lines.value(line, debe).toDecimal() - lines.value(line, haber).toDecimal();
+            if (lines.value(line, moneda).textOr(QString()) == QLatin1String("D"))
+                amount *= lines.value(line, tc).toDecimal();
+            amount = amount.amount();
+            for (int m = month; m <= (m_monthMode ? month : 12); ++m)
+                m_sums[m] += amount;
+        }
+    }
+
+    std::vector<EpgRow> finish() {
+        closeUnit();
+        return std::move(m_rows);
+    }
+
+private:
+    void startUnit(const QString& unit, const QString& name) {
+        closeUnit();
+        m_open = true;
+        m_unit = unit;
+        m_unitName = name;
+    }
+    void closeUnit() {
+        if (!m_open)
+            return;
+        EpgRow row;
+        row.cuenta = epgCode(QStringLiteral("    ") + m_unit);
+        row.nombre = QStringLiteral("    ") + m_unitName;
+        row.cuenta1 = m_account;
+        std::copy_n(m_sums.begin(), kEpgPeriods, row.months.begin());
+        m_rows.push_back(std::move(row));
+        m_sums = {};
+        m_open = false;
+    }
+
+    QString m_account;
+    bool m_monthMode;
+    bool m_open = false;
+    QString m_unit;
+    QString m_unitName;
+    std::array<Decimal, 14> m_sums{}; // months "00" to "13"
+    std::vector<EpgRow> m_rows;
+};
 
 // The rows' positions in code order; rows of equal code keep their table order, as an index does.
 std::vector<std::size_t> codeOrder(const std::vector<EpgRow>& rows) {
@@ -62,7 +132,7 @@ bool isFormulaLine(const QString& code) {
 }
 
 bool isWorkingMonth(const QString& month) {
-    return !sql::monthColumn(QStringLiteral("m"), month).isEmpty();
+    return monthOf(month) >= 0;
 }
 
 sql::Statement epgFormatQuery() {
@@ -111,7 +181,7 @@ sql::Statement epgAmountsQuery(const EpgOptions& options) {
 }
 
 sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth) {
-    return {QStringLiteral("SELECT cuenta,cc,cc0.codigo,cc0.nom,mesv,debe,haber,moneda,tc "
+    return {QStringLiteral("SELECT cc,cc0.nom,mesv,debe,haber,moneda,tc "
                            "FROM  zep_vou left join zep_cc as cc0 on zep_vou.cc=cc0.codigo  "
                            "where cuenta = ? and cc<>'    ' and mesv<=? order by cc  "),
             {account, workingMonth}};
@@ -168,39 +238,9 @@ std::size_t postAmounts(std::vector<EpgRow>& rows, const QString& code, const QS
 }
 
 std::vector<EpgRow> unitRows(const sql::RecordSet& lines, const QString& account, bool monthMode) {
-    std::vector<EpgRow> rows;
-    // Columns found once by name; a missing one reads as NULL.
-    const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"),
-              mesv = lines.columnIndex(u"mesv"), debe = lines.columnIndex(u"debe"),
-              haber = lines.columnIndex(u"haber"), moneda = lines.columnIndex(u"moneda"),
-              tc = lines.columnIndex(u"tc");
-    const auto text = [&lines](qsizetype line, int column) {
-        return lines.value(line, column).textOr(QString());
-    };
-    qsizetype line = std::max<qsizetype>(lines.cursor(), 0);
-    while (line < lines.rowCount()) {
-        const QString unit = text(line, cc);
-        const QString unitName = text(line, nom);
-        std::array<Decimal, 14> sums{}; // months "00" to "13"
-        for (; line < lines.rowCount() && text(line, cc) == unit; ++line) {
-            const int month = monthOf(text(line, mesv));
-            if (month < 0)
-                continue;
-            Decimal amount = lines.value(line, debe).toDecimal() - lines.value(line, haber).toDecimal();
-            if (text(line, moneda) == QLatin1String("D"))
-                amount *= lines.value(line, tc).toDecimal();
-            amount = amount.amount();
-            for (int m = month; m <= (monthMode ? month : 12); ++m)
-                sums[m] += amount;
-        }
-        EpgRow row;
-        row.cuenta = epgCode(QStringLiteral("    ") + unit);
-        row.nombre = QStringLiteral("    ") + unitName;
-        row.cuenta1 = account;
-        std::copy_n(sums.begin(), kEpgPeriods, row.months.begin());
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    UnitRowSums sums(account, monthMode);
+    sums.add(lines, std::max<qsizetype>(lines.cursor(), 0));
+    return sums.finish();
 }
 
 void applySigns(std::vector<EpgRow>& rows) {
@@ -276,8 +316,36 @@ void applyFormulas(std::vector<EpgRow>& rows) {
     }
 }
 
-std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
-                                     const EpgOptions& options, const sql::Query& unitLines) {
+namespace {
+
+// A query runner read as a stream: its whole result as one chunk.
+sql::Stream asStream(const sql::Query& query) {
+    if (!query)
+        return {};
+    return [query](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        const sql::RecordSet* rows = query(statement);
+        if (rows == nullptr)
+            return false;
+        if (!rows->isEmpty())
+            sink(*rows);
+        return true;
+    };
+}
+
+// The unit rows of one account, its lines summed as they are read; none when the query failed.
+std::vector<EpgRow> readUnitRows(const sql::Stream& unitLines, const QString& account,
+                                 const EpgOptions& options) {
+    UnitRowSums sums(account, options.monthMode());
+    const bool read =
+        unitLines(epgUnitLinesQuery(account, options.workingMonth), [&sums](const sql::RecordSet& chunk) {
+            sums.add(chunk, std::max<qsizetype>(chunk.cursor(), 0));
+            return true;
+        });
+    return read ? sums.finish() : std::vector<EpgRow>();
+}
+
+std::vector<EpgRow> statementOf(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
+                                const EpgOptions& options, const sql::Stream& unitLines) {
     std::vector<EpgRow> rows = format;
     for (EpgRow& row : rows) {
         row.cuenta1.clear();
@@ -287,7 +355,7 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
     }
     const bool byUnit = !options.allUnits();
     QSet<QString> unitsDone;
-    // A copy of its own: `unitLines` may be the runner that handed out `amounts`.
+    // A copy of its own: the unit lines may come through the runner that handed out `amounts`.
     for (sql::RecordSet set = amounts; !set.Eof(); set.MoveNext()) {
         const sql::Value code = set.Fields(u"cuenta");
         if (code.isNull())
@@ -300,10 +368,8 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
         if (options.withUnitRows() && !textOf(set, "cru").trimmed().isEmpty() && unitLines &&
             !unitsDone.contains(account)) {
             unitsDone.insert(account);
-            if (const sql::RecordSet* lines = unitLines(epgUnitLinesQuery(account, options.workingMonth))) {
-                std::vector<EpgRow> units = unitRows(*lines, account, options.monthMode());
-                std::move(units.begin(), units.end(), std::back_inserter(rows));
-            }
+            std::vector<EpgRow> units = readUnitRows(unitLines, account, options);
+            std::move(units.begin(), units.end(), std::back_inserter(rows));
         }
     }
     if (options.monthMode())
@@ -313,14 +379,25 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
     return rows;
 }
 
+} // namespace
+
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sql::RecordSet& amounts,
+                                     const EpgOptions& options, const sql::Query& unitLines) {
+    return statementOf(format, amounts, options, asStream(unitLines));
+}
+
 std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
                                      const sql::Query& query) {
+    return computeStatement(format, options, query, asStream(query));
+}
+
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
+                                     const sql::Query& query, const sql::Stream& unitLines) {
     const sql::RecordSet* found =
         isWorkingMonth(options.workingMonth) ? query(epgAmountsQuery(options)) : nullptr;
     if (found == nullptr)
-        return computeStatement(format, sql::RecordSet(), options, {});
-    // The unit-line queries replace the runner's rows; the statement walks its own copy of the amounts.
-    return computeStatement(format, *found, options, query);
+        return statementOf(format, sql::RecordSet(), options, {});
+    return statementOf(format, *found, options, unitLines);
 }
 
 void writeEpgRows(xbase::WorkArea& table, const std::vector<EpgRow>& rows) {

@@ -72,7 +72,8 @@ std::vector<EpgRow> formatRows(const sql::RecordSet& format);
 // The amounts: without a unit one row per posting account with movement (its month totals in zep_plan);
 // with a unit one row per voucher line of that unit and its sub-units up to the working month.
 sql::Statement epgAmountsQuery(const EpgOptions& options);
-// The lines of one posting account that carry a business unit, up to the working month, ordered by unit.
+// The lines of one posting account that carry a business unit, up to the working month, ordered by unit:
+// the columns the unit rows are made of (cc, nom, mesv, debe, haber, moneda, tc).
 sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth);
 
 // A query row's opening and month values. From the month totals: month mode debe - haber of each month;
@@ -123,6 +124,10 @@ std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const sq
 // lines at zero.
 std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
                                      const sql::Query& query);
+// The same with each account's unit lines read through `unitLines` and summed a chunk at a time as they
+// come, never held whole.
+std::vector<EpgRow> computeStatement(const std::vector<EpgRow>& format, const EpgOptions& options,
+                                     const sql::Query& query, const sql::Stream& unitLines);
 
 // Writes the rows in order into the open work table (it must be open exclusively and empty).
 void writeEpgRows(xbase::WorkArea& table, const std::vector<EpgRow>& rows);

@@ -161,7 +161,7 @@ std::vector<EpgRow> CALEPG(xbase::Workspace& workspace, const std::vector<EpgRow
         gui::MsgStop(QStringLiteral("El mes de trabajo \"%1\" no es válido: debe ir de 00 a 13.")
                          .arg(options.workingMonth),
                      QStringLiteral("Atención"));
-    std::vector<EpgRow> rows = computeStatement(format, options, data::companyQuery());
+    std::vector<EpgRow> rows = computeStatement(format, options, data::companyQuery(), data::companyStream());
     appState().ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     writeEpgTable(workspace, rows);
     return rows;

@@ -257,6 +257,65 @@ TEST(EpgStatement, UnitRowsAreReadOncePerAccountThroughTheRunnerOfTheAmounts) {
     EXPECT_EQ(rows[2].months[1], dec("-2.01"));
 }
 
+TEST(EpgStatement, StreamedUnitLinesGiveTheRowsOfTheWholeResult) {
+    // A unit's lines split over chunks still make one row; a failed stream gives the account no unit rows.
+    const std::vector<EpgRow> format = {line("0101")};
+    const sql::RecordSet amountRows = planRows({{"0101", "6011", {{"debe01", 9}}}});
+    sql::RecordSet amountsWithUnits;
+    {
+        QStringList columns = amountRows.columnNames();
+        sql::RecordSetBuilder builder(columns);
+        for (int c = 0; c < columns.size(); ++c)
+            builder.append(columns[c] == QLatin1String("cru") ? sql::Value::text(QStringLiteral("S"))
+                                                              : amountRows.value(0, c));
+        builder.endRow();
+        amountsWithUnits = builder.finish();
+    }
+    const auto lines = [](qsizetype from, qsizetype to) {
+        const char* units[] = {"01", "01", "02", "02", "02"};
+        const char* months[] = {"01", "02", "01", "14", "03"};
+        sql::RecordSetBuilder builder({"cc", "nom", "mesv", "debe", "haber", "moneda", "tc"});
+        for (qsizetype i = from; i < to; ++i) {
+            for (const char* text : {units[i], "UNIDAD", months[i]})
+                builder.appendText(QString::fromLatin1(text));
+            builder.appendNumber(dec("1.005"));
+            builder.appendNumber(Decimal());
+            builder.appendText(QStringLiteral("D"));
+            builder.appendNumber(Decimal(i + 1));
+            builder.endRow();
+        }
+        return builder.finish();
+    };
+    EpgOptions options;
+    options.level = 2;
+    sql::RecordSet slot;
+    int asked = 0;
+    const sql::Query whole = [&](const sql::Statement&) -> const sql::RecordSet* {
+        slot = ++asked == 1 ? amountsWithUnits : lines(0, 5);
+        return &slot;
+    };
+    const std::vector<EpgRow> expected = computeStatement(format, options, whole);
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_EQ(expected[2].months[3], dec("-5.03")); // 1.005 x 5, kept to two decimals
+
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        asked = 0;
+        const sql::Stream chunks = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+            EXPECT_EQ(statement, epgUnitLinesQuery(QStringLiteral("6011"), options.workingMonth));
+            for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{3, 5}})
+                sink(lines(from, to));
+            return !fails;
+        };
+        const std::vector<EpgRow> rows = computeStatement(format, options, whole, chunks);
+        EXPECT_EQ(asked, 1);
+        if (fails)
+            EXPECT_EQ(rows, std::vector<EpgRow>(expected.begin(), expected.begin() + 1));
+        else
+            EXPECT_EQ(rows, expected);
+    }
+}
+
 TEST(EpgStatement, FailedQueriesAndABadWorkingMonthGiveTheFormatAtZero) {
     // A failed amounts query gives the format at zero, as does a working month the statement cannot run
     // with, which reads nothing.
