@@ -39,11 +39,14 @@ bool run(sql::Connection& books, const QString& statement, const QVariantList& p
 //   7011 D haber 100.00 at 3.7512                   T    +375.12
 //   6011 S debe 2,500.00                            T  -2,500.00
 //   6511 D debe 33.33 at 3.3333 (111.098889)        T    -111.10
-//   6911 S debe 999.00, 7911 S haber 50.00          (neither)
+//   7899 S haber 1.00                               T      +1.00
+//   6911 S debe 999.00, 7911 and 79 S haber 50.00, 6 S debe 1,000.00   (none)
 //   1671 S debe 300.00                              P    +300.00
 //   1672 D debe 10.00 at 3.805                      P     +38.05
 //   1673 D haber 1.01 at 3.7 (3.737)                P      -3.74
-// T = 7,764.02 and P = 334.31.
+//   1679 S debe 5.00                                P      +5.00
+//   16 and 168 S debe 1,000.00                      (neither)
+// T = 7,765.02 and P = 339.31.
 bool writeTaxBooks(sql::Connection& books, QString* failure) {
     sql::Error error;
     if (!schema::createBooks(books, true, &error)) {
@@ -64,11 +67,14 @@ bool writeTaxBooks(sql::Connection& books, QString* failure) {
     const struct {
         const char *cuenta, *moneda, *debe, *haber, *tc;
     } lines[] = {
-        {"7011", "S", "0", "10000.00", "1"}, {"7011", "D", "0", "100.00", "3.7512"},
-        {"6011", "S", "2500.00", "0", "1"},  {"6511", "D", "33.33", "0", "3.3333"},
-        {"6911", "S", "999.00", "0", "1"},   {"7911", "S", "0", "50.00", "1"},
-        {"1671", "S", "300.00", "0", "1"},   {"1672", "D", "10.00", "0", "3.805"},
-        {"1673", "D", "0", "1.01", "3.7"},
+        {"7011", "S", "0", "10000.00", "1"},  {"7011", "D", "0", "100.00", "3.7512"},
+        {"6011", "S", "2500.00", "0", "1"},   {"6511", "D", "33.33", "0", "3.3333"},
+        {"7899", "S", "0", "1.00", "1"},      {"6911", "S", "999.00", "0", "1"},
+        {"7911", "S", "0", "50.00", "1"},     {"79", "S", "0", "50.00", "1"},
+        {"6", "S", "1000.00", "0", "1"},      {"1671", "S", "300.00", "0", "1"},
+        {"1672", "D", "10.00", "0", "3.805"}, {"1673", "D", "0", "1.01", "3.7"},
+        {"1679", "S", "5.00", "0", "1"},      {"16", "S", "1000.00", "0", "1"},
+        {"168", "S", "1000.00", "0", "1"},
     };
     for (const auto& line : lines)
         if (!run(books,
@@ -134,10 +140,10 @@ TEST_P(TaxPanelBooks, FiguresComputedByHandByRegime) {
         const char* projection; // whole units as shown
         QString dueDate;
     } cases[] = {
-        {"PRICO  ", "2024", "1,956", "17 Jul"}, // 7,764.02 x 0.295 - 334.31 = 1,956.0759
-        {"RMT    ", "2024", "1,805", "17 Jul"}, // 7,764.02 x 0.9 x 0.295 + 7,764.02 x 0.1 x 0.1 - 334.31
+        {"PRICO  ", "2024", "1,951", "17 Jul"}, // 7,765.02 x 0.295 - 339.31 = 1,951.3709
+        {"RMT    ", "2024", "1,800", "17 Jul"}, // 7,765.02 x 0.9 x 0.295 + 7,765.02 x 0.1 x 0.1 - 339.31
         {"RER    ", "2023", "0", "19 Jul"},
-        {"PRICO  ", "2031", "1,956", kNoDueDates},
+        {"PRICO  ", "2031", "1,951", kNoDueDates},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.regime + std::string(" ") + c.year);
