@@ -18,7 +18,8 @@ gui::ReportWindow* C_FLUJ();
 
 // The dashboard's form: fills tmpfc for the kind of period from the start date at the day's rate WX_TC
 // and sets the cash-flow fields of the application state and the chart hand-over. The currency is
-// accepted and not used (amounts are in local currency).
-void CALFC(int currency, int kind, const QDate& start);
+// accepted and not used (amounts are in local currency). `chunkRead`, when given, runs after each chunk of
+// voucher lines while they are read (the dashboard paints there).
+void CALFC(int currency, int kind, const QDate& start, const ChunkRead& chunkRead = {});
 
 } // namespace tandoril::analysis

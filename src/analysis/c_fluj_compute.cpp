@@ -285,7 +285,7 @@ QString cashFlowChartTitle(int kind) {
 }
 
 CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
-                         const DateCondition& dateCondition) {
+                         const DateCondition& dateCondition, const ChunkRead& chunkRead) {
     CashFlow flow;
     flow.periods = cashFlowPeriods(options.kind, options.start);
     flow.periodTexts = cashFlowPeriodTexts(flow.periods);
@@ -294,8 +294,10 @@ CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query
     flow.rows = cashFlowRowList(accounts != nullptr ? *accounts : sql::RecordSet());
     CashFlowSums sums(flow.rows, flow.periods, options.rate);
     const bool read =
-        lines(cashFlowLineQuery(flow.periods[5].last, dateCondition), [&sums](const sql::RecordSet& chunk) {
+        lines(cashFlowLineQuery(flow.periods[5].last, dateCondition), [&](const sql::RecordSet& chunk) {
             sums.add(chunk);
+            if (chunkRead)
+                chunkRead();
             return true;
         });
     if (!read) // a failed read leaves no amounts, even those of the chunks read before it failed

@@ -121,10 +121,14 @@ QList<double> cashFlowRunning(const std::vector<CashFlowRow>& rows);
 // The chart title of a kind: "FLUJO CAJA DIARIO", "FLUJO CAJA SEMANAL", "FLUJO CAJA MENSUAL".
 QString cashFlowChartTitle(int kind);
 
+// Called after each chunk of lines has been summed, while the statement is still being read: the caller
+// may paint there, but must send no other statement to the connection.
+using ChunkRead = std::function<void()>;
+
 // The whole cash flow of the options: the periods of their kind from their start, the accounts through
 // `query` and the lines summed while `lines` reads them (a failed query gives no accounts or no amounts),
-// the row list filled at their rate and the rows of tmpfc.
+// the row list filled at their rate and the rows of tmpfc. `chunkRead`, when given, runs after each chunk.
 CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
-                         const DateCondition& dateCondition);
+                         const DateCondition& dateCondition, const ChunkRead& chunkRead = {});
 
 } // namespace tandoril::analysis

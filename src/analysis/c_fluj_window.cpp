@@ -67,7 +67,7 @@ std::vector<gui::GridColumn> columns(const QStringList& headings) {
 // result over to the application state: T_FECHA, T_SEM and T_S1 for the dashboard, the print titles and
 // the chart fields. `previous` is the row list of the last computation.
 CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, const data::WindowTable& table,
-                      const std::vector<CashFlowRow>& previous) {
+                      const std::vector<CashFlowRow>& previous, const ChunkRead& chunkRead = {}) {
     AppState& state = appState();
     state.WTIPS = 1;
     state.WTIPGRA = 2;
@@ -75,11 +75,11 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, cons
     state.T_A = state.NOMCIA4;
 
     CashFlow flow;
-    const bool filled =
-        data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
-            flow = computeCashFlow(options, data::companyQuery(), data::companyStream(), data::FECHASQL2);
-            writeCashFlow(area, flow.tableRows);
-        }) != nullptr;
+    const bool filled = data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
+                            flow = computeCashFlow(options, data::companyQuery(), data::companyStream(),
+                                                   data::FECHASQL2, chunkRead);
+                            writeCashFlow(area, flow.tableRows);
+                        }) != nullptr;
     state.ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     if (!filled) {
         // Without its table nothing is computed: the periods move on, the amounts stay those of the last
@@ -271,10 +271,10 @@ gui::ReportWindow* C_FLUJ() {
     return gui::openReportWindow(std::move(def), ws);
 }
 
-void CALFC(int currency, int kind, const QDate& start) {
+void CALFC(int currency, int kind, const QDate& start, const ChunkRead& chunkRead) {
     const AppState& state = appState();
     fillCashFlow({currency, kind, start, state.WX_TC}, xbase::Workspace::instance(), flowTable(state.TMPRUTA),
-                 state.T_S1);
+                 state.T_S1, chunkRead);
 }
 
 } // namespace tandoril::analysis

@@ -96,8 +96,8 @@ int cashFlowRowColor(const QString& cuenta, const QString& nombre) {
 
 sql::Statement pieQuery(PieSide side, const PieRange& range, const DateCondition& dateCondition) {
     QString text = QStringLiteral(
-        "SELECT plan0.icg as cuenta, icg0.nombre as nom, zep_vou.debe, zep_vou.haber, zep_vou.moneda, "
-        "zep_vou.fecha, plan0.cru FROM ((zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) "
+        "SELECT plan0.icg as cuenta, icg0.nombre as nom, zep_vou.debe, zep_vou.haber, zep_vou.moneda "
+        "FROM ((zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) "
         "left join zep_icg as icg0 on plan0.icg=icg0.icg) WHERE plan0.cru=? and zep_vou.tc>0");
     if (!range.all)
         text += QStringLiteral(" and zep_vou.fecha>=%1 and zep_vou.fecha<=%2")
@@ -154,12 +154,14 @@ Pie pieSlices(std::vector<PieConcept> concepts, PieSide side) {
     return pie;
 }
 
+// The months add up in any order, so the lines are read as the database finds them, unsorted, with the
+// columns the sums need.
 sql::Statement monthlyQuery() {
     return {
-        QStringLiteral("SELECT zep_vou.cuenta, plan0.nombre, plan0.ccdp, zep_vou.fecha, zep_vou.debe, "
-                       "zep_vou.haber, zep_vou.tc, zep_vou.moneda, zep_vou.cc, zep_vou.mesv FROM (zep_vou "
+        QStringLiteral("SELECT plan0.ccdp, zep_vou.debe, zep_vou.haber, zep_vou.tc, zep_vou.moneda, "
+                       "zep_vou.mesv FROM (zep_vou "
                        "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) WHERE plan0.ccdp<>' ' "
-                       "and zep_vou.tc>0 ORDER BY zep_vou.cc, zep_vou.cuenta"),
+                       "and zep_vou.tc>0"),
         {}};
 }
 
@@ -256,7 +258,10 @@ sql::Statement resultLinesQuery() {
 }
 
 sql::Statement paymentLinesQuery() {
-    return {QStringLiteral("SELECT debe, haber, moneda, tc FROM zep_vou WHERE left(cuenta,3)='167'"), {}};
+    // The codes beginning with 167 as a range of codes, which the index on cuenta reads.
+    return {
+        QStringLiteral("SELECT debe, haber, moneda, tc FROM zep_vou WHERE cuenta>='167' and cuenta<'168'"),
+        {}};
 }
 
 void addResultLines(Decimal& total, const sql::RecordSet& lines) {

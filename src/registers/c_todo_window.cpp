@@ -13,6 +13,7 @@
 #include "platform/gui/gridview.h"
 #include "platform/gui/waitmsg.h"
 #include "platform/shell/clock.h"
+#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
@@ -22,6 +23,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
 
@@ -32,6 +36,10 @@ namespace {
 const QString kTitle = QStringLiteral(" Panel de Control ");
 const QString kObjectName = QStringLiteral("C_TODO");
 const QString kFlowAlias = QStringLiteral("TMPFC");
+// The orders a click on a heading selects, kept apart from tmpfc itself: the cash-flow window, which
+// refills the same table, shows its rows in the order written.
+const QString kFlowOrders = QStringLiteral("tmpfcord");
+const QString kNameOrder = QStringLiteral("NOMBRE");
 constexpr const char* kFlowPicture = "@Z 99,999,999";
 
 QFont fontOf(const FontSpec& spec) {
@@ -70,11 +78,13 @@ std::vector<gui::GridColumn> flowColumns(const QStringList& periods) {
     std::vector<gui::GridColumn> columns = {gui::GridColumn(QString(), QStringLiteral("FLUJO DE CAJA "))
                                                 .computed([](const xbase::WorkArea& area) {
                                                     return xbase::FieldValue(area.text("nombre").left(30));
-                                                })};
+                                                })
+                                                .sorted(kNameOrder)};
     for (int p = 0; p < 6; ++p)
         columns.push_back(gui::GridColumn(QStringLiteral("p%1").arg(p + 1),
                                           p == 0 ? QStringLiteral("Inicial") : periods.value(p), {}, picture)
-                              .aligned(true));
+                              .aligned(true)
+                              .sorted(QStringLiteral("P%1").arg(p + 1)));
     columns.push_back(gui::GridColumn(QString(), QStringLiteral(" ")).computed([](const xbase::WorkArea&) {
         return xbase::FieldValue(QString());
     }));
@@ -116,7 +126,11 @@ public:
         state.W_FECHA1 = flow.start;
         state.NPERIODO = flow.kind;
         m_flowStart = flow.start;
-        analysis::CALFC(1, flow.kind, flow.start);
+        // The frame paints while the lines are read; user input waits until the statement has ended.
+        analysis::CALFC(1, flow.kind, flow.start, paint);
+        addFlowOrders(state.TMPRUTA);
+        if (!alive)
+            return;
         m_periodEnd = state.T_FECHA[5].last.isValid() ? state.T_FECHA[5].last : flow.start;
         m_periods = state.T_SEM;
         paint();
@@ -141,6 +155,23 @@ protected:
     }
 
 private:
+    // The orders of the grid's heading clicks on the rows CALFC left; the rows stay in the order written.
+    static void addFlowOrders(const QString& folder) {
+        xbase::WorkArea* flow = xbase::Workspace::instance().find(kFlowAlias);
+        if (flow == nullptr)
+            return;
+        const QString file = QDir(folder).filePath(kFlowOrders);
+        try {
+            flow->createTag(file, kNameOrder, QStringLiteral("nombre"));
+            for (int p = 1; p <= 6; ++p)
+                flow->createTag(file, QStringLiteral("P%1").arg(p), QStringLiteral("p%1").arg(p));
+        } catch (const xbase::Error&) {
+            // Without the orders the headings do not sort; the rows are shown all the same.
+        }
+        flow->setOrder(0);
+        flow->goTop();
+    }
+
     void drawCharts() {
         const masters::DashboardOptions& o = m_inputs.options;
         const auto pie = [this](const Pie& figures, const QString& series, const QString& kind, bool legends,
@@ -293,19 +324,68 @@ DashboardInputs dashboardInputs(const QString& installationFolder) {
 QWidget* openDashboard(const QWidget* mainFrame) {
     if (mainFrame == nullptr)
         return nullptr;
-    return mainFrame->findChild<QWidget*>(kObjectName, Qt::FindDirectChildrenOnly);
+    return mainFrame->findChild<QWidget*>(kObjectName);
 }
+
+namespace {
+
+// The frame's workspace of child windows, made its central widget on first use.
+QMdiArea* childArea(QMainWindow& frame) {
+    if (auto* area = qobject_cast<QMdiArea*>(frame.centralWidget()))
+        return area;
+    auto* area = new QMdiArea(&frame);
+    area->setObjectName(QStringLiteral("OWND0"));
+    area->setBackground(frame.palette().window());
+    frame.setCentralWidget(area);
+    return area;
+}
+
+// The child window's system menu, in the program's language; "Cerrar" ends the dashboard.
+QMenu* systemMenu(QMdiSubWindow& child) {
+    auto* menu = new QMenu(&child);
+    menu->setObjectName(QStringLiteral("systemMenu"));
+    menu->addAction(QStringLiteral("&Restaurar"), &child, &QWidget::showNormal);
+    menu->addAction(QStringLiteral("Mi&nimizar"), &child, &QWidget::showMinimized);
+    menu->addAction(QStringLiteral("Ma&ximizar"), &child, &QWidget::showMaximized);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("&Cerrar"), &child, &QWidget::close)
+        ->setObjectName(QStringLiteral("cerrar"));
+    return menu;
+}
+
+// Shows the dashboard maximized in a child window of the frame titled " Panel de Control ", with system
+// menu, caption, minimise and maximise boxes; the child window goes with the dashboard when it is closed.
+void showInFrame(DashboardWindow& dashboard, QWidget* mainFrame) {
+    auto* frame = qobject_cast<QMainWindow*>(mainFrame);
+    if (frame == nullptr) {
+        dashboard.show();
+        return;
+    }
+    auto* child = childArea(*frame)->addSubWindow(&dashboard, Qt::SubWindow | Qt::WindowTitleHint |
+                                                                  Qt::WindowSystemMenuHint |
+                                                                  Qt::WindowMinMaxButtonsHint);
+    child->setWindowTitle(kTitle);
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    child->setSystemMenu(systemMenu(*child));
+    child->showMaximized();
+}
+
+// The dashboard and the child window that holds it.
+void closeDashboard(QWidget* dashboard) {
+    QWidget* holder = qobject_cast<QMdiSubWindow*>(dashboard->parentWidget());
+    QWidget* gone = holder != nullptr ? holder : dashboard;
+    gone->setParent(nullptr);
+    delete gone;
+}
+
+} // namespace
 
 QWidget* C_TODO(QWidget* mainFrame) {
     // One dashboard at a time: the old one goes before the new one reads anything.
-    while (QWidget* old = openDashboard(mainFrame)) {
-        old->setParent(nullptr);
-        delete old;
-    }
+    while (QWidget* old = openDashboard(mainFrame))
+        closeDashboard(old);
     auto* dashboard = new DashboardWindow(dashboardInputs(QDir::currentPath()), mainFrame);
-    if (auto* frame = qobject_cast<QMainWindow*>(mainFrame))
-        frame->setCentralWidget(dashboard);
-    dashboard->show();
+    showInFrame(*dashboard, mainFrame);
     QPointer<DashboardWindow> alive(dashboard);
     // Without an open company there is nothing to read: the dashboard stays empty.
     if (data::companyConnection())

@@ -294,6 +294,30 @@ TEST(CashFlowComputation, RunsBothQueriesForTheOptions) {
     }
 }
 
+// The caller's hook runs once after each chunk, while the line statement is still being read (the
+// dashboard paints there), and changes no figure.
+TEST(CashFlowComputation, CallsTheHookAfterEachChunkDuringTheReading) {
+    const sql::RecordSet accountRows = accounts({{"1041", "BANCO DOLARES", "B01", "BANCOS"}});
+    const sql::RecordSet lineRows = lines({{"1041", "D", "10.00", "0.00", d(20, 5, 2024)}});
+    sql::RecordSet slot = accountRows;
+    const sql::Query runner = [&](const sql::Statement&) -> const sql::RecordSet* { return &slot; };
+    bool reading = false;
+    const sql::Stream stream = [&](const sql::Statement&, const sql::ChunkSink& sink) {
+        reading = true;
+        for (int i = 0; i < 3; ++i)
+            sink(lineRows);
+        reading = false;
+        return true;
+    };
+    std::vector<bool> calls;
+    const CashFlowOptions options{1, Monthly, d(15, 5, 2024), dec("3.50")};
+    const CashFlow flow =
+        computeCashFlow(options, runner, stream, serverDate, [&] { calls.push_back(reading); });
+    EXPECT_EQ(calls, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(flow.running[0], dec("105.00").toDouble());
+    EXPECT_EQ(computeCashFlow(options, runner, stream, serverDate).running, flow.running);
+}
+
 // The sums of lines in any order and in chunks of any size are those of the lines in account order at once:
 // the dollar line's rounding, an account seen again after others, a line outside the list.
 TEST_F(CashFlowFill, SumsDoNotDependOnTheOrderOrTheChunks) {

@@ -2,6 +2,7 @@
 // tmpfc, its charts and its "DATOS" panel, grabbed to PNG; the same figures on MariaDB and on a file
 // company; a second opening (a change of company) leaving exactly one dashboard, on the new books' tmpfc.
 
+#include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
@@ -9,6 +10,8 @@
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
 #include "registers/c_todo.h"
 #include "support/application.h"
@@ -16,10 +19,14 @@
 #include "support/demobothkinds.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
+#include "support/waitfor.h"
 #include "support/windowinstallation.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +42,26 @@ QStringList panelTexts(QWidget* dashboard) {
         if (const auto* value = dashboard->findChild<QLabel*>(QStringLiteral("valor%1").arg(i)))
             texts << value->text();
     return texts;
+}
+
+// The grid's rows as shown, cells joined by "|".
+QStringList gridRows(const gui::GridView& grid) {
+    QStringList rows;
+    for (int row = 0; row < grid.model().rowCount(); ++row)
+        rows << tandoril::testing::gridRow(grid, row).join(u'|');
+    return rows;
+}
+
+gui::GridView* flowGrid(QWidget* dashboard) {
+    return dashboard == nullptr ? nullptr : dashboard->findChild<gui::GridView*>(QStringLiteral("flujo"));
+}
+
+// The grid row whose first cell begins with `name`; -1 when none.
+int rowNamed(const gui::GridView& grid, const QString& name) {
+    for (int row = 0; row < grid.model().rowCount(); ++row)
+        if (tandoril::testing::gridCell(grid, row, 0).startsWith(name))
+            return row;
+    return -1;
 }
 
 int flowRows() {
@@ -64,12 +91,14 @@ protected:
         state.WBUENO = QStringLiteral("N");
         state.WX_TC = text::Decimal::fromString(QStringLiteral("3.712"));
         state.XPGRAF = QStringLiteral("SSNNN122111");
+        shell::setClock(QDateTime(QDate(2024, 6, 12), QTime(9, 0)));
         frame = std::make_unique<QMainWindow>();
         frame->resize(1280, 900);
         frame->show();
     }
     void TearDown() override {
         frame.reset();
+        shell::setClock({});
         installation.release();
         tandoril::testing::DemoBooksOnBothKinds::TearDown();
     }
@@ -86,7 +115,12 @@ TEST_F(DashboardWindowTest, OpensInTheFrameWithGridChartsAndPanel) {
     use(Kind::MySql);
     QWidget* dashboard = C_TODO(frame.get());
     ASSERT_NE(dashboard, nullptr);
-    EXPECT_EQ(frame->centralWidget(), dashboard);
+    // A child window of the frame, maximized, titled and with its system menu.
+    auto* child = qobject_cast<QMdiSubWindow*>(dashboard->parentWidget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->windowTitle(), QStringLiteral(" Panel de Control "));
+    EXPECT_TRUE(child->isMaximized());
+    EXPECT_TRUE(child->windowFlags().testFlag(Qt::WindowSystemMenuHint));
     EXPECT_EQ(dashboard->windowTitle(), QStringLiteral(" Panel de Control "));
     auto* grid = dashboard->findChild<gui::GridView*>(QStringLiteral("flujo"));
     ASSERT_NE(grid, nullptr);
@@ -129,5 +163,140 @@ TEST_F(DashboardWindowTest, SameFiguresOnBothKindsAndOneDashboardAfterAChange) {
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->model().rowCount(), flowRows());
     EXPECT_EQ(flowRows(), mariaRows); // the demo books are the same on both kinds
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(DashboardWindowTest, ClosesThroughItsSystemMenu) {
+    use(Kind::File);
+    QPointer<QWidget> dashboard = C_TODO(frame.get());
+    ASSERT_FALSE(dashboard.isNull());
+    auto* child = qobject_cast<QMdiSubWindow*>(dashboard->parentWidget());
+    ASSERT_NE(child, nullptr);
+    QAction* close = child->systemMenu()->findChild<QAction*>(QStringLiteral("cerrar"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("&Cerrar"));
+    close->trigger();
+    EXPECT_TRUE(tandoril::testing::waitFor("the dashboard to close", [&] { return dashboard.isNull(); }));
+    EXPECT_EQ(openDashboard(frame.get()), nullptr);
+    // The company window opens it again.
+    EXPECT_NE(C_TODO(frame.get()), nullptr);
+    EXPECT_EQ(frame->findChildren<QWidget*>(QStringLiteral("C_TODO")).size(), 1);
+}
+
+// A click on a heading sorts the rows by that column; the first column by name.
+TEST_F(DashboardWindowTest, SortsByTheClickedHeading) {
+    use(Kind::File);
+    gui::GridView* grid = flowGrid(C_TODO(frame.get()));
+    ASSERT_NE(grid, nullptr);
+    const QStringList written = gridRows(*grid);
+    ASSERT_GT(written.size(), 3);
+    const auto sortedBy = [&](int column) {
+        grid->table().horizontalHeader()->sectionClicked(column);
+        QList<QString> cells;
+        xbase::WorkArea* area = grid->area();
+        for (area->goTop(); !area->eof(); area->skip())
+            cells << (column == 0 ? area->text("nombre")
+                                  : area->number(QStringLiteral("p%1").arg(column)).toString(2));
+        return cells;
+    };
+    const QList<QString> byAmount = sortedBy(1);
+    EXPECT_EQ(byAmount.size(), written.size());
+    for (qsizetype i = 1; i < byAmount.size(); ++i)
+        EXPECT_LE(text::Decimal::fromString(byAmount[i - 1]), text::Decimal::fromString(byAmount[i]));
+    const QList<QString> byName = sortedBy(0);
+    for (qsizetype i = 1; i < byName.size(); ++i)
+        EXPECT_LE(byName[i - 1].toUpper(), byName[i].toUpper()) << qPrintable(byName[i]);
+    EXPECT_NE(gridRows(*grid), written);
+    QStringList shown = gridRows(*grid), before = written;
+    shown.sort();
+    before.sort();
+    EXPECT_EQ(shown, before); // the same rows, in another order
+}
+
+// A double click opens the pending lines of the row's concept from the dashboard's first day to the end
+// of its sixth period; on a heading or total row, of every partner current account.
+TEST_F(DashboardWindowTest, DoubleClickOpensTheStatementOfTheRowsConcept) {
+    use(Kind::File);
+    gui::GridView* grid = flowGrid(C_TODO(frame.get()));
+    ASSERT_NE(grid, nullptr);
+    // Daily from today, 12/06/2024: six days up to 17/06/2024.
+    const QString dates = QStringLiteral(" del 12/06/2024 al 17/06/2024");
+    const int total = rowNamed(*grid, QStringLiteral("Saldo  Ingresos"));
+    ASSERT_GE(total, 0);
+    int line = -1;
+    for (int row = 0; row < grid->model().rowCount() && line < 0; ++row) {
+        grid->setCurrentRow(row);
+        if (!grid->area()->text("icg").trimmed().isEmpty())
+            line = row;
+    }
+    ASSERT_GE(line, 0);
+    std::vector<QStringList> accounts;
+    for (const int row : {line, total}) {
+        SCOPED_TRACE(row);
+        grid->setCurrentRow(row);
+        const QString name = grid->area()->text("nombre").trimmed();
+        emit grid->doubleClicked();
+        gui::ReportWindow* statement =
+            tandoril::testing::shownReportWindow(QStringLiteral("ESTADO DE CUENTA"));
+        ASSERT_NE(statement, nullptr);
+        EXPECT_EQ(statement->windowTitle(),
+                  QStringLiteral("ESTADO DE CUENTA ") + name + QLatin1Char(' ') + dates);
+        QStringList seen;
+        xbase::WorkArea* lines = statement->grid().area();
+        for (lines->goTop(); !lines->eof(); lines->skip())
+            if (!seen.contains(lines->text("cuenta").trimmed()))
+                seen << lines->text("cuenta").trimmed();
+        accounts.push_back(seen);
+        tandoril::testing::closeReportWindows();
+    }
+    ASSERT_EQ(accounts.size(), 2u);
+    // The bank's concept: its own account; every partner account: the customers' 1212, not the bank.
+    EXPECT_EQ(accounts[0], (QStringList{"Saldo Ini.", "1041"}));
+    EXPECT_TRUE(accounts[1].contains(QStringLiteral("1212")));
+    EXPECT_FALSE(accounts[1].contains(QStringLiteral("1041")));
+}
+
+// Another window writing the shared start date, currency and period between two openings of the
+// dashboard moves none of its figures, and its drill-down keeps its own dates.
+TEST_F(DashboardWindowTest, AnotherWindowOpenedBetweenTwoComputationsMovesNoFigure) {
+    use(Kind::MySql);
+    QWidget* first = C_TODO(frame.get());
+    ASSERT_NE(first, nullptr);
+    const QStringList panel = panelTexts(first);
+    const QStringList rows = gridRows(*flowGrid(first));
+    const auto titles = [](QWidget* dashboard) {
+        QStringList texts;
+        for (const output::TGraph* chart : dashboard->findChildren<output::TGraph*>()) {
+            texts << chart->cTitle;
+            for (const QList<double>& series : chart->aData)
+                for (const double value : series)
+                    texts << QString::number(value, 'f', 2);
+        }
+        return texts;
+    };
+    const QStringList charts = titles(first);
+
+    QPointer<gui::ReportWindow> banks = analysis::R_SBCO();
+    ASSERT_FALSE(banks.isNull());
+    EXPECT_TRUE(tandoril::testing::waitFor("the bank window's first display",
+                                           tandoril::testing::gridRefilled(banks->grid())));
+    appState().NMONEDA = 2;
+    appState().NPERIODO = 3;
+    ASSERT_NE(appState().W_FECHA1, QDate(2024, 6, 12));
+
+    gui::GridView* grid = flowGrid(first);
+    grid->setCurrentRow(0);
+    emit grid->doubleClicked();
+    EXPECT_NE(tandoril::testing::shownReportWindow(QStringLiteral("ESTADO DE CUENTA")), nullptr);
+    EXPECT_TRUE(tandoril::testing::openReportWindow(QStringLiteral("ESTADO DE CUENTA"))
+                    ->windowTitle()
+                    .endsWith(QStringLiteral(" del 12/06/2024 al 17/06/2024")));
+    tandoril::testing::closeReportWindows();
+
+    QWidget* second = C_TODO(frame.get());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(panelTexts(second), panel);
+    EXPECT_EQ(gridRows(*flowGrid(second)), rows);
+    EXPECT_EQ(titles(second), charts);
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
