@@ -17,6 +17,7 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "statements/c_scc.h"
+#include "statements/unitwindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,15 +44,6 @@ struct Bal2Session {
     Decimal total;
 };
 
-data::WindowTable shownTable(const gui::GridView& grid, const QString& layout) {
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (const xbase::WorkArea* area = grid.area()) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, layout};
-}
-
 xbase::FieldValue blank(const xbase::WorkArea&) {
     return xbase::FieldValue(QString());
 }
@@ -75,9 +67,7 @@ std::vector<gui::GridColumn> detailColumns() {
     return {
         {QStringLiteral("codigo"), QStringLiteral("Código")},
         gui::GridColumn(QString(), QStringLiteral("Fecha")).computed([](const xbase::WorkArea& row) {
-            const QDate date = row.date("fecha");
-            return xbase::FieldValue(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy"))
-                                                    : QString());
+            return dateCell(row, "fecha");
         }),
         {QStringLiteral("t"), QStringLiteral("T")},
         gui::GridColumn(QStringLiteral("vou"), QStringLiteral("Vou"), {}, QStringLiteral("99999")),

@@ -13,6 +13,7 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "statements/unitfilter.h"
+#include "statements/unitwindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,21 +35,6 @@ struct BalSession {
     Decimal base;
 };
 
-// The table a grid shows, as the window made it.
-data::WindowTable shownTable(const gui::GridView& grid, const QString& layout) {
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (const xbase::WorkArea* area = grid.area()) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, layout};
-}
-
-xbase::FieldValue dateText(const xbase::WorkArea& row, const char* field) {
-    const QDate date = row.date(field);
-    return xbase::FieldValue(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-}
-
 std::vector<gui::GridColumn> columns() {
     return {
         {QStringLiteral("item"), QStringLiteral("Item")},
@@ -66,7 +52,7 @@ std::vector<gui::GridColumn> detailColumns() {
     return {
         {QStringLiteral("codigo"), QStringLiteral("Código")},
         gui::GridColumn(QString(), QStringLiteral("Fecha D")).computed([](const xbase::WorkArea& row) {
-            return dateText(row, "fechad");
+            return dateCell(row, "fechad");
         }),
         {QStringLiteral("doc"), QStringLiteral("T.Doc")},
         gui::GridColumn(QString(), QStringLiteral("Número")).computed([](const xbase::WorkArea& row) {
@@ -80,7 +66,7 @@ std::vector<gui::GridColumn> detailColumns() {
         gui::GridColumn(QStringLiteral("saldo"), QStringLiteral("Saldo"), {}, kAmount).aligned(true),
         {QStringLiteral("glosa"), QStringLiteral("Glosa")},
         gui::GridColumn(QString(), QStringLiteral("Fecha")).computed([](const xbase::WorkArea& row) {
-            return dateText(row, "fecha");
+            return dateCell(row, "fecha");
         }),
         {QStringLiteral("t"), QStringLiteral("T")},
         gui::GridColumn(QStringLiteral("vou"), QStringLiteral("Vou"), {}, QStringLiteral("99999"))

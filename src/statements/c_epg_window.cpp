@@ -1,4 +1,5 @@
 #include "statements/c_epg.h"
+#include "statements/unitfilter.h"
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
@@ -21,7 +22,6 @@ namespace {
 
 const char* const kMonthHeadings[12] = {"Enero", "Febrero", "Marzo",     "Abril",   "Mayo",      "Junio",
                                         "Julio", "Agosto",  "Setiembre", "Octubre", "Noviembre", "Diciembre"};
-const QString kUnitFilter = QStringLiteral("W_CC");
 const QString kPeriodFilter = QStringLiteral("NPERIODO");
 const QString kLevelFilter = QStringLiteral("NNIVEL");
 
@@ -67,24 +67,6 @@ void drawRowChart(gui::ReportWindow& window, const QString& title) {
     output::drawChart(&window, request);
 }
 
-// The business-unit field: a blank code means all units; any other goes through the unit lookup, whose
-// result (W_CC, P_CC) the field shows.
-bool checkUnit(QString& code, QString& name) {
-    AppState& state = appState();
-    state.P_CC = QString(30, u' ');
-    if (code.trimmed().isEmpty()) {
-        state.W_CC = QString(10, u' ');
-        code.clear();
-        name.clear();
-        return true;
-    }
-    state.W_CC = code.leftJustified(10, u' ');
-    const bool accepted = lookups::HELPCC(state.W_CC);
-    code = state.W_CC.trimmed();
-    name = state.P_CC.trimmed();
-    return accepted;
-}
-
 std::vector<gui::GridColumn> gridColumns() {
     const QString picture = QStringLiteral("@Z 999,999,999");
     std::vector<gui::GridColumn> columns = {{QStringLiteral("cuenta"), QStringLiteral("Código")},
@@ -110,9 +92,7 @@ EpgOptions runOptions(EpgOptions options, const gui::FilterValues& filters) {
 }
 
 std::vector<gui::FilterField> filterFields(const EpgOptions& options) {
-    return {gui::FilterField(kUnitFilter, QStringLiteral("Código"), gui::FilterKind::Code, QString())
-                .withPicture(QString(), 10)
-                .checkedBy(checkUnit),
+    return {unitFilterField(),
             gui::FilterField(kPeriodFilter, QStringLiteral("Periodo"), gui::FilterKind::Options,
                              options.monthMode() ? 1 : 2,
                              {QStringLiteral("&Mensual"), QStringLiteral("&Acumulado")}),

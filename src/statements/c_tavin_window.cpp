@@ -14,6 +14,7 @@
 #include "platform/xbase/workspace.h"
 #include "statements/c_epg_compute.h"
 #include "statements/unitfilter.h"
+#include "statements/unitwindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,20 +40,6 @@ struct TavinSession {
     bool computed = false;
 };
 
-data::WindowTable shownTable(const gui::GridView& grid, const QString& layout) {
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (const xbase::WorkArea* area = grid.area()) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, layout};
-}
-
-xbase::FieldValue dateText(const xbase::WorkArea& row, const char* field) {
-    const QDate date = row.date(field);
-    return xbase::FieldValue(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
-}
-
 std::vector<gui::GridColumn> columns() {
     std::vector<gui::GridColumn> result = {{QStringLiteral("item"), QStringLiteral("Item")},
                                            {QStringLiteral("nomi"), QStringLiteral("Descripción")}};
@@ -72,7 +59,7 @@ std::vector<gui::GridColumn> detailColumns() {
     return {
         {QStringLiteral("codigo"), QStringLiteral("Código")},
         gui::GridColumn(QString(), QStringLiteral("Fecha D")).computed([](const xbase::WorkArea& row) {
-            return dateText(row, "fechad");
+            return dateCell(row, "fechad");
         }),
         {QStringLiteral("doc"), QStringLiteral("T.Doc")},
         gui::GridColumn(QString(), QStringLiteral("Numero")).computed([](const xbase::WorkArea& row) {
@@ -89,7 +76,7 @@ std::vector<gui::GridColumn> detailColumns() {
         gui::GridColumn(QStringLiteral("tc"), QStringLiteral("TC"), {}, QStringLiteral("@Z 999.999"))
             .aligned(true),
         gui::GridColumn(QString(), QStringLiteral("Fecha")).computed([](const xbase::WorkArea& row) {
-            return dateText(row, "fecha");
+            return dateCell(row, "fecha");
         }),
         {QStringLiteral("t"), QStringLiteral("T")},
         gui::GridColumn(QStringLiteral("vou"), QStringLiteral("Vou"), {}, QStringLiteral("99999"))
