@@ -1,19 +1,28 @@
 #include "support/reportbooks.h"
 
 #include "appstate/appstate.h"
+#include "data/llenax.h"
+#include "data/windowtable.h"
 #include "data/worktables.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
+#include "startup/seleemp.h"
 #include "support/books.h"
 #include "support/privateserver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -94,8 +103,26 @@ bool ReportBench::open() {
     app.RUTA = app.TMPRUTA = work;
     app.NOMCIA4 = QString::number(kBookYear);
     app.WX_TC = text::Decimal::fromString("3.75");
+    app.W_MMES = QStringLiteral("12");
+    if (!loadCompany())
+        return false;
     std::printf("%s: demo books of %lld voucher lines on both kinds, %d cores\n", m_program,
                 static_cast<long long>(kBookLines), QThread::idealThreadCount());
+    return true;
+}
+
+bool ReportBench::loadCompany() {
+    // The company as the log-in leaves it: its parameter row applied and the work folder's mirrors
+    // loaded. Both kinds hold the same books, so those of MariaDB serve for both.
+    use(Kind::MariaDb);
+    const sql::RecordSet parameters = query(companyParametersQuery());
+    if (parameters.Eof())
+        return fail(QStringLiteral("the books have no parameter row"));
+    applyCompanyParameters(companyParametersFrom(parameters, appState().W_MMES));
+    for (bool (*load)() :
+         {data::LLENAXCC, data::LLENAXPLAN, data::LLENAXICG, data::LLENAXEPG, data::LLENAXTD, data::LLENAXTC})
+        if (!load())
+            return fail(QStringLiteral("a mirror of the work folder could not be loaded"));
     return true;
 }
 
@@ -228,8 +255,39 @@ int ReportBench::main(int argc, char** argv, const char* program,
     return 0;
 }
 
+bool fillWorkTable(const QString& layout, const QString& alias,
+                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey) {
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    const data::WindowTable table = data::freeWindowTable(layout, alias, appState().TMPRUTA);
+    const bool filled = data::fillWindowTable(ws, table, write, orderKey) != nullptr;
+    ws.close(table.alias);
+    return filled;
+}
+
+bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& value) {
+    QWidget* control = window.filterControl(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value.toString());
+    else if (auto* date = qobject_cast<QDateEdit*>(control))
+        date->setDate(value.toDate());
+    else if (auto* check = qobject_cast<QCheckBox*>(control))
+        check->setChecked(value.toBool());
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentIndex(value.toInt() - 1);
+    else if (qobject_cast<QGroupBox*>(control) != nullptr) {
+        const QList<QRadioButton*> buttons = control->findChildren<QRadioButton*>();
+        const int position = value.toInt();
+        if (position < 1 || position > buttons.size())
+            return false;
+        buttons.at(position - 1)->setChecked(true);
+    } else
+        return false;
+    return true;
+}
+
 bool timeWindowOpening(benchmark::State& state, Series& series,
-                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows) {
+                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows,
+                       const std::function<bool(gui::ReportWindow&)>& fill) {
     QElapsedTimer timer;
     timer.start();
     gui::ReportWindow* window = open();
@@ -240,16 +298,25 @@ bool timeWindowOpening(benchmark::State& state, Series& series,
     while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents(); // the first display's own work
+    double ms = 0;
     if (figures == Figures::AfterProcesar) {
         if (window->procesar() == nullptr) {
             state.SkipWithError("the window has no PROCESAR");
             return false;
         }
+        // The user's typing in the filter panel is not the program's time.
+        ms = elapsedMs(timer);
+        if (fill && !fill(*window)) {
+            state.SkipWithError("the filter panel could not be filled");
+            window->salir();
+            return false;
+        }
+        timer.start();
         window->procesar()->click();
         QCoreApplication::processEvents();
     }
     benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
-    series.add(elapsedMs(timer));
+    series.add(ms + elapsedMs(timer));
     if (rows != nullptr)
         *rows = window->grid().model().rowCount();
     window->salir();
