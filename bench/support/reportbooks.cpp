@@ -6,6 +6,7 @@
 #include "data/worktables.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "startup/seleemp.h"
@@ -47,9 +48,26 @@ double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Message boxes said on stderr and answered at once with their first button: a box on screen would wait for
+// a user the bench does not have. A figure whose run showed one has failed.
+class BoxPresenter final : public gui::MessagePresenter {
+public:
+    int present(const gui::MessageRequest& request) override {
+        ++m_shown;
+        std::fprintf(stderr, "message box \"%s\": %s\n", qPrintable(request.title), qPrintable(request.text));
+        return 1;
+    }
+    int shown() const { return m_shown; }
+
+private:
+    int m_shown = 0;
+};
+
 } // namespace
 
 struct ReportBench::Private {
+    BoxPresenter boxes;
+    gui::ScopedPresenter presenting{boxes};
     std::unique_ptr<testing::PrivateServer> server;
     QTemporaryDir work;
     QString file; // the file company: a copy of the cached books
@@ -81,8 +99,14 @@ bool ReportBench::open() {
     d->file = d->work.filePath(QStringLiteral("ZEREZODU.mdb"));
     if (!QFile::copy(cached, d->file))
         return fail(QStringLiteral("the file company could not be copied to ") + d->file);
-    d->server = startPrivateServer(
-        {QStringLiteral("--innodb-buffer-pool-size=1G"), QStringLiteral("--innodb-log-file-size=512M")});
+    // The server's temporary tables (a sort's) in a folder of the run's own: files left in /tmp itself may
+    // be removed under it by whatever cleans that folder on a shared machine.
+    const QString serverTemp = d->work.filePath(QStringLiteral("mariadb-tmp"));
+    if (!QDir().mkpath(serverTemp))
+        return fail(QStringLiteral("the folder %1 could not be made").arg(serverTemp));
+    d->server = startPrivateServer({QStringLiteral("--innodb-buffer-pool-size=1G"),
+                                    QStringLiteral("--innodb-log-file-size=512M"),
+                                    QStringLiteral("--tmpdir=") + serverTemp});
     if (!d->server)
         return fail(QStringLiteral("the private MariaDB server did not start"));
     if (!makeMariaBooks(*d->server, kDatabase, options, &error))
@@ -205,7 +229,12 @@ void ReportBench::registerFigure(const std::string& name, Kind kind, std::option
         figure.load.add(loadAverage());
         const double before = residentMemoryMb();
         resetPeakMemory();
-        const bool ok = run(state, figure);
+        const int boxes = d->boxes.shown();
+        bool ok = run(state, figure);
+        if (ok && d->boxes.shown() != boxes) {
+            state.SkipWithError("a message box was shown (see stderr)");
+            ok = false;
+        }
         figure.addMemory(before, peakMemoryMb());
         state.SetIterationTime(figure.time.last() / 1e3);
         if (!figure.peer.empty())
