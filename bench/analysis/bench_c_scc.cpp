@@ -1,8 +1,8 @@
 // The balances per business unit and per account on the demo books, each over its whole range with the
 // most rows a user asks for:
-//   c_scc        every unit from the first code to the last with each unit's concepts (level 2), month
-//                values: its query through CSQL and tmpacla written, against the query read by the streaming
-//                peer
+//   c_scc        every unit from the first second-level code to the last (the codes the window takes) with
+//                each unit's concepts (level 2), month values: its query through CSQL and tmpacla written,
+//                against the query read by the streaming peer
 //   c_scc/open   C_SCC from the call through the range and level typed and PROCESAR until the grid's rows
 //                are painted
 //   c_clac       every posting account from the first to the last, with the business-unit rows under each
@@ -74,7 +74,8 @@ void registerBalances(ReportBench& bench) {
     auto units = std::make_shared<Range>();
     const auto unitRange = [units, &bench] {
         if (units->from.isEmpty())
-            *units = rangeOf(bench, QStringLiteral("SELECT min(codigo), max(codigo) FROM zep_cc"));
+            *units = rangeOf(bench, QStringLiteral("SELECT min(codigo), max(codigo) FROM zep_cc WHERE "
+                                                   "length(trim(codigo))>2"));
         return *units;
     };
     const auto sccStatements = [unitRange] {
