@@ -10,6 +10,13 @@ void registerBankBalances(ReportBench& bench);     // bench_r_sbco.cpp
 void registerAccountStatement(ReportBench& bench); // bench_c_car.cpp
 void registerIncomeStatement(ReportBench& bench);  // bench_c_epg.cpp
 void registerCashFlow(ReportBench& bench);         // bench_c_fluj.cpp
+void registerDashboard(ReportBench& bench);        // bench_c_todo.cpp
+void registerUnitResult(ReportBench& bench);       // bench_c_bal.cpp
+void registerBalances(ReportBench& bench);         // bench_c_scc.cpp
+void registerCurrentAccounts(ReportBench& bench);  // bench_c_cta.cpp
+void registerAging(ReportBench& bench);            // bench_r_ad.cpp
+void registerOpenDocuments(ReportBench& bench);    // bench_c_crd.cpp
+void registerRegisterReports(ReportBench& bench);  // bench_registerreport.cpp
 } // namespace tandoril::bench
 
 int main(int argc, char** argv) {
@@ -19,5 +26,12 @@ int main(int argc, char** argv) {
         registerAccountStatement(bench);
         registerIncomeStatement(bench);
         registerCashFlow(bench);
+        registerDashboard(bench);
+        registerUnitResult(bench);
+        registerBalances(bench);
+        registerCurrentAccounts(bench);
+        registerAging(bench);
+        registerOpenDocuments(bench);
+        registerRegisterReports(bench);
     });
 }

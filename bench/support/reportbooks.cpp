@@ -1,19 +1,29 @@
 #include "support/reportbooks.h"
 
 #include "appstate/appstate.h"
+#include "data/llenax.h"
+#include "data/windowtable.h"
 #include "data/worktables.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
+#include "startup/seleemp.h"
 #include "support/books.h"
 #include "support/privateserver.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -38,9 +48,26 @@ double elapsedMs(const QElapsedTimer& timer) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Message boxes said on stderr and answered at once with their first button: a box on screen would wait for
+// a user the bench does not have. A figure whose run showed one has failed.
+class BoxPresenter final : public gui::MessagePresenter {
+public:
+    int present(const gui::MessageRequest& request) override {
+        ++m_shown;
+        std::fprintf(stderr, "message box \"%s\": %s\n", qPrintable(request.title), qPrintable(request.text));
+        return 1;
+    }
+    int shown() const { return m_shown; }
+
+private:
+    int m_shown = 0;
+};
+
 } // namespace
 
 struct ReportBench::Private {
+    BoxPresenter boxes;
+    gui::ScopedPresenter presenting{boxes};
     std::unique_ptr<testing::PrivateServer> server;
     QTemporaryDir work;
     QString file; // the file company: a copy of the cached books
@@ -72,8 +99,14 @@ bool ReportBench::open() {
     d->file = d->work.filePath(QStringLiteral("ZEREZODU.mdb"));
     if (!QFile::copy(cached, d->file))
         return fail(QStringLiteral("the file company could not be copied to ") + d->file);
-    d->server = startPrivateServer(
-        {QStringLiteral("--innodb-buffer-pool-size=1G"), QStringLiteral("--innodb-log-file-size=512M")});
+    // The server's temporary tables (a sort's) in a folder of the run's own: files left in /tmp itself may
+    // be removed under it by whatever cleans that folder on a shared machine.
+    const QString serverTemp = d->work.filePath(QStringLiteral("mariadb-tmp"));
+    if (!QDir().mkpath(serverTemp))
+        return fail(QStringLiteral("the folder %1 could not be made").arg(serverTemp));
+    d->server = startPrivateServer({QStringLiteral("--innodb-buffer-pool-size=1G"),
+                                    QStringLiteral("--innodb-log-file-size=512M"),
+                                    QStringLiteral("--tmpdir=") + serverTemp});
     if (!d->server)
         return fail(QStringLiteral("the private MariaDB server did not start"));
     if (!makeMariaBooks(*d->server, kDatabase, options, &error))
@@ -94,8 +127,26 @@ bool ReportBench::open() {
     app.RUTA = app.TMPRUTA = work;
     app.NOMCIA4 = QString::number(kBookYear);
     app.WX_TC = text::Decimal::fromString("3.75");
+    app.W_MMES = QStringLiteral("12");
+    if (!loadCompany())
+        return false;
     std::printf("%s: demo books of %lld voucher lines on both kinds, %d cores\n", m_program,
                 static_cast<long long>(kBookLines), QThread::idealThreadCount());
+    return true;
+}
+
+bool ReportBench::loadCompany() {
+    // The company as the log-in leaves it: its parameter row applied and the work folder's mirrors
+    // loaded. Both kinds hold the same books, so those of MariaDB serve for both.
+    use(Kind::MariaDb);
+    const sql::RecordSet parameters = query(companyParametersQuery());
+    if (parameters.Eof())
+        return fail(QStringLiteral("the books have no parameter row"));
+    applyCompanyParameters(companyParametersFrom(parameters, appState().W_MMES));
+    for (bool (*load)() :
+         {data::LLENAXCC, data::LLENAXPLAN, data::LLENAXICG, data::LLENAXEPG, data::LLENAXTD, data::LLENAXTC})
+        if (!load())
+            return fail(QStringLiteral("a mirror of the work folder could not be loaded"));
     return true;
 }
 
@@ -178,7 +229,12 @@ void ReportBench::registerFigure(const std::string& name, Kind kind, std::option
         figure.load.add(loadAverage());
         const double before = residentMemoryMb();
         resetPeakMemory();
-        const bool ok = run(state, figure);
+        const int boxes = d->boxes.shown();
+        bool ok = run(state, figure);
+        if (ok && d->boxes.shown() != boxes) {
+            state.SkipWithError("a message box was shown (see stderr)");
+            ok = false;
+        }
         figure.addMemory(before, peakMemoryMb());
         state.SetIterationTime(figure.time.last() / 1e3);
         if (!figure.peer.empty())
@@ -228,8 +284,39 @@ int ReportBench::main(int argc, char** argv, const char* program,
     return 0;
 }
 
+bool fillWorkTable(const QString& layout, const QString& alias,
+                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey) {
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    const data::WindowTable table = data::freeWindowTable(layout, alias, appState().TMPRUTA);
+    const bool filled = data::fillWindowTable(ws, table, write, orderKey) != nullptr;
+    ws.close(table.alias);
+    return filled;
+}
+
+bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& value) {
+    QWidget* control = window.filterControl(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value.toString());
+    else if (auto* date = qobject_cast<QDateEdit*>(control))
+        date->setDate(value.toDate());
+    else if (auto* check = qobject_cast<QCheckBox*>(control))
+        check->setChecked(value.toBool());
+    else if (auto* list = qobject_cast<QComboBox*>(control))
+        list->setCurrentIndex(value.toInt() - 1);
+    else if (qobject_cast<QGroupBox*>(control) != nullptr) {
+        const QList<QRadioButton*> buttons = control->findChildren<QRadioButton*>();
+        const int position = value.toInt();
+        if (position < 1 || position > buttons.size())
+            return false;
+        buttons.at(position - 1)->setChecked(true);
+    } else
+        return false;
+    return true;
+}
+
 bool timeWindowOpening(benchmark::State& state, Series& series,
-                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows) {
+                       const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows,
+                       const std::function<bool(gui::ReportWindow&)>& fill) {
     QElapsedTimer timer;
     timer.start();
     gui::ReportWindow* window = open();
@@ -240,16 +327,25 @@ bool timeWindowOpening(benchmark::State& state, Series& series,
     while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents(); // the first display's own work
+    double ms = 0;
     if (figures == Figures::AfterProcesar) {
         if (window->procesar() == nullptr) {
             state.SkipWithError("the window has no PROCESAR");
             return false;
         }
+        // The user's typing in the filter panel is not the program's time.
+        ms = elapsedMs(timer);
+        if (fill && !fill(*window)) {
+            state.SkipWithError("the filter panel could not be filled");
+            window->salir();
+            return false;
+        }
+        timer.start();
         window->procesar()->click();
         QCoreApplication::processEvents();
     }
     benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
-    series.add(elapsedMs(timer));
+    series.add(ms + elapsedMs(timer));
     if (rows != nullptr)
         *rows = window->grid().model().rowCount();
     window->salir();

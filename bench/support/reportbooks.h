@@ -20,6 +20,10 @@
 #include <optional>
 #include <string>
 
+namespace tandoril::xbase {
+class WorkArea;
+}
+
 namespace tandoril::bench {
 
 inline constexpr qint64 kBookLines = 1000000;
@@ -35,8 +39,9 @@ public:
     ReportBench(const ReportBench&) = delete;
     ReportBench& operator=(const ReportBench&) = delete;
 
-    // Starts the server, writes or finds the books and opens both companies and their peers; false (said on
-    // stderr) when anything fails.
+    // Starts the server, writes or finds the books and opens both companies and their peers, applies the
+    // company's parameters (working month 12) and loads the work folder's mirrors as the log-in does;
+    // false (said on stderr) when anything fails.
     bool open();
 
     // Makes the books of that kind the open company of the application state.
@@ -71,6 +76,7 @@ private:
                         std::optional<double> goalMs, std::function<Statements()> statements,
                         std::function<bool(benchmark::State&, Figure&)> run);
     bool fail(const QString& what) const;
+    bool loadCompany();
 
     const char* m_program;
     int m_runs = 5;
@@ -85,10 +91,20 @@ private:
 enum class Figures { OnOpening, AfterProcesar };
 
 // Times a window's opening: from `open` (the menu call or entry function) until the window is shown with its
-// figures and its grid's rows painted, "PROCESAR" pressed once it is shown when the window waits for it;
-// then leaves it through "Salir". `rows` gets the grid's row count.
+// figures and its grid's rows painted, "PROCESAR" pressed once it is shown when the window waits for it,
+// after `fill` has typed the filter panel's values (its time is left out); then leaves it through "Salir".
+// `rows` gets the grid's row count.
 bool timeWindowOpening(benchmark::State& state, Series& series,
                        const std::function<gui::ReportWindow*()>& open, Figures figures = Figures::OnOpening,
-                       int* rows = nullptr);
+                       int* rows = nullptr, const std::function<bool(gui::ReportWindow&)>& fill = {});
+
+// A computation's rows written as its window writes them: into a free work table of the layout under the
+// alias (ordered on `orderKey` when given), then closed. False when the table could not be filled.
+bool fillWorkTable(const QString& layout, const QString& alias,
+                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey = {});
+
+// Types a value into a filter control as the user does: a code or text, a date, a check, a list position or
+// an option position (1-based). False when the window has no such control.
+bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& value);
 
 } // namespace tandoril::bench

@@ -178,6 +178,9 @@ OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOp
     OpenDocuments result;
     GroupSums group;
     const qsizetype first = std::max<qsizetype>(lines.cursor(), 0);
+    // About a row a line (the summary leaves its exchange lines out and adds a row for each group that
+    // has them), reserved so that a year of lines does not move the rows again and again.
+    result.rows.reserve(static_cast<std::size_t>(std::max<qsizetype>(lines.rowCount() - first, 0)));
     for (qsizetype row = first; row < lines.rowCount(); ++row) {
         OpenDocumentRow line = lineRow(lines, row, c);
         const Decimal debe = numberAt(lines, row, c.debe);

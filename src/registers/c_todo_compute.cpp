@@ -18,14 +18,19 @@ Decimal cents(const sql::Value& value) {
     return value.numberOr(0).amount();
 }
 
-bool isDollar(const sql::RecordSet& lines) {
-    return lines.Fields(u"moneda").textOr(QString()).startsWith(QLatin1Char('D'));
-}
-
-// Credit minus debit of a line, a dollar line at its own rate (each side first to the cent).
-Decimal lineCreditAtOwnRate(const sql::RecordSet& lines) {
-    const Decimal net = cents(lines.Fields(u"haber")) - cents(lines.Fields(u"debe"));
-    return isDollar(lines) ? (net * lines.Fields(u"tc").numberOr(0)).amount() : net;
+// Credit minus debit of each line of a chunk, a dollar line at its own rate (each side first to the cent),
+// handed to `add` one line at a time. The columns are looked up once: a chunk of the year result holds
+// hundreds of thousands of lines.
+template <typename Add> void forEachCreditAtOwnRate(const sql::RecordSet& lines, Add add) {
+    const int debe = lines.columnIndex(u"debe");
+    const int haber = lines.columnIndex(u"haber");
+    const int moneda = lines.columnIndex(u"moneda");
+    const int tc = lines.columnIndex(u"tc");
+    for (qsizetype row = lines.cursor(); row < lines.rowCount(); ++row) {
+        const Decimal net = cents(lines.value(row, haber)) - cents(lines.value(row, debe));
+        const bool dollar = lines.value(row, moneda).textOr(QString()).startsWith(QLatin1Char('D'));
+        add(dollar ? (net * lines.value(row, tc).numberOr(0)).amount() : net);
+    }
 }
 
 QDate lastOfMonth(int year, int month) {
@@ -265,13 +270,11 @@ sql::Statement paymentLinesQuery() {
 }
 
 void addResultLines(Decimal& total, const sql::RecordSet& lines) {
-    for (sql::RecordSet chunk = lines; !chunk.Eof(); chunk.MoveNext())
-        total += lineCreditAtOwnRate(chunk);
+    forEachCreditAtOwnRate(lines, [&total](const Decimal& credit) { total += credit; });
 }
 
 void addPaymentLines(Decimal& total, const sql::RecordSet& lines) {
-    for (sql::RecordSet chunk = lines; !chunk.Eof(); chunk.MoveNext())
-        total -= lineCreditAtOwnRate(chunk);
+    forEachCreditAtOwnRate(lines, [&total](const Decimal& credit) { total -= credit; });
 }
 
 bool regimeNeedsResult(const QString& regime) {
