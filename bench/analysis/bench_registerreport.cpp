@@ -11,9 +11,9 @@
 #include "data/csql.h"
 #include "data/fechasql.h"
 #include "platform/gui/reportwindow.h"
-#include "registers/reports/r_lc2.h"
-#include "registers/reports/r_lv2.h"
-#include "registers/reports/registerreport_compute.h"
+#include "registers/r_lc2.h"
+#include "registers/r_lv2.h"
+#include "registers/registerreport_compute.h"
 #include "support/reportbooks.h"
 
 #include <memory>

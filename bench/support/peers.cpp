@@ -133,8 +133,10 @@ bool MariaPeer::read(const Statements& statements) {
 }
 
 SqlitePeer::SqlitePeer(const QString& file) {
+    // Without SQLite's per-call locks, as the program's own connection opens: one thread reads it.
     const QByteArray path = file.toUtf8();
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
         return;
     m_ok = sql::registerSqliteFunctions(m_db) == SQLITE_OK;
 }
