@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace tandoril::registers {
 
@@ -218,6 +219,8 @@ private:
             label->setObjectName(name);
             label->setFont(f);
             label->setAlignment(align | Qt::AlignVCenter);
+            // A text wider than its place in this font widens it: never cut.
+            at.setWidth(std::max(at.width(), label->sizeHint().width()));
             label->setGeometry(at);
         };
         // Rows and columns of text units: 8 pixels a column, 16 a row.
