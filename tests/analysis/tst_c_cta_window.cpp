@@ -40,6 +40,7 @@
 
 using namespace tandoril;
 using gui::ReportWindow;
+using tandoril::testing::gridFooters;
 using tandoril::testing::gridRefilled;
 using tandoril::testing::gridRow;
 using tandoril::testing::waitFor;
@@ -47,13 +48,6 @@ using tandoril::testing::waitFor;
 namespace {
 
 const QString kTitle = QStringLiteral("CUENTAS CORRIENTES PROVEEDORES CLIENTES");
-
-QStringList footers(const gui::GridView& grid) {
-    QStringList result;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        result << grid.footer(c).trimmed();
-    return result;
-}
 
 class CtaWindow : public ::testing::Test {
 protected:
@@ -138,14 +132,14 @@ TEST_F(CtaWindow, MenuItemOpensTheListThatFillsOnProcesar) {
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().rowCount(), 0);
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "", "", ""}));
     EXPECT_EQ(grid.column(QStringLiteral("Saldo S/")), 2);
 
     process(*window, 1);
     ASSERT_EQ(grid.model().rowCount(), 3);
     EXPECT_EQ(gridRow(grid, 0), (QStringList{"CLIENTE UNO", "100", "1,300", "1,675", ""}));
     EXPECT_EQ(gridRow(grid, 2), (QStringList{"O'HARA", "", "10", "10", ""}));
-    EXPECT_EQ(footers(grid), (QStringList{"", "100", "1,360", "1,735", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "100", "1,360", "1,735", ""}));
     output::TGraph* chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->cTitle, kTitle);
@@ -155,10 +149,10 @@ TEST_F(CtaWindow, MenuItemOpensTheListThatFillsOnProcesar) {
     // The heading "Razón Social" orders by name; the amounts' headings do not sort.
     process(*window, 2);
     ASSERT_EQ(grid.model().rowCount(), 1);
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "-800", "-800", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "-800", "-800", ""}));
     process(*window, 5);
     EXPECT_EQ(grid.model().rowCount(), 0);
-    EXPECT_EQ(footers(grid).value(3), "");
+    EXPECT_EQ(gridFooters(grid).value(3), "");
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -218,7 +212,7 @@ TEST_F(CtaWindow, DoubleClickOpensThePartnersDetailWithItsStoredBalance) {
     EXPECT_EQ(gridRow(lines, 0).mid(0, 7),
               (QStringList{"01/02/2024", "CLIENTE UNO", "700", "", "700", "01", "F001-V01"}));
     EXPECT_EQ(gridRow(lines, 3).value(4), "1,300");
-    EXPECT_EQ(footers(lines).value(4), "1,300");
+    EXPECT_EQ(gridFooters(lines).value(4), "1,300");
 
     const report::Document shown =
         printed(detail->buttonBar().findChild<QToolButton*>(QStringLiteral("REPORT")));
@@ -252,13 +246,13 @@ TEST_F(CtaWindow, FiguresStayTheWindowsOwnAfterAnotherWindowOpens) {
     ReportWindow* window = analysis::C_CTA();
     ASSERT_NE(window, nullptr);
     process(*window, 1);
-    const QStringList before = footers(window->grid());
+    const QStringList before = gridFooters(window->grid());
 
     appState().WX_TC = text::Decimal::fromString(QStringLiteral("4.5"));
     appState().NPERIODO = 2;
     appState().NNIVEL = 2;
     ASSERT_NE(analysis::R_AD(QStringLiteral("P")), nullptr);
     process(*window, 1);
-    EXPECT_EQ(footers(window->grid()), before);
+    EXPECT_EQ(gridFooters(window->grid()), before);
     EXPECT_EQ(window->grid().model().rowCount(), 3);
 }

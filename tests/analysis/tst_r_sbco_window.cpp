@@ -36,17 +36,11 @@
 
 using namespace tandoril;
 using gui::ReportWindow;
+using tandoril::testing::gridFooters;
 using tandoril::testing::gridRefilled;
 using tandoril::testing::waitFor;
 
 namespace {
-
-QStringList footers(const gui::GridView& grid) {
-    QStringList result;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        result << grid.footer(c).trimmed();
-    return result;
-}
 
 class BankWindow : public ::testing::Test {
 protected:
@@ -123,7 +117,7 @@ TEST_F(BankWindow, MenuItemOpensTheFilledWindowWithFootersAndChart) {
               (QStringList{"B02", "BANCOS DOLARES", "", "600", "2,250"}));
     EXPECT_EQ(tandoril::testing::gridRow(grid, 4), (QStringList{"B02", "BANCOS DOLARES", "", "100", "376"}));
     EXPECT_EQ(tandoril::testing::gridRow(grid, 5), (QStringList{"", "", "50", "", "50"}));
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "550", "700", "3,176"}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "550", "700", "3,176"}));
 
     const AppState& state = appState();
     EXPECT_EQ(state.CTEXTO, QStringLiteral("SALDO  DE  BANCOS"));
@@ -168,7 +162,7 @@ TEST_F(BankWindow, DoubleClickOpensTheStatementOfTheRowsConcept) {
 
     // The bank window keeps what it shows.
     EXPECT_EQ(grid.model().rowCount(), 7);
-    EXPECT_EQ(footers(grid).value(4), QStringLiteral("3,176"));
+    EXPECT_EQ(gridFooters(grid).value(4), QStringLiteral("3,176"));
 
     // A row without concept has no statement.
     grid.setCurrentRow(5);
@@ -218,7 +212,7 @@ TEST_F(BankWindow, TwoWindowsKeepTheirOwnRows) {
     EXPECT_TRUE(waitFor("the first window to close", [&first] { return first.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(u"TMPsbco"), nullptr);
     EXPECT_EQ(second->grid().model().rowCount(), 7);
-    EXPECT_EQ(footers(second->grid()).value(2), QStringLiteral("550"));
+    EXPECT_EQ(gridFooters(second->grid()).value(2), QStringLiteral("550"));
 
     // The first table is free again for the next window.
     QPointer<ReportWindow> third = open();
@@ -235,7 +229,7 @@ TEST_F(BankWindow, FailedQueryLeavesAnEmptyGridWithZeroFooters) {
     ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_icg_x RENAME TO zep_icg")).ok);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->grid().model().rowCount(), 0);
-    EXPECT_EQ(footers(window->grid()), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(gridFooters(window->grid()), (QStringList{"", "", "", "", ""}));
     EXPECT_EQ(boxes.shown.size(), 1);
     ASSERT_NE(output::windowChart(window), nullptr);
     EXPECT_TRUE(output::windowChart(window)->aYVals.isEmpty());

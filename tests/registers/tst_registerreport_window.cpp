@@ -45,18 +45,12 @@
 
 using namespace tandoril;
 using gui::ReportWindow;
+using tandoril::testing::gridFooters;
 using tandoril::testing::gridRefilled;
 using tandoril::testing::gridRow;
 using tandoril::testing::waitFor;
 
 namespace {
-
-QStringList footers(const gui::GridView& grid) {
-    QStringList result;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        result << grid.footer(c).trimmed();
-    return result;
-}
 
 class RegisterWindow : public ::testing::Test {
 protected:
@@ -120,7 +114,7 @@ TEST_F(RegisterWindow, PurchasesFromTheMenuWithFootersTitleAndChart) {
     ASSERT_NE(window, nullptr);
     gui::GridView& grid = window->grid();
     EXPECT_EQ(grid.model().rowCount(), 0);
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
 
     procesar(*window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("INFORME DE COMPRAS "));
@@ -129,7 +123,7 @@ TEST_F(RegisterWindow, PurchasesFromTheMenuWithFootersTitleAndChart) {
                                              "1,000", "180", "1,180", "", "LINEA C1"}));
     EXPECT_EQ(gridRow(grid, 3).mid(0, 7), (QStringList{"02/05/2024", "07", "F001-300",
                                                        "DISTRIBUIDORA NORTE SAC", "-100", "-18", "-118"}));
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "", "", "1,457", "247", "1,704", "", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "", "", "1,457", "247", "1,704", "", ""}));
 
     output::TGraph* chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
@@ -149,7 +143,7 @@ TEST_F(RegisterWindow, PendingFiguresStayWhenAnotherWindowOpens) {
     procesar(*window);
     gui::GridView& grid = window->grid();
     ASSERT_EQ(grid.model().rowCount(), 3);
-    const QStringList first = footers(grid);
+    const QStringList first = gridFooters(grid);
     EXPECT_EQ(first, (QStringList{"", "", "", "", "457", "67", "524", "", ""}));
 
     ASSERT_NE(analysis::R_SBCO(), nullptr); // writes W_FECHA1, W_FECHA2, CTEXTO
@@ -157,7 +151,7 @@ TEST_F(RegisterWindow, PendingFiguresStayWhenAnotherWindowOpens) {
     appState().W_FECHA1 = QDate(2030, 1, 1);
     procesar(*window);
     EXPECT_EQ(grid.model().rowCount(), 3);
-    EXPECT_EQ(footers(grid), first);
+    EXPECT_EQ(gridFooters(grid), first);
 }
 
 TEST_F(RegisterWindow, SalesShowTheirTitleSortAndMissingCustomer) {
@@ -172,7 +166,7 @@ TEST_F(RegisterWindow, SalesShowTheirTitleSortAndMissingCustomer) {
     EXPECT_EQ(gridRow(grid, 0).mid(0, 7),
               (QStringList{"01/03/2024", "01", "B001-0001 AL 00", "NO EXISTE", "100", "18", "118"}));
     EXPECT_EQ(gridRow(grid, 1).value(2), QStringLiteral("F001-00020"));
-    EXPECT_EQ(footers(grid), (QStringList{"", "", "", "", "800", "144", "944", "", ""}));
+    EXPECT_EQ(gridFooters(grid), (QStringList{"", "", "", "", "800", "144", "944", "", ""}));
     EXPECT_EQ(output::windowChart(window)->cTitle, QStringLiteral("INFORME DE VENTAS"));
 
     // The workbook "ventas": no pending flag under another heading, the customer as the row shows it.
@@ -268,7 +262,8 @@ TEST_F(RegisterWindow, DemoPurchasesPrintOnSeveralPages) {
     xbase::WorkArea& table = *xbase::Workspace::instance().find(window->grid().alias());
     for (table.goTop(); !table.eof(); table.skip())
         sum += table.number("total");
-    EXPECT_EQ(footers(window->grid()).value(6), text::formatNumber(sum, u"9999,999,999", 17, 2).trimmed());
+    EXPECT_EQ(gridFooters(window->grid()).value(6),
+              text::formatNumber(sum, u"9999,999,999", 17, 2).trimmed());
     const QString total = text::formatNumber(sum, u"9,999,999,999.99", 17, 2).trimmed();
 
     report::Document shown;
@@ -320,7 +315,7 @@ TEST_F(RegisterWindow, PartnerFieldTakesTheCodePickedInTheList) {
     gui::GridView& grid = window->grid();
     ASSERT_EQ(grid.model().rowCount(), 2);
     EXPECT_EQ(gridRow(grid, 0).value(2), QStringLiteral("F001-00020"));
-    EXPECT_EQ(footers(grid).value(6), QStringLiteral("826"));
+    EXPECT_EQ(gridFooters(grid).value(6), QStringLiteral("826"));
 }
 
 // A failed query, after a run that showed rows, leaves an empty grid with zero footers and an empty chart;
@@ -334,7 +329,7 @@ TEST_F(RegisterWindow, FailedQueryEmptiesTheGrid) {
     procesar(*window);
     ASSERT_TRUE(s_books->connection->execute(QStringLiteral("ALTER TABLE zep_td_x RENAME TO zep_td")).ok);
     EXPECT_EQ(window->grid().model().rowCount(), 0);
-    EXPECT_EQ(footers(window->grid()), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
+    EXPECT_EQ(gridFooters(window->grid()), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
     EXPECT_TRUE(output::windowChart(window)->aData.value(0).isEmpty());
     EXPECT_EQ(boxes.shown.size(), 1);
 }

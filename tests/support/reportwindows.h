@@ -55,6 +55,14 @@ inline QStringList gridRow(const gui::GridView& grid, int row) {
     return cells;
 }
 
+// The footers of every column of a grid, trimmed.
+inline QStringList gridFooters(const gui::GridView& grid) {
+    QStringList footers;
+    for (int c = 0; c < grid.columnCount(); ++c)
+        footers << grid.footer(c).trimmed();
+    return footers;
+}
+
 // For waitFor: whether the grid has read its table again since this call (a computation refilled it, a
 // window's first display computed it). Take it before the act that refills the grid.
 inline std::function<bool()> gridRefilled(const gui::GridView& grid) {
