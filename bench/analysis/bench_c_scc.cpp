@@ -85,7 +85,7 @@ void registerBalances(ReportBench& bench) {
         "c_scc",
         [unitRange](benchmark::State& state) {
             const statements::SccStatement statement = statements::computeScc(
-                sccOptions(unitRange()), statements::workFolderUnits(), data::companyQuery());
+                sccOptions(unitRange()), statements::workFolderUnits(), data::companyStream());
             if (!fillWorkTable(QStringLiteral("tmpacla"), QStringLiteral("TMPSCC"),
                                [&statement](xbase::WorkArea& area) {
                                    statements::writeAclaRows(area, statements::sccTableRows(statement));
@@ -123,8 +123,9 @@ void registerBalances(ReportBench& bench) {
     bench.compare(
         "c_clac",
         [accountRange](benchmark::State& state) {
-            const std::vector<statements::AclaRow> rows = statements::computeClac(
-                clacOptions(accountRange()), statements::workFolderUnits(), data::companyQuery());
+            const std::vector<statements::AclaRow> rows =
+                statements::computeClac(clacOptions(accountRange()), statements::workFolderUnits(),
+                                        data::companyQuery(), data::companyStream());
             if (!fillWorkTable(QStringLiteral("tmpacla"), QStringLiteral("TMPACLA"),
                                [&rows](xbase::WorkArea& area) { statements::writeAclaRows(area, rows); }) ||
                 rows.empty()) {

@@ -39,15 +39,16 @@ int signOf(const QString& account) {
     return QStringLiteral("679").contains(first) ? -1 : 1;
 }
 
-// The unit rows of one account from its lines (ordered by unit), in the order of the units.
-void appendUnitRows(std::vector<AclaRow>& rows, const QString& account, const sql::RecordSet& lines,
-                    const ClacOptions& options, const std::vector<BusinessUnit>& units) {
+// Adds one chunk of an account's lines (ordered by unit) to its unit rows, those from firstUnitRow on, in
+// the order of the units; a unit whose lines go on from the previous chunk adds to its row.
+void appendUnitRows(std::vector<AclaRow>& rows, std::size_t firstUnitRow, const QString& account,
+                    const sql::RecordSet& lines, const ClacOptions& options,
+                    const std::vector<BusinessUnit>& units) {
     const int cc = lines.columnIndex(u"cc"), nom = lines.columnIndex(u"nom"),
               mesv = lines.columnIndex(u"mesv"), debe = lines.columnIndex(u"debe"),
               haber = lines.columnIndex(u"haber"), moneda = lines.columnIndex(u"moneda"),
               tc = lines.columnIndex(u"tc");
     const int working = monthNumber(options.workingMonth);
-    const std::size_t firstUnitRow = rows.size();
     qsizetype row = std::max<qsizetype>(lines.cursor(), 0);
     while (row < lines.rowCount()) {
         const QString unit = unitCode(textAt(lines, row, cc));
@@ -110,7 +111,7 @@ sql::Statement clacUnitLinesQuery(const QString& account, const QString& working
 }
 
 std::vector<AclaRow> clacRows(const sql::RecordSet& accounts, const ClacOptions& options,
-                              const std::vector<BusinessUnit>& units, const sql::Query& unitLines) {
+                              const std::vector<BusinessUnit>& units, const sql::Stream& unitLines) {
     const QString debe = options.dollars() ? QStringLiteral("debed") : QStringLiteral("debe");
     const QString haber = options.dollars() ? QStringLiteral("haberd") : QStringLiteral("haber");
     std::array<int, 14> debit{}, credit{};
@@ -136,9 +137,14 @@ std::vector<AclaRow> clacRows(const sql::RecordSet& accounts, const ClacOptions&
         rows.push_back(account);
         if (!withUnits || !unitLines)
             continue;
-        if (const sql::RecordSet* lines =
-                unitLines(clacUnitLinesQuery(account.cuenta1, options.workingMonth)))
-            appendUnitRows(rows, account.cuenta1, *lines, options, units);
+        const std::size_t firstUnitRow = rows.size();
+        const bool read = unitLines(
+            clacUnitLinesQuery(account.cuenta1, options.workingMonth), [&](const sql::RecordSet& lines) {
+                appendUnitRows(rows, firstUnitRow, account.cuenta1, lines, options, units);
+                return true;
+            });
+        if (!read)
+            rows.resize(firstUnitRow); // a failed read leaves the account without unit rows
     }
     for (AclaRow& row : rows) {
         if (options.view != 1)
@@ -152,15 +158,15 @@ std::vector<AclaRow> clacRows(const sql::RecordSet& accounts, const ClacOptions&
 }
 
 std::vector<AclaRow> computeClac(const ClacOptions& options, const std::vector<BusinessUnit>& units,
-                                 const sql::Query& query) {
+                                 const sql::Query& query, const sql::Stream& stream) {
     if (!isAccountRange(options.from, options.to) || !isClacMonth(options.workingMonth))
         return {};
     const sql::RecordSet* accounts = query(clacAccountsQuery(options));
     if (accounts == nullptr)
         return {};
-    // The unit queries reuse the runner, whose next statement replaces the accounts' rows: read a copy.
+    // The unit lines may share the runner, whose next statement replaces the accounts' rows: read a copy.
     const sql::RecordSet copy = *accounts;
-    return clacRows(copy, options, units, query);
+    return clacRows(copy, options, units, stream);
 }
 
 } // namespace tandoril::statements

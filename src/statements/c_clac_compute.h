@@ -41,13 +41,15 @@ sql::Statement clacUnitLinesQuery(const QString& account, const QString& working
 
 // The rows: per account its row, and with level 2 and an account of class "G" or "P" its unit rows after
 // it. `units` is the unit mirror (the first-level unit of a unit is the unit of its first two
-// characters). A failed unit query gives that account no unit rows.
+// characters). Each account's lines are read chunk by chunk through `unitLines`; a failed unit query
+// gives that account no unit rows.
 std::vector<AclaRow> clacRows(const sql::RecordSet& accounts, const ClacOptions& options,
-                              const std::vector<BusinessUnit>& units, const sql::Query& unitLines);
+                              const std::vector<BusinessUnit>& units, const sql::Stream& unitLines);
 
 // The whole run: a blank or reversed range or a working month outside "00".."13" reads nothing and gives
-// no rows; a failed accounts query gives none.
+// no rows; a failed accounts query gives none. The accounts through `query`, the unit lines through
+// `stream`.
 std::vector<AclaRow> computeClac(const ClacOptions& options, const std::vector<BusinessUnit>& units,
-                                 const sql::Query& query);
+                                 const sql::Query& query, const sql::Stream& stream);
 
 } // namespace tandoril::statements

@@ -129,7 +129,7 @@ std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& optio
     state.CTEXTO = options.dollars() ? kClacTitle + QStringLiteral(" DOLARES")
                                      : kClacTitle + QLatin1Char(' ') + currencyName.trimmed();
     state.T_A = state.NOMCIA4;
-    const std::vector<AclaRow> rows = computeClac(options, workFolderUnits(), data::companyQuery());
+    const std::vector<AclaRow> rows = computeClac(options, workFolderUnits(), data::companyQuery(), data::companyStream());
     const bool filled =
         data::fillWindowTable(window.workspace(), windowTable(window.grid()),
                               [&rows](xbase::WorkArea& area) { writeAclaRows(area, rows); }) != nullptr;

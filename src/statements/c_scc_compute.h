@@ -57,10 +57,10 @@ struct SccStatement {
 SccStatement sccStatement(const sql::RecordSet& lines, const SccOptions& options,
                           const std::vector<BusinessUnit>& units);
 
-// The whole run through the runner: a blank or reversed range, or a failed query, gives no rows and zero
-// footers.
+// The whole run, the lines read chunk by chunk through the stream: a blank or reversed range, or a
+// failed query, gives no rows and zero footers.
 SccStatement computeScc(const SccOptions& options, const std::vector<BusinessUnit>& units,
-                        const sql::Query& query);
+                        const sql::Stream& stream);
 
 // The rows as tmpacla holds them.
 std::vector<AclaRow> sccTableRows(const SccStatement& statement);

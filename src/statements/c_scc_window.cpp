@@ -136,7 +136,7 @@ SccStatement CALSCC(gui::ReportWindow& window, const SccOptions& options, const 
     AppState& state = appState();
     const QString title = kSccTitle + QLatin1Char(' ') + currencyName.trimmed();
     state.CTEXTO = title;
-    const SccStatement statement = computeScc(options, workFolderUnits(), data::companyQuery());
+    const SccStatement statement = computeScc(options, workFolderUnits(), data::companyStream());
     gui::GridView& grid = window.grid();
     const bool filled =
         data::fillWindowTable(window.workspace(), windowTable(grid), [&](xbase::WorkArea& area) {

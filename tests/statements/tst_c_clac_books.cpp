@@ -60,7 +60,7 @@ TEST_P(ClacBooks, MonthlyManagementWithUnitRows) {
     options.to = QStringLiteral("7011");
     options.level = 2;
     options.workingMonth = QStringLiteral("04");
-    EXPECT_EQ(shown(computeClac(options, kUnits, data::companyQuery())),
+    EXPECT_EQ(shown(computeClac(options, kUnits, data::companyQuery(), data::companyStream())),
               (QStringList{
                   "1041|Banco|0 300 0 0 0 0 0|300",
                   "6011|Personal|-100 0 -100 0 0 0 0|-200",
@@ -82,7 +82,7 @@ TEST_P(ClacBooks, AccumulatedDollarsInTheAccountingView) {
     options.period = 2;
     options.view = 2;
     options.workingMonth = QStringLiteral("04");
-    EXPECT_EQ(shown(computeClac(options, kUnits, data::companyQuery())),
+    EXPECT_EQ(shown(computeClac(options, kUnits, data::companyQuery(), data::companyStream())),
               (QStringList{"6011|Personal|0 10 10 10 10 0 0|0"}));
 }
 

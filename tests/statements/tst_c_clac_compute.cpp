@@ -123,14 +123,15 @@ TEST(ClacCompute, ModesAndViews) {
 
 TEST(ClacCompute, UnitRowsUnderIncomeAndExpenseAccounts) {
     const sql::RecordSet plan = accounts({{"1041", " ", {{"debe01", 300}}}, {"6011", "P", {{"debe01", 30}}}});
-    const sql::RecordSet lines = unitLines({{"0101      ", "LIMA", "01", 10, 0, "S", "1"},
-                                            {"0101      ", "LIMA", "02", 0, 0, "S", "1"},
-                                            {"0101      ", "LIMA", "02", 20, 0, "S", "0"},
-                                            {"0102      ", "", "03", 0, 10, "D", "3.5"}});
+    // Read in two chunks, unit 0101 going on across them.
+    const sql::RecordSet first = unitLines(
+        {{"0101      ", "LIMA", "01", 10, 0, "S", "1"}, {"0101      ", "LIMA", "02", 0, 0, "S", "1"}});
+    const sql::RecordSet second = unitLines(
+        {{"0101      ", "LIMA", "02", 20, 0, "S", "0"}, {"0102      ", "", "03", 0, 10, "D", "3.5"}});
     std::vector<sql::Statement> asked;
-    const sql::Query query = [&](const sql::Statement& statement) {
+    const sql::Stream query = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
         asked.push_back(statement);
-        return &lines;
+        return sink(first) && sink(second);
     };
     ClacOptions options;
     options.level = 2;
@@ -173,7 +174,7 @@ TEST(ClacCompute, NothingIsReadForABadRangeOrMonth) {
         options.from = QString::fromLatin1(c.from);
         options.to = QString::fromLatin1(c.to);
         options.workingMonth = QString::fromLatin1(c.month);
-        EXPECT_EQ(computeClac(options, kUnits, query).size(), c.read ? 1u : 0u);
+        EXPECT_EQ(computeClac(options, kUnits, query, {}).size(), c.read ? 1u : 0u);
         EXPECT_EQ(runs, c.read ? 1 : 0);
     }
 }

@@ -58,7 +58,7 @@ TEST_P(SccBooks, RangeWithConcepts) {
     options.from = QStringLiteral("01");
     options.to = QStringLiteral("0199");
     options.level = 2;
-    const SccStatement statement = computeScc(options, kUnits, data::companyQuery());
+    const SccStatement statement = computeScc(options, kUnits, data::companyStream());
     EXPECT_EQ(shown(statement), (QStringList{
                                     "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
                                     "01|ADMINISTRACION|50 -20 0 0 0 0 0 0 0 0 0 0 0|30",
@@ -83,7 +83,7 @@ TEST_P(SccBooks, RunningModeAndOtherRanges) {
     options.from = QStringLiteral("0101");
     options.to = QStringLiteral("02");
     options.period = 2;
-    const SccStatement statement = computeScc(options, kUnits, data::companyQuery());
+    const SccStatement statement = computeScc(options, kUnits, data::companyStream());
     EXPECT_EQ(shown(statement),
               (QStringList{
                   "01|ADMINISTRACION|0 0 0 0 0 0 0 0 0 0 0 0 0|0",
@@ -94,7 +94,7 @@ TEST_P(SccBooks, RunningModeAndOtherRanges) {
               }));
     options.from = QStringLiteral("03");
     options.to = QStringLiteral("09");
-    const SccStatement none = computeScc(options, kUnits, data::companyQuery());
+    const SccStatement none = computeScc(options, kUnits, data::companyStream());
     EXPECT_TRUE(none.rows.empty());
     EXPECT_EQ(none.total, Decimal());
 }

@@ -141,24 +141,28 @@ TEST(SccCompute, RunningModeCarriesToDecemberWithoutTotal) {
     EXPECT_EQ(statement.footers[12], Decimal::fromString("94.63"));
 }
 
-TEST(SccCompute, RunGoesThroughTheRunnerOnlyForARange) {
+TEST(SccCompute, RunStreamsOnlyForARangeAndGivesTheSameRowsChunkByChunk) {
     int runs = 0;
-    const sql::RecordSet rows = lines(kLines);
-    const sql::Query query = [&](const sql::Statement&) {
+    // One line per chunk: every unit's run goes on across chunks.
+    const sql::Stream oneLineAChunk = [&](const sql::Statement&, const sql::ChunkSink& sink) {
         ++runs;
-        return &rows;
+        for (const Line& line : kLines)
+            if (!sink(lines({line})))
+                return false;
+        return true;
     };
     SccOptions options;
+    options.level = 2;
     options.from = QStringLiteral("02");
     options.to = QStringLiteral("01");
-    EXPECT_TRUE(computeScc(options, kUnits, query).rows.empty());
+    EXPECT_TRUE(computeScc(options, kUnits, oneLineAChunk).rows.empty());
     EXPECT_EQ(runs, 0);
     options.from = QStringLiteral("01");
     options.to = QStringLiteral("02");
-    EXPECT_EQ(computeScc(options, kUnits, query).rows.size(), 5u);
+    EXPECT_EQ(computeScc(options, kUnits, oneLineAChunk), sccStatement(lines(kLines), options, kUnits));
     EXPECT_EQ(runs, 1);
     const SccStatement failed =
-        computeScc(options, kUnits, [](const sql::Statement&) -> const sql::RecordSet* { return nullptr; });
+        computeScc(options, kUnits, [](const sql::Statement&, const sql::ChunkSink&) { return false; });
     EXPECT_TRUE(failed.rows.empty());
     EXPECT_EQ(failed.total, Decimal());
 }

@@ -49,7 +49,7 @@ Figures figuresOf(const QString& unit) {
     SccOptions options;
     options.from = unitCode(unit);
     options.to = unit.trimmed().leftJustified(kUnitWidth, u'Z');
-    figures.balances = unitAndSubUnitsTotal(computeScc(options, companyUnits(), data::companyQuery()), unit);
+    figures.balances = unitAndSubUnitsTotal(computeScc(options, companyUnits(), data::companyStream()), unit);
     return figures;
 }
 
