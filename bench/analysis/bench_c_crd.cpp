@@ -10,6 +10,7 @@
 #include "analysis/c_crd_compute.h"
 #include "data/csql.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/xbase/workarea.h"
 #include "support/reportbooks.h"
 
 #include <optional>
@@ -37,16 +38,23 @@ void registerOpenDocuments(ReportBench& bench) {
     bench.compare(
         "c_crd",
         [](benchmark::State& state) {
-            const analysis::OpenDocuments documents =
-                analysis::computeOpenDocuments(historicYear(), data::companyQuery());
-            if (!fillWorkTable(
-                    QStringLiteral("tmpadp"), QStringLiteral("TMPadp"),
-                    [&documents](xbase::WorkArea& area) { analysis::writeOpenDocuments(area, documents); }) ||
-                documents.rows.empty()) {
+            std::optional<analysis::OpenDocumentTotals> totals;
+            qsizetype rows = 0;
+            const bool filled =
+                fillWorkTable(QStringLiteral("tmpadp"), QStringLiteral("TMPadp"), [&](xbase::WorkArea& area) {
+                    area.zap();
+                    totals = analysis::streamOpenDocuments(historicYear(), data::companyQuery(),
+                                                           data::companyStream(),
+                                                           [&](const analysis::OpenDocumentRow& row) {
+                                                               analysis::appendOpenDocument(area, row);
+                                                               ++rows;
+                                                           });
+                });
+            if (!filled || !totals || rows == 0) {
                 state.SkipWithError("the selection has no lines");
                 return false;
             }
-            state.counters["rows"] = double(documents.rows.size());
+            state.counters["rows"] = double(rows);
             return true;
         },
         statements);

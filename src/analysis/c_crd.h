@@ -22,8 +22,9 @@ namespace tandoril::analysis {
 // of its own ("tmpadp" under "TMPadp", then "tmpadp2" under "TMPadp2", ...). Null when no window opened.
 gui::ReportWindow* C_CRD();
 
-// Fills the window's work table with the options, sets the three footers and returns the figures shown.
-OpenDocuments CALADP(gui::ReportWindow& window, gui::GridView& grid, const OpenDocumentOptions& options);
+// Fills the window's work table with the options as the lines are read, sets the three footers and
+// returns the figures shown.
+OpenDocumentTotals CALADP(gui::ReportWindow& window, gui::GridView& grid, const OpenDocumentOptions& options);
 
 // Prints the grid's table through the template "icado", titled by the selection's heading, with the
 // window's totals as the second title ("Saldo S/. ... Saldo US$ ...") and the closing value as the third.

@@ -171,125 +171,193 @@ sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
     return query;
 }
 
-OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOptions& options,
-                               const ClosingRates& rates) {
-    const LineColumns c(lines);
-    const bool summary = options.mode == OpenDocumentMode::Summary;
-    OpenDocuments result;
-    GroupSums group;
-    const qsizetype first = std::max<qsizetype>(lines.cursor(), 0);
-    // About a row a line (the summary leaves its exchange lines out and adds a row for each group that
-    // has them), reserved so that a year of lines does not move the rows again and again.
-    result.rows.reserve(static_cast<std::size_t>(std::max<qsizetype>(lines.rowCount() - first, 0)));
-    for (qsizetype row = first; row < lines.rowCount(); ++row) {
-        OpenDocumentRow line = lineRow(lines, row, c);
-        const Decimal debe = numberAt(lines, row, c.debe);
-        const Decimal haber = numberAt(lines, row, c.haber);
+// The rows and totals built chunk by chunk. A listed line is held back until the next one is listed or
+// its group ends, so that the group's last row can still take its "*".
+class OpenDocumentBuilder {
+public:
+    OpenDocumentBuilder(const OpenDocumentOptions& options, OpenDocumentSink sink)
+        : summary_(options.mode == OpenDocumentMode::Summary), sink_(std::move(sink)) {}
+
+    void add(const sql::RecordSet& lines) {
+        const LineColumns c(lines);
+        for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row)
+            addLine(lineRow(lines, row, c), numberAt(lines, row, c.debe), numberAt(lines, row, c.haber));
+    }
+
+    OpenDocumentTotals finish(const OpenDocumentOptions& options, const ClosingRates& rates) {
+        closeGroup();
+        const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
+        totals_.closing = (totals_.dollars * (buyRate ? rates.buy : rates.sell)).amount();
+        return totals_;
+    }
+
+private:
+    void addLine(OpenDocumentRow line, const Decimal& debe, const Decimal& haber) {
+        const QString account = line.cuenta.trimmed();
+        const QString partner = line.rut.trimmed();
+        if (inGroup_ && (account != groupAccount_ || partner != groupPartner_))
+            closeGroup();
+        if (!inGroup_) {
+            inGroup_ = true;
+            groupAccount_ = account;
+            groupPartner_ = partner;
+        }
         bool listed = true;
         if (line.moneda == QLatin1String("D")) {
             line.debe = (debe * line.tc).amount();
             line.haber = (haber * line.tc).amount();
             line.debed = debe;
             line.haberd = haber;
-            group.local += line.debe - line.haber;
-            group.dollars += debe - haber;
-            result.totals.local += line.debe - line.haber;
-            result.totals.dollars += debe - haber;
+            group_.local += line.debe - line.haber;
+            group_.dollars += debe - haber;
+            totals_.local += line.debe - line.haber;
+            totals_.dollars += debe - haber;
         } else {
             line.debe = debe;
             line.haber = haber;
-            if (summary && line.moneda == QLatin1String("S") && line.tc.isZero()) {
-                group.exchangeDebit += debe;
-                group.exchangeCredit += haber;
+            if (summary_ && line.moneda == QLatin1String("S") && line.tc.isZero()) {
+                group_.exchangeDebit += debe;
+                group_.exchangeCredit += haber;
                 listed = false;
             } else {
-                group.local += debe - haber;
-                result.totals.local += debe - haber;
+                group_.local += debe - haber;
+                totals_.local += debe - haber;
             }
         }
         if (listed) {
-            line.saldo = group.local;
-            line.saldod = group.dollars;
-            result.rows.push_back(line);
-            group.hasRow = true;
+            line.saldo = group_.local;
+            line.saldod = group_.dollars;
+            flushPending();
+            pending_ = line;
+            group_.hasRow = true;
         }
+        last_ = std::move(line);
+    }
 
-        const bool lastOfGroup = row + 1 >= lines.rowCount() ||
-                                 textAt(lines, row + 1, c.cuenta).trimmed() != line.cuenta.trimmed() ||
-                                 textAt(lines, row + 1, c.rut).trimmed() != line.rut.trimmed();
-        if (!lastOfGroup)
-            continue;
-        if (!group.local.isZero() && group.hasRow)
-            result.rows.back().dif = QStringLiteral("*");
-        if (summary && (!group.exchangeDebit.isZero() || !group.exchangeCredit.isZero())) {
+    // The group's last row takes its "*" when the local balance does not close; in the summary the
+    // group's exchange lines follow as one row.
+    void closeGroup() {
+        if (!inGroup_)
+            return;
+        if (!group_.local.isZero() && pending_)
+            pending_->dif = QStringLiteral("*");
+        flushPending();
+        if (summary_ && (!group_.exchangeDebit.isZero() || !group_.exchangeCredit.isZero())) {
             OpenDocumentRow exchange;
-            exchange.mesv = line.mesv;
-            exchange.vou = line.vou;
-            exchange.cuenta = line.cuenta;
-            exchange.nombre = line.nombre;
-            exchange.t = line.t;
-            exchange.fecha = line.fecha;
-            exchange.rut = line.rut;
-            exchange.rs = line.rs;
-            exchange.debe = group.exchangeDebit;
-            exchange.haber = group.exchangeCredit;
-            exchange.saldo = group.local + group.exchangeDebit - group.exchangeCredit;
+            exchange.mesv = last_.mesv;
+            exchange.vou = last_.vou;
+            exchange.cuenta = last_.cuenta;
+            exchange.nombre = last_.nombre;
+            exchange.t = last_.t;
+            exchange.fecha = last_.fecha;
+            exchange.rut = last_.rut;
+            exchange.rs = last_.rs;
+            exchange.debe = group_.exchangeDebit;
+            exchange.haber = group_.exchangeCredit;
+            exchange.saldo = group_.local + group_.exchangeDebit - group_.exchangeCredit;
             exchange.moneda = QStringLiteral("S");
             exchange.glosa = kExchangeText;
             exchange.exchangeDifference = true;
-            result.rows.push_back(exchange);
-            result.totals.local += group.exchangeDebit - group.exchangeCredit;
+            sink_(exchange);
+            totals_.local += group_.exchangeDebit - group_.exchangeCredit;
         }
-        group = {};
+        group_ = {};
+        inGroup_ = false;
     }
-    const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
-    result.totals.closing = (result.totals.dollars * (buyRate ? rates.buy : rates.sell)).amount();
+
+    void flushPending() {
+        if (!pending_)
+            return;
+        sink_(*pending_);
+        pending_.reset();
+    }
+
+    const bool summary_;
+    const OpenDocumentSink sink_;
+    OpenDocumentTotals totals_;
+    GroupSums group_;
+    bool inGroup_ = false;
+    QString groupAccount_, groupPartner_;
+    std::optional<OpenDocumentRow> pending_;
+    OpenDocumentRow last_; // the group's last line read, listed or not
+};
+
+OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOptions& options,
+                               const ClosingRates& rates) {
+    OpenDocuments result;
+    // About a row a line, reserved so that a year of lines does not move the rows again and again.
+    result.rows.reserve(static_cast<std::size_t>(
+        std::max<qsizetype>(lines.rowCount() - std::max<qsizetype>(lines.cursor(), 0), 0)));
+    OpenDocumentBuilder builder(options,
+                                [&result](const OpenDocumentRow& row) { result.rows.push_back(row); });
+    builder.add(lines);
+    result.totals = builder.finish(options, rates);
     return result;
 }
 
-OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query) {
+std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions& options,
+                                                      const sql::Query& query, const sql::Stream& stream,
+                                                      const OpenDocumentSink& sink) {
     if (openDocumentRefusal(options))
-        return {};
+        return std::nullopt;
     ClosingRates rates;
     if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
         rates = closingRates(query(*rateQuery));
-    const sql::RecordSet* lines = query(openDocumentQuery(options));
-    if (lines == nullptr)
+    OpenDocumentBuilder builder(options, sink);
+    const bool read = stream(openDocumentQuery(options), [&builder](const sql::RecordSet& chunk) {
+        builder.add(chunk);
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
+    return builder.finish(options, rates);
+}
+
+OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
+                                   const sql::Stream& stream) {
+    OpenDocuments result;
+    const std::optional<OpenDocumentTotals> totals = streamOpenDocuments(
+        options, query, stream, [&result](const OpenDocumentRow& row) { result.rows.push_back(row); });
+    if (!totals)
         return {};
-    return openDocumentRows(*lines, options, rates);
+    result.totals = *totals;
+    return result;
+}
+
+void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row) {
+    if (!table.tryAppend())
+        return;
+    table.setText("cuenta", row.cuenta);
+    table.setText("nombre", row.nombre);
+    table.setText("rut", row.rut);
+    table.setText("rs", row.rs);
+    table.setText("doc", row.doc);
+    table.setText("numero", row.numero);
+    table.setText("t", row.t);
+    table.setNumber("vou", Decimal(row.vou));
+    table.setText("mesv", row.mesv);
+    table.setText("mesc", row.mesc);
+    table.setDate("fecha", row.fecha);
+    table.setDate("fechad", row.fechad);
+    table.setDate("fechav", row.fechav);
+    table.setText("moneda", row.moneda);
+    table.setNumber("tc", row.tc);
+    table.setNumber("debe", row.debe);
+    table.setNumber("haber", row.haber);
+    table.setNumber("debed", row.debed);
+    table.setNumber("haberd", row.haberd);
+    table.setNumber("saldo", row.saldo);
+    table.setNumber("saldod", row.saldod);
+    table.setText("glosa", row.glosa);
+    table.setText("vend", row.vend);
+    table.setText("zona", row.zona);
+    table.setText("dif", row.dif);
 }
 
 void writeOpenDocuments(xbase::WorkArea& table, const OpenDocuments& documents) {
     table.zap();
-    for (const OpenDocumentRow& row : documents.rows) {
-        if (!table.tryAppend())
-            break;
-        table.setText("cuenta", row.cuenta);
-        table.setText("nombre", row.nombre);
-        table.setText("rut", row.rut);
-        table.setText("rs", row.rs);
-        table.setText("doc", row.doc);
-        table.setText("numero", row.numero);
-        table.setText("t", row.t);
-        table.setNumber("vou", Decimal(row.vou));
-        table.setText("mesv", row.mesv);
-        table.setText("mesc", row.mesc);
-        table.setDate("fecha", row.fecha);
-        table.setDate("fechad", row.fechad);
-        table.setDate("fechav", row.fechav);
-        table.setText("moneda", row.moneda);
-        table.setNumber("tc", row.tc);
-        table.setNumber("debe", row.debe);
-        table.setNumber("haber", row.haber);
-        table.setNumber("debed", row.debed);
-        table.setNumber("haberd", row.haberd);
-        table.setNumber("saldo", row.saldo);
-        table.setNumber("saldod", row.saldod);
-        table.setText("glosa", row.glosa);
-        table.setText("vend", row.vend);
-        table.setText("zona", row.zona);
-        table.setText("dif", row.dif);
-    }
+    for (const OpenDocumentRow& row : documents.rows)
+        appendOpenDocument(table, row);
     table.goTop();
 }
 

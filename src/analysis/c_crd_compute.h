@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -102,10 +103,22 @@ struct OpenDocuments {
 OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOptions& options,
                                const ClosingRates& rates);
 
-// The whole run: the rates' query, then the lines' query through the runner. A refused option set reads
-// nothing; a failed lines query gives no rows and zero totals; a failed rates query a closing value of 0.
-OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query);
+// Takes the rows one by one, in the order shown.
+using OpenDocumentSink = std::function<void(const OpenDocumentRow&)>;
 
+// The whole run: the rates' query through `query`, then the lines read chunk by chunk through `stream`,
+// each row handed to `sink` as soon as it is final, so that no run holds every line. A refused option set
+// reads nothing and a failed lines query (also one that fails midway) gives nothing; a failed rates query
+// gives a closing value of 0.
+std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions& options,
+                                                      const sql::Query& query, const sql::Stream& stream,
+                                                      const OpenDocumentSink& sink);
+// The same, the rows collected: a refused option set or a failed lines query gives no rows and zero totals.
+OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
+                                   const sql::Stream& stream);
+
+// Appends one row to the open work table.
+void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row);
 // Empties the open work table (open exclusively) and writes the rows in order.
 void writeOpenDocuments(xbase::WorkArea& table, const OpenDocuments& documents);
 

@@ -268,18 +268,26 @@ gui::ReportWindow* C_CRD() {
     return window;
 }
 
-OpenDocuments CALADP(gui::ReportWindow& window, gui::GridView& grid, const OpenDocumentOptions& options) {
+OpenDocumentTotals CALADP(gui::ReportWindow& window, gui::GridView& grid,
+                          const OpenDocumentOptions& options) {
     OpenDocumentSession* session = sessionOf(&window);
     if (session == nullptr)
         return {};
-    const OpenDocuments documents = computeOpenDocuments(options, data::companyQuery());
+    // The rows go into the work table as they are read: a year of lines is never held whole.
+    std::optional<OpenDocumentTotals> totals;
     const bool filled = data::fillWindowTable(window.workspace(), session->table, [&](xbase::WorkArea& area) {
-                            writeOpenDocuments(area, documents);
+                            area.zap();
+                            totals = streamOpenDocuments(
+                                options, data::companyQuery(), data::companyStream(),
+                                [&area](const OpenDocumentRow& row) { appendOpenDocument(area, row); });
+                            if (!totals)
+                                area.zap(); // a read that failed midway shows nothing rather than a part
+                            area.goTop();
                         }) != nullptr;
-    const OpenDocuments shown = filled ? documents : OpenDocuments{};
+    const OpenDocumentTotals shown = filled && totals ? *totals : OpenDocumentTotals{};
     session->computed = options;
-    session->totals = shown.totals;
-    setFooters(grid, shown.totals);
+    session->totals = shown;
+    setFooters(grid, shown);
     grid.refresh();
     return shown;
 }

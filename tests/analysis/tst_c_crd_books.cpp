@@ -136,7 +136,8 @@ TEST_P(OpenDocumentBooks, TheFiveSelections) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(openDocumentHeading(c.mode).toStdString());
-        const OpenDocuments documents = computeOpenDocuments(may(c.mode), data::companyQuery());
+        const OpenDocuments documents =
+            computeOpenDocuments(may(c.mode), data::companyQuery(), data::companyStream());
         EXPECT_EQ(written(documents), c.rows);
         EXPECT_EQ(documents.totals, c.totals);
     }
@@ -148,18 +149,18 @@ TEST_P(OpenDocumentBooks, TheFiveSelections) {
 TEST_P(OpenDocumentBooks, FiltersAndAwkwardPartnerCodes) {
     OpenDocumentOptions options = may(OpenDocumentMode::Pending);
     options.account = QStringLiteral("4212");
-    OpenDocuments documents = computeOpenDocuments(options, data::companyQuery());
+    OpenDocuments documents = computeOpenDocuments(options, data::companyQuery(), data::companyStream());
     EXPECT_EQ(written(documents), (QStringList{kL12, kL07Open}));
     EXPECT_EQ(documents.totals, (OpenDocumentTotals{dec("-1186"), dec("-50"), dec("-187.50")}));
 
     options.account.clear();
     options.partner = QStringLiteral("C002");
-    documents = computeOpenDocuments(options, data::companyQuery());
+    documents = computeOpenDocuments(options, data::companyQuery(), data::companyStream());
     EXPECT_EQ(written(documents), (QStringList{kL05, kL06Open}));
 
     for (const char* partner : {"O'B\"R", "C00%", "C_01", "P999"}) {
         options.partner = QString::fromLatin1(partner);
-        documents = computeOpenDocuments(options, data::companyQuery());
+        documents = computeOpenDocuments(options, data::companyQuery(), data::companyStream());
         EXPECT_TRUE(documents.rows.empty()) << partner;
         EXPECT_EQ(documents.totals, OpenDocumentTotals()) << partner;
     }
@@ -182,9 +183,11 @@ TEST_F(OpenDocumentDemoBooks, GiveTheSameFiguresOnBothKinds) {
         options.to = QDate(tandoril::testing::kFixtureYear, 12, 31);
         SCOPED_TRACE(openDocumentHeading(options.mode).toStdString());
         use(Kind::MySql);
-        const OpenDocuments onMaria = computeOpenDocuments(options, data::companyQuery());
+        const OpenDocuments onMaria =
+            computeOpenDocuments(options, data::companyQuery(), data::companyStream());
         use(Kind::File);
-        const OpenDocuments onFile = computeOpenDocuments(options, data::companyQuery());
+        const OpenDocuments onFile =
+            computeOpenDocuments(options, data::companyQuery(), data::companyStream());
         if (options.mode == OpenDocumentMode::Pending) {
             EXPECT_GT(onMaria.rows.size(), 10u);
             EXPECT_FALSE(onMaria.totals.closing.isZero());

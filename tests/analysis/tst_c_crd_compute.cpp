@@ -173,10 +173,15 @@ TEST(OpenDocumentChecks, MonthAndDatesAreCheckedBeforeSql) {
     EXPECT_TRUE(openDocumentRefusal(closing)->contains(QStringLiteral("13")));
 
     int queries = 0;
-    const OpenDocuments none =
-        computeOpenDocuments(closing, [&](const sql::Statement&) -> const sql::RecordSet* {
+    const OpenDocuments none = computeOpenDocuments(
+        closing,
+        [&](const sql::Statement&) -> const sql::RecordSet* {
             ++queries;
             return nullptr;
+        },
+        [&](const sql::Statement&, const sql::ChunkSink&) {
+            ++queries;
+            return false;
         });
     EXPECT_EQ(queries, 0);
     EXPECT_TRUE(none.rows.empty());
@@ -250,6 +255,34 @@ TEST(OpenDocumentRows, RunningBalancesMarksAndExchangeDifference) {
     EXPECT_EQ(summary.rows.front().rs, QString()); // a missing partner name is blank
 }
 
+// Read chunk by chunk, a group that goes on across chunks gives the rows, marks and totals of one read.
+TEST(OpenDocumentRows, ChunksGiveTheRowsOfOneRead) {
+    const sql::RecordSet first = lines({{"1212", "C001", "S", "1", "300", "0"}});
+    const sql::RecordSet second =
+        lines({{"1212", "C001", "S", "1", "0", "100"}, {"1212", "C002", "D", "3.5", "10", "0"}});
+    const sql::RecordSet whole = lines({{"1212", "C001", "S", "1", "300", "0"},
+                                        {"1212", "C001", "S", "1", "0", "100"},
+                                        {"1212", "C002", "D", "3.5", "10", "0"}});
+    const sql::Query noRates = [](const sql::Statement&) -> const sql::RecordSet* { return nullptr; };
+    const sql::Stream twoChunks = [&](const sql::Statement&, const sql::ChunkSink& sink) {
+        return sink(first) && sink(second);
+    };
+    const OpenDocumentOptions options = may(OpenDocumentMode::Pending);
+    const OpenDocuments chunked = computeOpenDocuments(options, noRates, twoChunks);
+    const OpenDocuments read = openDocumentRows(whole, options, {});
+    EXPECT_EQ(rowTexts(chunked), rowTexts(read));
+    EXPECT_EQ(chunked.totals, read.totals);
+    ASSERT_EQ(chunked.rows.size(), 3u);
+    EXPECT_EQ(chunked.rows[0].dif, QString());
+    EXPECT_EQ(chunked.rows[1].dif, QStringLiteral("*"));
+    // A read that fails after its first chunk gives nothing.
+    const sql::Stream failsMidway = [&](const sql::Statement&, const sql::ChunkSink& sink) {
+        sink(first);
+        return false;
+    };
+    EXPECT_FALSE(streamOpenDocuments(options, noRates, failsMidway, [](const OpenDocumentRow&) {}));
+}
+
 // The dollar total at the closing rate: buy below "4" (a blank filter too), sell from "4" on.
 TEST(OpenDocumentRows, ClosingValueTakesTheBuyOrSellRateByTheAccountFilter) {
     const sql::RecordSet dollars = lines({{"1212", "C001", "D", "3.6", "1000", "0"}});
@@ -280,14 +313,18 @@ TEST(OpenDocumentRun, ReadsThroughItsRunner) {
             return failRates ? nullptr : &rates;
         return failLines ? nullptr : &dollar;
     };
+    const sql::Stream stream = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        const sql::RecordSet* rows = runner(statement);
+        return rows != nullptr && sink(*rows);
+    };
     const OpenDocumentOptions options = may(OpenDocumentMode::Pending);
-    EXPECT_EQ(computeOpenDocuments(options, runner).totals,
+    EXPECT_EQ(computeOpenDocuments(options, runner, stream).totals,
               (OpenDocumentTotals{dec("36"), dec("10"), dec("37")}));
     EXPECT_EQ(asked, (QStringList{"SELECT tcc05", "SELECT zep_v"}));
     failRates = true;
-    EXPECT_EQ(computeOpenDocuments(options, runner).totals.closing, Decimal());
+    EXPECT_EQ(computeOpenDocuments(options, runner, stream).totals.closing, Decimal());
     failLines = true;
-    const OpenDocuments failed = computeOpenDocuments(options, runner);
+    const OpenDocuments failed = computeOpenDocuments(options, runner, stream);
     EXPECT_TRUE(failed.rows.empty());
     EXPECT_EQ(failed.totals, OpenDocumentTotals());
 }
