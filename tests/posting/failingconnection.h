@@ -18,6 +18,8 @@ public:
                       std::optional<sql::Kind> kind = std::nullopt)
         : m_books(std::move(books)), m_failAt(failAt), m_kind(kind) {}
 
+    // Refuses the first statement that begins with `prefix` instead of the n-th step.
+    void failOn(QString prefix) { m_prefix = std::move(prefix); }
     // Runs at the failing step instead of refusing it (a killed server); the step then goes on to the books.
     void onFailure(std::function<void()> act) { m_act = std::move(act); }
 
@@ -27,7 +29,10 @@ public:
 
     sql::Result execute(const QString& statement, const QVariantList& params) override {
         m_statements << statement;
-        if (failsNow()) {
+        const bool matches = !m_prefix.isEmpty() && statement.startsWith(m_prefix);
+        if (matches)
+            m_prefix.clear();
+        if (failsNow() || matches) {
             sql::Result refused;
             refused.error = lost();
             return refused;
@@ -69,6 +74,7 @@ private:
     int m_failAt = 0;
     std::optional<sql::Kind> m_kind;
     std::function<void()> m_act;
+    QString m_prefix;
     int m_steps = 0;
     QStringList m_statements;
 };

@@ -335,3 +335,51 @@ TEST_P(PostingBooks, RewritingTheRateOfADayKeepsTheTotalsInStep) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PostingBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
+
+// Posting on the open company takes the user, the month and the key counter from the session and leaves
+// the last key in ZEP_MTV and WWWMTV; a refused line of a file company is kept in the NoPaso log, with the
+// books untouched.
+TEST_P(PostingBooks, TheOpenCompanyPostsWithTheSessionsKeysAndLogsARefusedLine) {
+    tandoril::testing::AppStateScope scope;
+    QTemporaryDir work;
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    const QString logPath = work.filePath(QStringLiteral("nopaso"));
+    ws.createTable(logPath, {{QStringLiteral("tabla"), xbase::FieldType::Character, 30, 0},
+                             {QStringLiteral("dato"), xbase::FieldType::Character, 250, 0}});
+    xbase::WorkArea& log = ws.use(logPath, QStringLiteral("nopaso"));
+    AppState& state = appState();
+    state.W_USER = QStringLiteral("DEMO ");
+    state.W_MMES = QStringLiteral("05");
+    state.ZEP_MTV = QStringLiteral("DEMO 05200417");
+    tandoril::testing::useCompany(shared());
+
+    const PostingResult posted = IV(sampleVoucher());
+    ASSERT_TRUE(posted.ok) << qPrintable(posted.message);
+    EXPECT_EQ(posted.keys.front(), "DEMO 05200418");
+    EXPECT_EQ(state.ZEP_MTV, "DEMO 05200426");
+    EXPECT_EQ(state.WWWMTV, "DEMO 05200426");
+
+    const QStringList before = bookRows(books());
+    auto refusing = std::make_shared<FailingConnection>(shared(), 0);
+    refusing->failOn(QStringLiteral("insert into zep_vou"));
+    tandoril::testing::useCompany(refusing);
+    const PostingResult refused = IV(sampleVoucher());
+    tandoril::testing::useCompany(nullptr);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "Lost connection to server during query");
+    EXPECT_EQ(bookRows(books()), before);
+    EXPECT_EQ(state.ZEP_MTV, "DEMO 05200426");
+    log.goTop();
+    if (GetParam() == Kind::MySql) {
+        EXPECT_TRUE(log.eof()); // a MySQL company is told, not logged
+    } else {
+        ASSERT_FALSE(log.eof());
+        EXPECT_EQ(log.text("tabla").trimmed(), "voucher");
+        // The values in column order: user, date and time written, currency, origin, key, number, account.
+        const QString dato = log.text("dato");
+        EXPECT_TRUE(dato.startsWith(QLatin1String("'DEMO ','"))) << qPrintable(dato);
+        EXPECT_TRUE(dato.contains(QLatin1String(",'S','06','DEMO 05200427',2,'6011',100,")))
+            << qPrintable(dato);
+    }
+    ws.close(u"nopaso");
+}
