@@ -1,8 +1,10 @@
 // Posting a voucher of 10 lines (partner lines with their balance and settlement month included) on demo
 // books of 100,000 voucher lines, on both kinds of company: a private MariaDB server of its own over its
-// socket and a file company. Peers: the very statements of one posting, values written in, sent in one
-// transaction by the `mariadb` client (MariaDB) and by the `sqlite3` shell with the program's collation
-// loaded (file company), one process per run, its start included.
+// socket and a file company. Peers: the very statements of one posting, values written in, each time in one
+// transaction, sent by the `mariadb` client (MariaDB) and by the `sqlite3` shell with the program's
+// collation loaded (file company). So that the peer's figure is the transaction and not the client's start,
+// one client process runs it 20 times over, and the same client running 20 empty transactions is taken off:
+// peer = (time of 20 postings - time of 20 empty transactions) / 20.
 // Goal: 20 ms, and within 1.5 times the peer. Run: bench_posting [--runs=N]. Not a test.
 
 #include "posting/iv.h"
@@ -96,25 +98,51 @@ std::optional<posting::Voucher> tenLines(sql::Connection& books) {
     return voucher;
 }
 
+constexpr int kPeerRepeats = 20;
+
+// The statements in one transaction, `repeats` times over.
+Statements repeated(const Statements& statements, int repeats) {
+    Statements all;
+    for (int i = 0; i < repeats; ++i) {
+        all.push_back({QStringLiteral("BEGIN"), {}});
+        all.insert(all.end(), statements.begin(), statements.end());
+        all.push_back({QStringLiteral("COMMIT"), {}});
+    }
+    return all;
+}
+
 QString script(const Statements& statements) {
-    QStringList texts{QStringLiteral("BEGIN")};
+    QStringList texts;
     for (const sql::Statement& statement : statements)
         texts << withValues(statement);
-    texts << QStringLiteral("COMMIT");
     return texts.join(QStringLiteral(";\n")) + u';';
 }
 
-bool runMariaClient(const QString& socket, const QString& text) {
+// The peer's time of one transaction of the statements, in ms; nullopt when the client failed.
+std::optional<double> peerTime(const std::function<bool(const Statements&)>& client,
+                               const Statements& statements) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!client(repeated({}, kPeerRepeats)))
+        return std::nullopt;
+    const double empty = double(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+    if (!client(repeated(statements, kPeerRepeats)))
+        return std::nullopt;
+    const double full = double(timer.nsecsElapsed()) / 1e6;
+    return std::max(0.0, full - empty) / kPeerRepeats;
+}
+
+// Runs a client program with the script on its standard input (too long for an argument).
+bool runClient(const QString& program, const QStringList& arguments, const QString& text) {
     QProcess client;
     client.setStandardOutputFile(QProcess::nullDevice());
-    client.start(QStringLiteral("mariadb"),
-                 {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket,
-                  QStringLiteral("--user=root"), kDatabase});
+    client.start(program, arguments);
     client.write(text.toUtf8());
     client.closeWriteChannel();
     if (!client.waitForFinished(60000) || client.exitStatus() != QProcess::NormalExit ||
         client.exitCode() != 0) {
-        std::fprintf(stderr, "mariadb client: %s\n", client.readAllStandardError().constData());
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), client.readAllStandardError().constData());
         return false;
     }
     return true;
@@ -147,10 +175,10 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
             std::fprintf(stderr, "%s: %s\n", figure.kind.c_str(), qPrintable(result.message));
             return false;
         }
-        timer.restart();
-        if (!peer(recorder.statements))
+        const std::optional<double> peerMs = peerTime(peer, recorder.statements);
+        if (!peerMs)
             return false;
-        figure.peer.add(double(timer.nsecsElapsed()) / 1e6);
+        figure.peer.add(*peerMs);
     }
     return true;
 }
@@ -190,16 +218,18 @@ int main(int argc, char** argv) {
     std::deque<Figure> figures;
     figures.push_back({"posting/10 lines", "MariaDB", "mariadb client", 1.5, 20.0, {}, {}, {}, {}});
     if (!measure(figures.back(), *maria, runs, [&](const Statements& statements) {
-            return runMariaClient(server->socket(), script(statements));
+            return runClient(QStringLiteral("mariadb"),
+                             {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server->socket(),
+                              QStringLiteral("--user=root"), kDatabase},
+                             script(statements));
         }))
         return 1;
     figures.push_back({"posting/10 lines", "file", "sqlite3 shell", 1.5, 20.0, {}, {}, {}, {}});
     if (!measure(figures.back(), *fileBooks, runs, [&](const Statements& statements) {
-            Statements all{{QStringLiteral("BEGIN"), {}}};
-            all.insert(all.end(), statements.begin(), statements.end());
-            all.push_back({QStringLiteral("COMMIT"), {}});
             // The company's connection stays open: between two postings it holds no lock on the file.
-            return runSqliteShell(QStringLiteral(SQLITE_EXTENSION), file, all);
+            return runClient(QStringLiteral("sqlite3"),
+                             {QStringLiteral("-cmd"), QStringLiteral(".load " SQLITE_EXTENSION), file},
+                             script(statements));
         }))
         return 1;
     printSummary(stdout, figures);
