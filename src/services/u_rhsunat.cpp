@@ -32,10 +32,7 @@ void keepLines(const QByteArray& bytes) {
         workspace.createTable(path, {{QStringLiteral("data"), xbase::FieldType::Character,
                                       static_cast<int>(kFeeReceiptLineWidth), 0}});
         xbase::WorkArea& table = workspace.use(path, QStringLiteral("rhsunat"), {xbase::Share::Exclusive});
-        const QString header = QString::fromUtf8(bytes.left(bytes.indexOf('\n'))).remove(u'\r');
-        table.tryAppend();
-        table.setText("data", header.left(kFeeReceiptLineWidth));
-        for (const FeeReceiptFileLine& line : feeReceiptFileLines(bytes)) {
+        for (const FeeReceiptFileLine& line : feeReceiptFileLines(bytes, FeeReceiptHeader::Kept)) {
             table.tryAppend();
             table.setText("data", line.text.left(kFeeReceiptLineWidth));
         }

@@ -59,7 +59,7 @@ FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColum
     return result;
 }
 
-std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes) {
+std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes, FeeReceiptHeader header) {
     static constexpr char kBom[] = "\xEF\xBB\xBF";
     const bool utf8 = bytes.startsWith(QByteArrayView(kBom, 3));
     if (utf8)
@@ -72,8 +72,8 @@ std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes) {
         bytes = end < 0 ? QByteArrayView() : bytes.sliced(end + 1);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (++number == 1)
-            continue; // the header
+        if (++number == 1 && header == FeeReceiptHeader::Skipped)
+            continue;
         lines.push_back(
             {number, utf8 ? QString::fromUtf8(line) : text::fromCp1252(line.data(), line.size())});
     }
@@ -393,7 +393,12 @@ FeeReceiptPlan planFeeReceiptImport(const std::vector<FeeReceipt>& receipts,
     }
 
     QHash<QDate, std::optional<Decimal>> rates;
+    QSet<std::pair<QString, QString>> seen;
     for (const FeeReceipt& receipt : receipts) {
+        if (seen.contains({receipt.numero, receipt.rut}))
+            plan.refusals << QStringLiteral("El RH %1 de %2 está más de una vez en el archivo")
+                                 .arg(receipt.numero, receipt.rut);
+        seen.insert({receipt.numero, receipt.rut});
         const sql::RecordSet* imported = query(importedReceiptQuery(receipt));
         if (imported == nullptr)
             return failed();

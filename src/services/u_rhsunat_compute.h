@@ -41,13 +41,15 @@ struct FeeReceiptColumns {
 // keep `previous`'s values where the line has fewer separators; column 16 starts as "0", 17 and 18 missing.
 FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColumns& previous = {});
 
-// The file's lines after the header: UTF-8 after a byte-order mark, otherwise Windows-1252; lines end at LF
-// or CR LF. Each carries its line number in the file (the header is line 1).
+// The file's lines after the header (or with it): UTF-8 after a byte-order mark, otherwise Windows-1252;
+// lines end at LF or CR LF. Each carries its line number in the file (the header is line 1).
 struct FeeReceiptFileLine {
     int number = 0;
     QString text;
 };
-std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes);
+enum class FeeReceiptHeader { Skipped, Kept };
+std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes,
+                                                    FeeReceiptHeader header = FeeReceiptHeader::Skipped);
 
 // The issuer's name, surnames first: the first four words of its first 60 characters.
 struct IssuerName {
@@ -129,7 +131,8 @@ posting::Voucher feeReceiptVoucher(const FeeReceipt& receipt, const FeeReceiptSe
 
 // The checks made before anything is posted: the settings are complete, every account takes postings (a
 // posting account, bd '3', of the chart), every business unit exists, no receipt is in the books already (a
-// line of document type "02" with its number and issuer) and every date has a selling rate in zep_tc. What
+// line of document type "02" with its number and issuer) nor twice in the file, and every date has a selling
+// rate in zep_tc. What
 // passes is each receipt with its rate; a refusal names every fault found, and then nothing is posted.
 struct PlannedReceipt {
     FeeReceipt receipt;

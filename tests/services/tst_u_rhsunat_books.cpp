@@ -129,6 +129,7 @@ protected:
         receipt("05/03/2026", "E001-2", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "500|40|460|0.00", "|6321|"),
         receipt("11/03/2026", "E001-9", "10999999", "GARCIA RUIZ ANA MARIA", "DOLARES AMERICANOS",
                 "1000|80|920|0.00", "|6321|0101"),
+        receipt("12/03/2026", "E001-4", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "200|16|184|0", "|"),
         receipt("12/03/2026", "E001-3", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "200|16|184|50.00", "|6321"),
     };
     QTemporaryDir m_dir;
@@ -153,7 +154,8 @@ TEST_P(FeeImportBooks, PaidReceiptsOfTheMonthBecomeVouchers) {
     EXPECT_FALSE(result.refused);
     EXPECT_EQ(result.vouchers, (QList<int>{42, 43, 44}));
     EXPECT_EQ(counter(), QStringLiteral("44"));
-    EXPECT_EQ(result.notPosted, QStringList{"Línea 5, RH E001-3: RH pendiente de pago"});
+    EXPECT_EQ(result.notPosted, (QStringList{"Línea 5, RH E001-4: falta la cuenta de gasto",
+                                             "Línea 6, RH E001-3: RH pendiente de pago"}));
 
     EXPECT_EQ(
         rows(QStringLiteral("SELECT vou, t, mesv, cuenta, debe, haber, moneda, tc, tl, doc, ecar, numero, "
@@ -186,10 +188,11 @@ TEST_P(FeeImportBooks, PaidReceiptsOfTheMonthBecomeVouchers) {
                   "SELECT rut, codigo, rs, ape1, ape2, nom1, nom2, tipo, pnj FROM zep_pc ORDER BY rut")),
               (QStringList{"10203040|10203040|PEREZ LOPEZ JUAN|NULL|NULL|NULL|NULL|NULL|NULL",
                            "10999999|10999999|GARCIA RUIZ ANA MARIA|GARCIA|RUIZ|ANA|MARIA|6|6"}));
-    EXPECT_EQ(texts(m_boxes.shown).value(0), QStringLiteral("Proceso terminado"));
-    EXPECT_EQ(texts(m_boxes.shown).value(1),
-              QStringLiteral("Recibos por honorarios registrados: 3 (vouchers 42 al 44).\nNo registrados:\n"
-                             "Línea 5, RH E001-3: RH pendiente de pago"));
+    EXPECT_EQ(texts(m_boxes.shown),
+              (QStringList{
+                  "Falta cuenta de gasto al RH E001-4", "Proceso terminado",
+                  "Recibos por honorarios registrados: 3 (vouchers 42 al 44).\nNo registrados:\n"
+                  "Línea 5, RH E001-4: falta la cuenta de gasto\nLínea 6, RH E001-3: RH pendiente de pago"}));
 
     // The same file again: every receipt is in the books already, nothing more is posted.
     m_boxes.shown.clear();
@@ -215,6 +218,8 @@ TEST_P(FeeImportBooks, RefusedBeforeAnythingIsPosted) {
          "La unidad de negocio 0999 no existe (RH E001-5)"},
         {receipt("06/03/2026", "E001-5", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321"),
          "No hay tipo de cambio de venta del 06/03/2026 (RH E001-5)"},
+        {receipt("05/03/2026", "E001-1", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321"),
+         "El RH E001-1 de 10203040 está más de una vez en el archivo"},
     };
     for (const auto& [bad, refusal] : cases) {
         SCOPED_TRACE(refusal);

@@ -92,6 +92,7 @@ TEST(RhsunatCompute, FileLinesInEitherCharacterSetAndLineEnd) {
         EXPECT_EQ(texts, (QStringList{"MUÑOZ", "", "B", "C"}));
         EXPECT_EQ(numbers, (QList<int>{2, 3, 4, 5}));
     }
+    EXPECT_EQ(feeReceiptFileLines(utf8, FeeReceiptHeader::Kept).front().text, QStringLiteral("h"));
     EXPECT_TRUE(feeReceiptFileLines(QByteArray("only the header\r\n")).empty());
     EXPECT_TRUE(feeReceiptFileLines(QByteArray()).empty());
 }
