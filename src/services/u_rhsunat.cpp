@@ -1,0 +1,163 @@
+#include "services/u_rhsunat.h"
+
+#include "appstate/appstate.h"
+#include "data/csql.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/waitmsg.h"
+#include "platform/sql/connection.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+#include "posting/iv.h"
+#include "services/u_rhsunat_compute.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <limits>
+
+namespace tandoril::services {
+
+namespace {
+
+// The lines of the file, as read, in the local table rhsunat of the current folder, made anew.
+void keepLines(const QByteArray& bytes) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = QDir::current().filePath(QStringLiteral("rhsunat"));
+    const xbase::SavedArea saved;
+    try {
+        workspace.close(u"rhsunat");
+        workspace.createTable(path, {{QStringLiteral("data"), xbase::FieldType::Character,
+                                      static_cast<int>(kFeeReceiptLineWidth), 0}});
+        xbase::WorkArea& table = workspace.use(path, QStringLiteral("rhsunat"), {xbase::Share::Exclusive});
+        for (const FeeReceiptFileLine& line : feeReceiptFileLines(bytes, FeeReceiptHeader::Kept)) {
+            table.tryAppend();
+            table.setText("data", line.text.left(kFeeReceiptLineWidth));
+        }
+        workspace.close(u"rhsunat");
+    } catch (const xbase::Error&) {
+        workspace.close(u"rhsunat"); // a copy for the user only: the import does not read it back
+    }
+}
+
+// An issuer that is not a partner yet; the insert's failure is not shown.
+void addIssuer(sql::Connection& books, const FeeReceipt& receipt) {
+    const sql::Result found =
+        books.execute(QStringLiteral("SELECT rut FROM zep_pc WHERE rut=?"), {receipt.rut});
+    if (!found.ok || found.rows.rowCount() > 0)
+        return;
+    const IssuerName name = splitIssuerName(receipt.nombre);
+    books.execute(
+        QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
+                       "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
+        {receipt.rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, receipt.rut});
+}
+
+QString summary(const FeeReceiptImport& result) {
+    QStringList text;
+    if (result.vouchers.isEmpty())
+        text << QStringLiteral("No se registró ningún recibo por honorarios.");
+    else
+        text << QStringLiteral("Recibos por honorarios registrados: %1 (vouchers %2 al %3).")
+                    .arg(result.vouchers.size())
+                    .arg(result.vouchers.first())
+                    .arg(result.vouchers.last());
+    if (!result.notPosted.isEmpty())
+        text << QStringLiteral("No registrados:") << result.notPosted;
+    return text.join(u'\n');
+}
+
+} // namespace
+
+void U_RHSUNAT() {
+    const QString path =
+        QFileDialog::getOpenFileName(QApplication::activeWindow(), QStringLiteral("Seleccionar el Archivo"),
+                                     {}, QStringLiteral("Archivo (*.txt *.TXT)"));
+    if (path.isEmpty())
+        return; // the dialog was left
+    importFeeReceipts(path);
+}
+
+FeeReceiptImport importFeeReceipts(const QString& path) {
+    AppState& state = appState();
+    FeeReceiptImport result;
+    state.CRUTA = path.trimmed();
+    QFile file(state.CRUTA);
+    if (!QFileInfo(state.CRUTA).isFile()) {
+        gui::MsgAlert(QStringLiteral("No esta el archivo"));
+        result.refused = true;
+        return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        gui::MsgStop(QStringLiteral("No se puede leer el archivo %1").arg(state.CRUTA));
+        result.refused = true;
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    keepLines(bytes);
+
+    std::optional<gui::WaitCursor> busy(std::in_place);
+    const FeeReceiptFile receipts = readFeeReceiptFile(bytes, state.W_MMES);
+    const sql::Query query = data::companyQuery();
+    const sql::RecordSet* parameters = query(feeReceiptSettingsQuery());
+    if (parameters == nullptr) {
+        result.refused = true;
+        return result;
+    }
+    const std::optional<FeeReceiptSettings> settings = feeReceiptSettings(*parameters, state.VALIH);
+    if (!settings) {
+        busy.reset();
+        gui::MsgStop(QStringLiteral("La empresa no tiene parámetros (zep_var): no se importó nada."));
+        result.refused = true;
+        return result;
+    }
+    const FeeReceiptPlan plan = planFeeReceiptImport(receipts.receipts, *settings, query);
+    if (plan.failed || !plan.refusals.isEmpty()) {
+        busy.reset();
+        if (!plan.refusals.isEmpty())
+            gui::MsgStop(QStringLiteral("No se importó ningún recibo por honorarios:\n") +
+                         plan.refusals.join(u'\n'));
+        result.refused = true;
+        result.notPosted = plan.refusals;
+        return result;
+    }
+
+    // Lines and receipts in the order of the file, each line's message as it comes.
+    auto skipped = receipts.skipped.begin();
+    const auto skipUpTo = [&](int line) {
+        for (; skipped != receipts.skipped.end() && skipped->line < line; ++skipped) {
+            const QString alert = feeReceiptSkipAlert(*skipped);
+            if (!alert.isEmpty())
+                gui::MsgAlert(alert);
+            result.notPosted << QStringLiteral("Línea %1, RH %2: %3")
+                                    .arg(skipped->line)
+                                    .arg(skipped->numero, feeReceiptSkipReason(*skipped));
+        }
+    };
+    const std::shared_ptr<sql::Connection> books = data::companyConnection();
+    for (const PlannedReceipt& planned : plan.receipts) {
+        skipUpTo(planned.receipt.line);
+        state.NTC = planned.rate;
+        const posting::PostingResult posted =
+            posting::IV(feeReceiptVoucher(planned.receipt, *settings, planned.rate));
+        if (!posted.ok) {
+            gui::MsgStop(posted.message);
+            result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
+                                    .arg(planned.receipt.line)
+                                    .arg(planned.receipt.numero, posted.message);
+            continue;
+        }
+        result.vouchers << posted.number;
+        if (books)
+            addIssuer(*books, planned.receipt);
+    }
+    skipUpTo(std::numeric_limits<int>::max());
+    busy.reset();
+    gui::MsgAlert(QStringLiteral("Proceso terminado"));
+    gui::MsgInfo(summary(result));
+    return result;
+}
+
+} // namespace tandoril::services

@@ -1,0 +1,28 @@
+#pragma once
+
+// The fee-receipt import: the tax authority's text file of fee receipts into the books, every paid receipt
+// of the working month as one voucher of three lines (expense, withholding, payable) of the import's origin,
+// an issuer that is not yet a partner added to zep_pc. No menu entry or window opens it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace tandoril::services {
+
+// What one import did.
+struct FeeReceiptImport {
+    QList<int> vouchers;   // the numbers posted, in file order
+    QStringList notPosted; // each line left out or refused, with why
+    bool refused = false;  // nothing posted: the file failed a check made before posting
+};
+
+// Asks for the file ("Seleccionar el Archivo") and imports it.
+void U_RHSUNAT();
+
+// Imports the file at `path` into the open company: its checks first (a refusal shows every fault found and
+// posts nothing), then each receipt in a transaction of its own, a message for each line the import cannot
+// take, "Proceso terminado" and a summary of what was posted and what not, and why.
+FeeReceiptImport importFeeReceipts(const QString& path);
+
+} // namespace tandoril::services

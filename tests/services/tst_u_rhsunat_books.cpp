@@ -1,0 +1,253 @@
+// The fee-receipt import into small books of the fixture's MariaDB and of a file company alike: three paid
+// receipts of the month after a counter of 41 become vouchers 42 to 44 of three lines each at the rate of
+// each receipt's date, the month totals move by hand-worked amounts, a new issuer becomes a partner; and
+// each check made before posting (a file already imported, an account that takes no postings, a business
+// unit that does not exist, a date without rate, a missing file) posts nothing.
+
+#include "appstate/appstate.h"
+#include "data/worktables.h"
+#include "platform/text/cp1252.h"
+#include "platform/xbase/workspace.h"
+#include "schema/bookschema.h"
+#include "services/u_rhsunat.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
+#include "support/recordingpresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::services;
+using tandoril::testing::runOnBooks;
+
+namespace {
+
+// Chart (bd 3 unless said): 6321 Honorarios, 40172 Retención, 4241 Por pagar soles, 4242 Por pagar dólares,
+// 63 Servicios (bd 1). Unit 0101. Selling rates: 05/03/2026 3.5, 11/03/2026 3.6. Counter of origin 03 in
+// month 03: 41. Partner 10203040 already there.
+bool writeFeeBooks(sql::Connection& books) {
+    sql::Error error;
+    if (!schema::createBooks(books, false, &error)) {
+        ADD_FAILURE() << error.report().toStdString();
+        return false;
+    }
+    for (const char* statement : {
+             "INSERT INTO zep_var (var0, cta16, cta17, origen3) VALUES ('001', '4241', '4242', '03')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('6321', 'Honorarios', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('40172', 'Retencion', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('4241', 'Por pagar soles', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('4242', 'Por pagar dolares', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('63', 'Servicios', '1')",
+             "INSERT INTO zep_cc (codigo, nom) VALUES ('0101', 'LIMA')",
+             "INSERT INTO zep_to (tov, origen, numero03) VALUES ('03', 'HONORARIOS', 41)",
+             "INSERT INTO zep_pc (rut, codigo, rs) VALUES ('10203040', '10203040', 'PEREZ LOPEZ JUAN')",
+         }) {
+        if (!runOnBooks(books, QString::fromLatin1(statement)))
+            return false;
+    }
+    for (const auto& [date, rate] : {std::pair{QDate(2026, 3, 5), "3.5"}, {QDate(2026, 3, 11), "3.6"}})
+        if (!runOnBooks(books, QStringLiteral("INSERT INTO zep_tc (fecha, tc, tv) VALUES (?, ?, ?)"),
+                        {date, QString::fromLatin1(rate), QString::fromLatin1(rate)}))
+            return false;
+    return true;
+}
+
+// Columns 1 to 16 of a receipt line and what follows.
+QString receipt(const QString& date, const QString& numero, const QString& rut, const QString& name,
+                const QString& currency, const QString& amounts, const QString& tail) {
+    return QStringList{date, "RH", numero, "CANCELADO",          "RUC", rut,
+                       name, "",   "",     "Asesoria " + numero, "",    currency}
+               .join(u'|') +
+           u'|' + amounts + tail;
+}
+
+class FeeImportBooks : public ::testing::TestWithParam<sql::Kind> {
+protected:
+    void SetUp() override {
+        tandoril::testing::coreApp();
+        ASSERT_TRUE(m_dir.isValid());
+        xbase::Workspace::instance().closeAll();
+        QString failure;
+        m_books =
+            GetParam() == sql::Kind::MySql
+                ? tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_rhsunat"), writeFeeBooks,
+                                                     &failure)
+                : tandoril::testing::freshFileBooks(m_dir, QStringLiteral("RH.mdb"), writeFeeBooks, &failure);
+        ASSERT_NE(m_books, nullptr) << failure.toStdString();
+        tandoril::testing::useCompany(m_books);
+        AppState& state = appState();
+        state.RUTA = state.TMPRUTA = data::workFolder(m_dir.path());
+        ASSERT_TRUE(data::CREATMP(state.RUTA));
+        state.W_USER = QStringLiteral("ANA  ");
+        state.W_MMES = QStringLiteral("03");
+        state.VALIH = QStringLiteral("40172");
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path()); // rhsunat is made in the current folder
+    }
+    void TearDown() override {
+        QDir::setCurrent(m_previous);
+        xbase::Workspace::instance().closeAll();
+    }
+
+    // A file of the header and these lines, in Windows-1252 with CR LF.
+    QString file(const QStringList& lines, const QString& name = QStringLiteral("rh.txt")) {
+        QByteArray bytes = "Fecha de Emision|Tipo|Nro|Estado|...\r\n";
+        for (const QString& line : lines)
+            bytes += text::toCp1252(line) + "\r\n";
+        const QString path = m_dir.filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        return path;
+    }
+
+    QStringList rows(const QString& statement) {
+        const sql::Result result = m_books->execute(statement);
+        EXPECT_TRUE(result.ok) << result.error.report().toStdString();
+        QStringList out;
+        for (qsizetype row = 0; row < result.rows.rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < result.rows.columnCount(); ++column) {
+                const sql::Value value = result.rows.value(row, column);
+                values << (value.isNull() ? QStringLiteral("NULL") : value.toString().trimmed());
+            }
+            out << values.join(u'|');
+        }
+        return out;
+    }
+    QString counter() { return rows(QStringLiteral("SELECT numero03 FROM zep_to WHERE tov='03'")).value(0); }
+    QString lineCount() { return rows(QStringLiteral("SELECT COUNT(*) FROM zep_vou")).value(0); }
+
+    const QStringList m_good = {
+        receipt("05/03/2026", "E001-1", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "1000|80|920|0.00",
+                "|6321|0101"),
+        receipt("05/03/2026", "E001-2", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "500|40|460|0.00", "|6321|"),
+        receipt("11/03/2026", "E001-9", "10999999", "GARCIA RUIZ ANA MARIA", "DOLARES AMERICANOS",
+                "1000|80|920|0.00", "|6321|0101"),
+        receipt("12/03/2026", "E001-4", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "200|16|184|0", "|"),
+        receipt("12/03/2026", "E001-3", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "200|16|184|50.00", "|6321"),
+    };
+    QTemporaryDir m_dir;
+    tandoril::testing::AppStateScope m_scope;
+    tandoril::testing::RecordingPresenter m_boxes;
+    gui::ScopedPresenter m_presenter{m_boxes};
+    std::shared_ptr<sql::Connection> m_books;
+    QString m_previous;
+};
+
+QStringList texts(const QList<gui::MessageRequest>& boxes) {
+    QStringList out;
+    for (const gui::MessageRequest& box : boxes)
+        out << box.text;
+    return out;
+}
+
+} // namespace
+
+TEST_P(FeeImportBooks, PaidReceiptsOfTheMonthBecomeVouchers) {
+    const FeeReceiptImport result = importFeeReceipts(file(m_good));
+    EXPECT_FALSE(result.refused);
+    EXPECT_EQ(result.vouchers, (QList<int>{42, 43, 44}));
+    EXPECT_EQ(counter(), QStringLiteral("44"));
+    EXPECT_EQ(result.notPosted, (QStringList{"Línea 5, RH E001-4: falta la cuenta de gasto",
+                                             "Línea 6, RH E001-3: RH pendiente de pago"}));
+
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT vou, t, mesv, cuenta, debe, haber, moneda, tc, tl, doc, ecar, numero, "
+                            "rut, cc, neto, neto3, glosa, fechad, fechav FROM zep_vou ORDER BY vou, mtv")),
+        (QStringList{
+            "42|03|03|6321|1000|0|S|3.5||02|1|E001-1|10203040|0101|0|0|Asesoria "
+            "E001-1|05/03/2026|05/03/2026",
+            "42|03|03|40172|0|80|S|3.5|H|02|1|E001-1|10203040||920|80|Asesoria "
+            "E001-1|05/03/2026|05/03/2026",
+            "42|03|03|4241|0|920|S|3.5||02|1|E001-1|10203040||0|0|Asesoria "
+            "E001-1|05/03/2026|05/03/2026",
+            "43|03|03|6321|500|0|S|3.5||02|1|E001-2|10203040||0|0|Asesoria "
+            "E001-2|05/03/2026|05/03/2026",
+            "43|03|03|40172|0|40|S|3.5|H|02|1|E001-2|10203040||460|40|Asesoria "
+            "E001-2|05/03/2026|05/03/2026",
+            "43|03|03|4241|0|460|S|3.5||02|1|E001-2|10203040||0|0|Asesoria "
+            "E001-2|05/03/2026|05/03/2026",
+            "44|03|03|6321|1000|0|D|3.6||02|1|E001-9|10999999|0101|0|0|Asesoria "
+            "E001-9|11/03/2026|11/03/2026",
+            "44|03|03|40172|0|80|D|3.6|H|02|1|E001-9|10999999||920|80|Asesoria "
+            "E001-9|11/03/2026|11/03/2026",
+            "44|03|03|4242|0|920|D|3.6||02|1|E001-9|10999999||0|0|Asesoria "
+            "E001-9|11/03/2026|11/03/2026",
+        }));
+    // Local amounts: 1000 + 500 + 1000 dollars at 3.6; withheld 80 + 40 + 80 x 3.6.
+    EXPECT_EQ(rows(QStringLiteral("SELECT cuenta, debe03, haber03 FROM zep_plan WHERE cuenta IN "
+                                  "('6321','40172','4241','4242') ORDER BY cuenta")),
+              (QStringList{"40172|0|408", "4241|0|1380", "4242|0|3312", "6321|5100|0"}));
+    EXPECT_EQ(rows(QStringLiteral(
+                  "SELECT rut, codigo, rs, ape1, ape2, nom1, nom2, tipo, pnj FROM zep_pc ORDER BY rut")),
+              (QStringList{"10203040|10203040|PEREZ LOPEZ JUAN|NULL|NULL|NULL|NULL|NULL|NULL",
+                           "10999999|10999999|GARCIA RUIZ ANA MARIA|GARCIA|RUIZ|ANA|MARIA|6|6"}));
+    EXPECT_EQ(texts(m_boxes.shown),
+              (QStringList{
+                  "Falta cuenta de gasto al RH E001-4", "Proceso terminado",
+                  "Recibos por honorarios registrados: 3 (vouchers 42 al 44).\nNo registrados:\n"
+                  "Línea 5, RH E001-4: falta la cuenta de gasto\nLínea 6, RH E001-3: RH pendiente de pago"}));
+
+    // The same file again: every receipt is in the books already, nothing more is posted.
+    m_boxes.shown.clear();
+    const FeeReceiptImport again = importFeeReceipts(file(m_good));
+    EXPECT_TRUE(again.refused);
+    EXPECT_TRUE(again.vouchers.isEmpty());
+    EXPECT_EQ(counter(), QStringLiteral("44"));
+    EXPECT_EQ(lineCount(), QStringLiteral("9"));
+    EXPECT_EQ(
+        texts(m_boxes.shown),
+        QStringList{"No se importó ningún recibo por honorarios:\nEl RH E001-1 de 10203040 ya está en los "
+                    "libros\nEl RH E001-2 de 10203040 ya está en los libros\nEl RH E001-9 de 10999999 ya "
+                    "está en los libros"});
+}
+
+TEST_P(FeeImportBooks, RefusedBeforeAnythingIsPosted) {
+    const std::pair<QString, const char*> cases[] = {
+        {receipt("05/03/2026", "E001-5", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|63"),
+         "La cuenta 63 no existe o no acepta movimientos (RH E001-5)"},
+        {receipt("05/03/2026", "E001-5", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6399"),
+         "La cuenta 6399 no existe o no acepta movimientos (RH E001-5)"},
+        {receipt("05/03/2026", "E001-5", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321|0999"),
+         "La unidad de negocio 0999 no existe (RH E001-5)"},
+        {receipt("06/03/2026", "E001-5", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321"),
+         "No hay tipo de cambio de venta del 06/03/2026 (RH E001-5)"},
+        {receipt("05/03/2026", "E001-1", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321"),
+         "El RH E001-1 de 10203040 está más de una vez en el archivo"},
+    };
+    for (const auto& [bad, refusal] : cases) {
+        SCOPED_TRACE(refusal);
+        m_boxes.shown.clear();
+        // The good receipts come first: none of them is posted either.
+        const FeeReceiptImport result = importFeeReceipts(file(m_good + QStringList{bad}));
+        EXPECT_TRUE(result.refused);
+        EXPECT_EQ(result.notPosted, QStringList{QString::fromUtf8(refusal)});
+        EXPECT_EQ(texts(m_boxes.shown),
+                  QStringList{QStringLiteral("No se importó ningún recibo por honorarios:\n") +
+                              QString::fromUtf8(refusal)});
+        EXPECT_EQ(counter(), QStringLiteral("41"));
+        EXPECT_EQ(lineCount(), QStringLiteral("0"));
+    }
+
+    m_boxes.shown.clear();
+    EXPECT_TRUE(importFeeReceipts(m_dir.filePath(QStringLiteral("missing.txt"))).refused);
+    EXPECT_EQ(texts(m_boxes.shown), QStringList{"No esta el archivo"});
+}
+
+TEST_P(FeeImportBooks, OnlyTheHeaderWritesTheCounterUnchanged) {
+    const FeeReceiptImport result = importFeeReceipts(file({}));
+    EXPECT_FALSE(result.refused);
+    EXPECT_TRUE(result.vouchers.isEmpty());
+    EXPECT_EQ(counter(), QStringLiteral("41"));
+    EXPECT_EQ(texts(m_boxes.shown),
+              (QStringList{"Proceso terminado", "No se registró ningún recibo por honorarios."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, FeeImportBooks, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
+                         tandoril::testing::kindName);

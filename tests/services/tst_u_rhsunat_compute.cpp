@@ -1,0 +1,179 @@
+// The fee-receipt file on hand-made bytes: the splitting rule as a table of lines (short lines, a "|" at
+// the end, a 17th separator or none, further separators, trailing blanks, columns carried from the line
+// before), the file's lines in either character set and line ending, the issuer's name, and which lines
+// become receipts and why the others do not.
+
+#include "platform/text/cp1252.h"
+#include "services/u_rhsunat_compute.h"
+#include "support/printers.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::services;
+
+namespace {
+
+// Columns 1 to 16 of a receipt, joined by "|".
+QString receiptLine(const QString& date, const QString& numero, const QString& state, const QString& currency,
+                    const QString& pending, const QString& tail = {}) {
+    return QStringList{date,
+                       "RH",
+                       numero,
+                       state,
+                       "1",
+                       "10203040",
+                       "PEREZ LOPEZ JUAN CARLOS",
+                       "X",
+                       "Y",
+                       "Asesoria contable",
+                       "Z",
+                       currency,
+                       "1000.00",
+                       "80.00",
+                       "920.00",
+                       pending}
+               .join(u'|') +
+           tail;
+}
+
+QString shown(const FeeReceiptColumns& c) {
+    return c.column(3) + u'/' + c.column(15) + u'/' + c.column(16) + u'/' + c.account.value_or("-") + u'/' +
+           c.unit.value_or("-");
+}
+
+const QByteArray kHeader = "Fecha|Tipo|Numero|Estado|...\r\n";
+
+} // namespace
+
+TEST(RhsunatCompute, SplittingRule) {
+    const QString base = receiptLine("05/03/2026", "E001-7", "CANCELADO", "SOLES", "0.00");
+    const std::pair<QString, const char*> cases[] = {
+        {base, "E001-7/920.00/0/-/-"},       // the 16th column ends the line: no separator after it
+        {base + "|", "E001-7/920.00/0/-/-"}, // nor is a separator in the last place
+        {base + "|6321", "E001-7/920.00/0.00/6321/-"},
+        {base + "|6321|", "E001-7/920.00/0.00/6321/-"}, // a final "|" is not part of the account
+        {base + "| 6321 |0101", "E001-7/920.00/0.00/6321/0101"},
+        {base + "|6321|0101|", "E001-7/920.00/0.00/6321/0101"},
+        {base + "|6321|0101|X|Y", "E001-7/920.00/0.00/6321/0101"}, // further separators ignored
+        {base + "|63211234567890123456", "E001-7/920.00/0.00/63211234567890123/-"}, // 17 characters
+        {base + "|6321|010123456789012345678", "E001-7/920.00/0.00/6321/01012345678901234567"},
+        {base + "||0101", "E001-7/920.00/0.00/-/0101"},
+        {base + "|6321   ", "E001-7/920.00/0.00/6321/-"}, // trailing blanks removed first
+    };
+    for (const auto& [line, expected] : cases) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_EQ(shown(splitFeeReceiptLine(line)), QString::fromLatin1(expected));
+    }
+
+    // A short line keeps the earlier line's columns 1 to 15 where it has no separator; 16 starts at "0".
+    const FeeReceiptColumns full = splitFeeReceiptLine(base + "|50.00|6321|0101");
+    const FeeReceiptColumns shortLine = splitFeeReceiptLine(QStringLiteral("07/03/2026|RH|E001-9"), full);
+    EXPECT_EQ(shortLine.separators, 2);
+    EXPECT_EQ(shortLine.column(1), QStringLiteral("07/03/2026"));
+    EXPECT_EQ(shortLine.column(3), QStringLiteral("E001-7")); // no separator after it
+    EXPECT_EQ(shortLine.column(15), QStringLiteral("920.00"));
+    EXPECT_EQ(shortLine.column(16), QStringLiteral("0"));
+    EXPECT_FALSE(shortLine.account);
+    EXPECT_FALSE(shortLine.unit);
+}
+
+TEST(RhsunatCompute, FileLinesInEitherCharacterSetAndLineEnd) {
+    const QByteArray latin = "h\r\nMU\xD1OZ\r\n\r\nB\nC";
+    const QByteArray utf8 = "\xEF\xBB\xBFh\nMU\xC3\x91OZ\n\nB\r\nC\r\n";
+    for (const QByteArray& bytes : {latin, utf8}) {
+        QStringList texts;
+        QList<int> numbers;
+        for (const FeeReceiptFileLine& line : feeReceiptFileLines(bytes)) {
+            texts << line.text;
+            numbers << line.number;
+        }
+        EXPECT_EQ(texts, (QStringList{"MUÑOZ", "", "B", "C"}));
+        EXPECT_EQ(numbers, (QList<int>{2, 3, 4, 5}));
+    }
+    EXPECT_EQ(feeReceiptFileLines(utf8, FeeReceiptHeader::Kept).front().text, QStringLiteral("h"));
+    EXPECT_TRUE(feeReceiptFileLines(QByteArray("only the header\r\n")).empty());
+    EXPECT_TRUE(feeReceiptFileLines(QByteArray()).empty());
+}
+
+TEST(RhsunatCompute, IssuerName) {
+    const std::pair<QString, IssuerName> cases[] = {
+        {"PEREZ LOPEZ JUAN CARLOS", {"PEREZ", "LOPEZ", "JUAN", "CARLOS"}},
+        {"PEREZ LOPEZ JUAN", {"PEREZ", "LOPEZ", "", ""}},
+        {"PEREZ LOPEZ JUAN CARLOS ALBERTO", {"PEREZ", "LOPEZ", "JUAN", "CARLOS"}},
+        {"EMPRESA", {"", "", "", ""}},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ B C D", {"ABCDEFGHIJKLMNOPQRST", "B", "C", "D"}},
+        // only the first 60 characters are looked at: the blank after the third word lies beyond them
+        {QString(50, u'A') + " B " + QString(20, u'C') + " D", {QString(20, u'A'), "B", "", ""}},
+    };
+    for (const auto& [name, expected] : cases) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(splitIssuerName(name), expected);
+    }
+}
+
+TEST(RhsunatCompute, WhichLinesBecomeReceipts) {
+    QByteArray bytes = kHeader;
+    const auto add = [&bytes](const QString& line) { bytes += text::toCp1252(line) + "\r\n"; };
+    add(receiptLine("05/03/2026", "E001-1", "CANCELADO", "SOLES", "0.00", "|6321|0101"));
+    add(receiptLine("06/03/2026", "E001-2", "REVERTIDO", "SOLES", "0.00", "|6321"));
+    add(receiptLine("07/03/2026", "E001-3", "CANCELADO", "SOLES", "0.00", "|"));
+    add(receiptLine("08/03/2026", "E001-4", "CANCELADO", "SOLES", "50.00", "|6321"));
+    add(receiptLine("09/02/2026", "E001-5", "CANCELADO", "SOLES", "0.00", "|6321"));
+    add(receiptLine("10/03/2026", "E001-6", "CANCELADO", "EUROS", "0.00", "|6321"));
+    add(receiptLine("11/03/2026", "E001-7", "CANCELADO", "DOLARES AMERICANOS", "0", "|6321"));
+    add(QStringLiteral("   "));
+    add(QStringLiteral("12/03/2026|RH|E001-8|CANCELADO"));
+    add(receiptLine("13/03/2026", "E001-9", "CANCELADO", "SOLES", "0.00", "|6321|" + QString(500, u'x')));
+    add(receiptLine("32/03/2026", "E001-10", "CANCELADO", "SOLES", "0.00", "|6321"));
+    add(receiptLine("14/03/2026", "E001-11", "CANCELADO", "SOLES", "0,00", "|6321"));
+    add(receiptLine("15/03/2026", "E001-12", "CANCELADO", "SOLES", "-5.00", "||0101"));
+    const FeeReceiptFile file = readFeeReceiptFile(bytes, QStringLiteral("03"));
+
+    ASSERT_EQ(file.receipts.size(), 2U);
+    const FeeReceipt& soles = file.receipts[0];
+    EXPECT_EQ(soles.line, 2);
+    EXPECT_EQ(soles.fecha, QDate(2026, 3, 5));
+    EXPECT_EQ(soles.numero, QStringLiteral("E001-1"));
+    EXPECT_EQ(soles.rut, QStringLiteral("10203040"));
+    EXPECT_EQ(soles.nombre, QStringLiteral("PEREZ LOPEZ JUAN CARLOS"));
+    EXPECT_EQ(soles.glosa, QStringLiteral("Asesoria contable"));
+    EXPECT_FALSE(soles.dollars);
+    EXPECT_EQ(soles.bruto, Decimal(1000));
+    EXPECT_EQ(soles.renta, Decimal(80));
+    EXPECT_EQ(soles.neto, Decimal(920));
+    EXPECT_EQ(soles.account, QStringLiteral("6321"));
+    EXPECT_EQ(soles.unit, QStringLiteral("0101"));
+    EXPECT_TRUE(file.receipts[1].dollars);
+    EXPECT_EQ(file.receipts[1].numero, QStringLiteral("E001-7"));
+    EXPECT_EQ(file.receipts[1].unit, QString());
+
+    QStringList skipped;
+    for (const FeeReceiptSkipped& s : file.skipped)
+        skipped << QStringLiteral("%1 %2: %3 [%4]")
+                       .arg(s.line)
+                       .arg(s.numero, feeReceiptSkipReason(s), feeReceiptSkipAlert(s));
+    EXPECT_EQ(skipped,
+              (QStringList{
+                  "3 E001-2: RH revertido []",
+                  "4 E001-3: falta la cuenta de gasto [Falta cuenta de gasto al RH E001-3]",
+                  "5 E001-4: RH pendiente de pago []",
+                  "6 E001-5: RH de otro mes []",
+                  "7 E001-6: RH en moneda EUROS [ No se procesan automáticamente los RH en moneda EUROS]",
+                  "10 E001-8: la línea está incompleta (menos de 16 columnas) [Línea 10 del archivo: la "
+                  "línea está incompleta (menos de 16 columnas)]",
+                  "11 E001-9: la línea tiene más de 510 caracteres [Línea 11 del archivo: la línea tiene "
+                  "más de 510 caracteres]",
+                  "12 E001-10: la fecha \"32/03/2026\" no es válida [Línea 12 del archivo: la fecha "
+                  "\"32/03/2026\" no es válida]",
+                  "13 E001-11: el importe \"0,00\" no es un número [Línea 13 del archivo: el importe "
+                  "\"0,00\" no es un número]",
+                  "14 E001-12: falta la cuenta de gasto [Falta cuenta de gasto al RH E001-12]",
+              }));
+}
+
+TEST(RhsunatCompute, OnlyTheHeader) {
+    EXPECT_TRUE(readFeeReceiptFile(kHeader, QStringLiteral("03")).receipts.empty());
+    EXPECT_TRUE(readFeeReceiptFile(kHeader, QStringLiteral("03")).skipped.empty());
+}
