@@ -9,9 +9,11 @@
 #include "startup/creaemp.h"
 #include "startup/protection.h"
 #include "startup/u_ruta22.h"
+#include "startup/u_ruta22_store.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/printers.h"
+#include "support/recordingpresenter.h"
 #include "support/windowinstallation.h"
 
 #include <QDialog>
@@ -181,6 +183,37 @@ TEST_F(CompanyList, DeletedRowIsGoneWhenTheListIsReadAgain) {
                                               xbase::OpenOptions(xbase::Share::Shared));
     EXPECT_FALSE(seekDescription(*m_emp, "ABACO"));
     EXPECT_EQ(printedRows(*m_emp).size(), 2u);
+}
+
+// The list as the maintenance frame keeps it: duplicates found as the list compares, refusals said and
+// nothing written, a change touching only what may change.
+TEST_F(CompanyList, StoreKeepsTheFrameChangesInTheListFile) {
+    tandoril::testing::RecordingPresenter presenter;
+    gui::ScopedPresenter scoped{presenter};
+    CompanyListStore store(m_protector);
+    EXPECT_TRUE(store.contains("alfa sac  "));
+    EXPECT_FALSE(store.contains("ALFA"));
+
+    goTo("ABACO");
+    EXPECT_FALSE(store.add(*m_emp, {{"des", "  "}, {"datos", "x"}}));
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text, kBlankDescription);
+    EXPECT_EQ(des(), "ABACO EIRL");
+    EXPECT_EQ(printedRows(*m_emp).size(), 3u);
+
+    EXPECT_TRUE(store.add(*m_emp, {{"des", "gama"}, {"datos", "gama.mdb"}, {"clave", "k"}}));
+    EXPECT_EQ(des(), "GAMA");
+    EXPECT_EQ(entryOf(*m_emp, m_protector).clave, "k");
+
+    EXPECT_TRUE(store.change(*m_emp, {{"des", "OTRA"}, {"rutap2", "alfa"}, {"clave", "z"}}));
+    const CompanyEntry changed = entryOf(*m_emp, m_protector);
+    EXPECT_EQ(changed.des, "GAMA");
+    EXPECT_EQ(changed.clave, "k");
+    EXPECT_EQ(changed.rutap2, "ALFA");
+
+    EXPECT_TRUE(store.remove(*m_emp));
+    EXPECT_FALSE(store.contains("GAMA"));
+    EXPECT_EQ(presenter.shown.size(), 1u);
 }
 
 } // namespace
