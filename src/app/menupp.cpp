@@ -5,6 +5,7 @@
 #include "analysis/r_ad.h"
 #include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
+#include "masters/a_cc.h"
 #include "masters/u_kvt.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
@@ -81,7 +82,8 @@ std::vector<Menu> mainMenuTable() {
          }},
         {QStringLiteral("Tablas"),
          {
-             item("&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio"),
+             item("&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio",
+                  [] { masters::A_CC(); }),
              item("Conceptos", "Area de creación y mantención de la tabla para agrupar por Conceptos"),
              item("&Clasificar Cuentas", "Area para clasificar las cuentas"),
              item("Balance", "Area de creación y mantención del formato de Balance"),

@@ -131,7 +131,8 @@ struct AppState {
     QPointer<QObject> OGRAPH;   // the chart of the current report window
 
     // Windows and fonts
-    QPointer<QObject> OWND0; // the main window
+    QPointer<QObject> OWND0;   // the main window
+    QPointer<QObject> ODESCTA; // a control that the document-type pick of HELPTD3 redraws, when set
     QString WTIT = "";
     int NSTYLE2 = 12582912 + 131072 + 65536;
     FontSpec OFONTL{"Calibri", -16, false};

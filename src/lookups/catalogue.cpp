@@ -2,6 +2,7 @@
 
 #include "appstate/appstate.h"
 #include "lookups/helpplan.h"
+#include "platform/sql/sqltext.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
 
@@ -155,6 +156,13 @@ std::map<QString, Family> buildCatalogue() {
     td3.pickWrites = fixed({{&app<&S::R_TD>, QStringLiteral("doc")},
                             {&app<&S::WRTDOC>, QStringLiteral("td")},
                             {&app<&S::CRTDOC>, QStringLiteral("td")}});
+    td3.afterDoubleClick = [] {
+        QObject* control = appState().ODESCTA;
+        if (auto* label = dynamic_cast<LookupLabel*>(control))
+            label->refresh();
+        else if (auto* widget = qobject_cast<QWidget*>(control))
+            widget->update();
+    };
     add(td3);
 
     Family td4 = td;
@@ -256,6 +264,75 @@ std::map<QString, Family> buildCatalogue() {
     prex.hitWrites = prex.pickWrites = fixed({{&app<&S::W_PRE>, QStringLiteral("codigo")}});
     prex.list = simpleList("tmpvPre", "codigo", 2, "nom", 30);
     add(prex);
+
+    // Budget items: the unit followed by the item. A code without a third character lists the budget units.
+    Family pre;
+    pre.name = QStringLiteral("HELPPRE");
+    pre.master = QStringLiteral("zep_pre");
+    pre.codeColumn = QStringLiteral("ccosto+codigo");
+    pre.hitWrites = pre.pickWrites = fixed(
+        {{&app<&S::W_PRE>, QStringLiteral("ccosto+codigo")}, {&app<&S::P_PRE>, QStringLiteral("nombre")}});
+    pre.listMirror = [](const Call& call) {
+        return secondLevel(call.code) ? QString() : QStringLiteral("zep_pre1");
+    };
+    // The units' rows of zep_pre whose two-character unit begins with the typed text.
+    pre.listed = [](const xbase::WorkArea& row, const Call&) {
+        const AppState& state = appState();
+        return state.WLARGO <= 2 &&
+               text::textEquals(row.text("ccosto").left(state.WLARGO), state.WWCTA, true);
+    };
+    pre.list = {
+        QStringLiteral("tmpvPre"),
+        {textField("ccosto", 2), textField("codigo", 6), textField("nombre", 30), textField("nom", 30)},
+        QStringLiteral("aa"),
+        false,
+        QStringLiteral("codigo"),
+        codeAndName(QStringLiteral("codigo"), QStringLiteral("nombre"))};
+    pre.shownFor = [](const Call& call) {
+        return codeAndName(QStringLiteral("codigo"),
+                           secondLevel(call.code) ? QStringLiteral("nombre") : QStringLiteral("nom"));
+    };
+    add(pre);
+
+    Family pres = pre;
+    pres.name = QStringLiteral("HELPPRES");
+    pres.hitWrites = pres.pickWrites = bySlot({{"0", &app<&S::W_PRE>},
+                                               {"1", &app<&S::W_PRE1>},
+                                               {"2", &app<&S::W_PRE2>},
+                                               {"3", &app<&S::W_PRE3>},
+                                               {"", &app<&S::W_PRE4>}},
+                                              QStringLiteral("ccosto+codigo"));
+    add(pres);
+
+    // Balance-sheet lines, read from the books: zep_fb for format "1", zep_fb2 for any other.
+    Family fb;
+    fb.name = QStringLiteral("HELPFB");
+    fb.codeColumn = QStringLiteral("cuenta");
+    fb.acceptAtOnce = [](const Call& call) { return call.code.startsWith(QLatin1Char('R')); };
+    fb.query = [](const Call& call) {
+        const QString table = argIs(call.kind, "1") ? QStringLiteral("zep_fb") : QStringLiteral("zep_fb2");
+        return sql::Statement{QStringLiteral("SELECT cuenta, nombre FROM ") + table +
+                                  QStringLiteral(" WHERE cuenta LIKE ? ESCAPE '\\'"),
+                              {sql::likePrefix(appState().WWCTA)}};
+    };
+    fb.hitWrites = fb.pickWrites =
+        fixed({{&app<&S::W_FB>, QStringLiteral("cuenta")}, {&app<&S::P_FB>, QStringLiteral("nombre")}});
+    fb.list = simpleList("tmpfb", "cuenta", 4, "nombre", 30);
+    add(fb);
+
+    // Standard entries: the entry kind, and the description of its first line.
+    Family atipo;
+    atipo.name = QStringLiteral("HELPATIPO");
+    atipo.master = QStringLiteral("zep_atc");
+    atipo.codeColumn = QStringLiteral("atipo");
+    atipo.hitWrites = atipo.pickWrites = fixed({{&app<&S::W_ATIPO>, QStringLiteral("atipo")}});
+    atipo.alsoOnHit = SecondMaster{
+        QStringLiteral("zep_atd"), QStringLiteral("atipo"), {{&app<&S::W_GLOSA>, QStringLiteral("glosa")}}};
+    atipo.list = {QStringLiteral("tmpatc"), {textField("atipo", 20)},
+                  QStringLiteral("aa"),     false,
+                  QStringLiteral("atipo"),  {{QStringLiteral("Nombre"), QStringLiteral("atipo"), 200}}};
+    atipo.look = {QStringLiteral("Selecion de Asiento"), 40, QSize(100, 100)};
+    add(atipo);
 
     // Cash-flow and equity-statement lines.
     Family fe;
@@ -389,6 +466,18 @@ bool HELPTO2(const QString& code, const QString& slot) {
 }
 bool HELPPRE1(const QString& code, LookupLabel* label) {
     return run("HELPPRE1", code, label);
+}
+bool HELPPRE(const QString& code, LookupLabel* label) {
+    return run("HELPPRE", code, label);
+}
+bool HELPPRES(const QString& code, const QString& slot) {
+    return run("HELPPRES", code, nullptr, nullptr, {}, slot);
+}
+bool HELPFB(const QString& code, LookupLabel* label, const QString& format) {
+    return run("HELPFB", code, label, nullptr, format);
+}
+bool HELPATIPO(const QString& code, LookupLabel* label) {
+    return run("HELPATIPO", code, label);
 }
 bool HELPPREX(const QString& code) {
     return run("HELPPREX", code);

@@ -24,12 +24,17 @@ bool HELPPLAN3(const QString& code, const QString& kind);
 bool HELPTO(const QString& code, LookupLabel* label);
 bool HELPTO2(const QString& code, const QString& slot);
 bool HELPPRE1(const QString& code, LookupLabel* label = nullptr);
+bool HELPPRE(const QString& code, LookupLabel* label = nullptr);
+bool HELPPRES(const QString& code, const QString& slot);
 bool HELPPREX(const QString& code);
 bool HELPFE(const QString& code, LookupLabel* label = nullptr);
 bool HELPECPN(const QString& code, LookupLabel* label);
 bool HELPVEND(const QString& code);
 bool HELPZONA(const QString& code);
 bool HELPPAGO(const QString& code);
+bool HELPFB(const QString& code, LookupLabel* label, const QString& format);
+// The entry kind of a standard entry; the label shows the description (W_GLOSA) of its first line.
+bool HELPATIPO(const QString& code, LookupLabel* label = nullptr);
 bool HELPAF(const QString& code, LookupLabel* label = nullptr, LookupField* field = nullptr);
 
 // The entry routine of the lookups: does nothing.

@@ -1,6 +1,7 @@
 #include "lookups/engine.h"
 
 #include "appstate/appstate.h"
+#include "data/csql.h"
 #include "lookups/virtualkey.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/collation.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTableView>
 
 namespace tandoril::lookups {
 
@@ -163,6 +165,86 @@ void bindCheckedField(const Family& family, const Call& call) {
 
 } // namespace
 
+namespace {
+
+// The master as a mirror: a hit writes the found row (and the second master's, when it has one).
+enum class Hit { Found, Missed, Failed };
+
+Hit seekInMirror(OwnArea& handle, const Family& family, const Call& call, const QString& code) {
+    xbase::WorkArea& master = openMaster(handle, family);
+    const int width = codeWidth(master, family.codeColumn);
+    const QString key = code.size() < width ? code.leftJustified(width, QLatin1Char(' ')) : code;
+    if (!master.seek(key) || readColumns(master, family.codeColumn) != key ||
+        (family.accepts && !family.accepts(master, call)))
+        return Hit::Missed;
+    writeFields(master, family.hitWrites(call));
+    if (family.alsoOnHit) {
+        const SecondMaster& second = *family.alsoOnHit;
+        Family secondFamily;
+        secondFamily.master = second.mirror;
+        secondFamily.codeColumn = second.keyColumn;
+        OwnArea secondHandle;
+        xbase::WorkArea& other = openMaster(secondHandle, secondFamily);
+        const int otherWidth = codeWidth(other, second.keyColumn);
+        const QString otherKey =
+            code.size() < otherWidth ? code.leftJustified(otherWidth, QLatin1Char(' ')) : code;
+        if (other.seek(otherKey) && readColumns(other, second.keyColumn) == otherKey)
+            writeFields(other, second.writes);
+    }
+    return Hit::Found;
+}
+
+// The master as the rows of a query.
+Hit seekInRows(const sql::RecordSet& rows, const Family& family, const Call& call) {
+    const int codeColumn = rows.columnIndex(family.codeColumn);
+    if (codeColumn < 0)
+        return Hit::Missed;
+    const QString& typed = appState().WWCTA;
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        if (blankTrimmed(rows.value(row, codeColumn).toString()) != typed)
+            continue;
+        for (const Write& write : family.hitWrites(call)) {
+            const int column = rows.columnIndex(write.column);
+            write.target() = column < 0 ? QString() : rows.value(row, column).toString();
+        }
+        return Hit::Found;
+    }
+    return Hit::Missed;
+}
+
+// Copies rows into the list: the list's fields that the source has, by name.
+void copyMirrorRows(xbase::WorkArea& list, xbase::WorkArea& source, const RowTest& listed, const Call& call) {
+    std::vector<std::pair<int, int>> copied; // list field, source field
+    for (const xbase::FieldSpec& field : list.fields()) {
+        const int from = source.fieldPos(field.name);
+        if (from > 0)
+            copied.emplace_back(list.fieldPos(field.name), from);
+    }
+    for (source.goTop(); !source.eof(); source.skip()) {
+        if (listed && !listed(source, call))
+            continue;
+        list.tryAppend();
+        for (const auto& [to, from] : copied)
+            list.setText(to, source.text(from));
+    }
+}
+
+void copyQueryRows(xbase::WorkArea& list, const sql::RecordSet& rows) {
+    std::vector<std::pair<int, int>> copied; // list field, query column
+    for (const xbase::FieldSpec& field : list.fields()) {
+        const int from = rows.columnIndex(field.name);
+        if (from >= 0)
+            copied.emplace_back(list.fieldPos(field.name), from);
+    }
+    for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+        list.tryAppend();
+        for (const auto& [to, from] : copied)
+            list.setText(to, rows.value(row, from).toString());
+    }
+}
+
+} // namespace
+
 bool runLookup(const Family& family, const Call& call) {
     xbase::SavedArea saved;
     AppState& state = appState();
@@ -177,13 +259,20 @@ bool runLookup(const Family& family, const Call& call) {
 
     OwnArea masterHandle;
     OwnArea listHandle;
+    OwnArea sourceHandle;
     try {
-        xbase::WorkArea& master = openMaster(masterHandle, family);
-        const int width = codeWidth(master, family.codeColumn);
-        const QString key = code.size() < width ? code.leftJustified(width, QLatin1Char(' ')) : code;
-        if (master.seek(key) && readColumns(master, family.codeColumn) == key &&
-            (!family.accepts || family.accepts(master, call))) {
-            writeFields(master, family.hitWrites(call));
+        // The hit.
+        std::optional<sql::RecordSet> queried;
+        if (family.query) {
+            const sql::RecordSet* rows = data::companyQuery()(family.query(call));
+            if (rows == nullptr)
+                return false;
+            queried = *rows;
+            if (seekInRows(*queried, family, call) == Hit::Found) {
+                redraw(family, call);
+                return true;
+            }
+        } else if (seekInMirror(masterHandle, family, call, code) == Hit::Found) {
             redraw(family, call);
             return true;
         }
@@ -202,18 +291,16 @@ bool runLookup(const Family& family, const Call& call) {
         }
         if (family.firstRows)
             family.firstRows(*list, call);
-        std::vector<std::pair<int, int>> copied; // list field, master field
-        for (const xbase::FieldSpec& field : spec.columns) {
-            const int from = master.fieldPos(field.name);
-            if (from > 0)
-                copied.emplace_back(list->fieldPos(field.name), from);
-        }
-        for (master.goTop(); !master.eof(); master.skip()) {
-            if (family.listed && !family.listed(master, call))
-                continue;
-            list->tryAppend();
-            for (const auto& [to, from] : copied)
-                list->setText(to, master.text(from));
+        const QString otherMirror = family.listMirror ? family.listMirror(call) : QString();
+        if (queried) {
+            copyQueryRows(*list, *queried);
+        } else if (!otherMirror.isEmpty()) {
+            xbase::WorkArea& source =
+                sourceHandle.open(workPath(otherMirror), QStringLiteral("hlp_") + otherMirror,
+                                  xbase::OpenOptions(xbase::Share::Shared));
+            copyMirrorRows(*list, source, {}, call);
+        } else {
+            copyMirrorRows(*list, *masterHandle.get(), family.listed, call);
         }
         if (!spec.indexFile.isEmpty()) {
             const QString indexPath = spec.indexInCurrentFolder ? QDir::current().filePath(spec.indexFile)
@@ -222,13 +309,14 @@ bool runLookup(const Family& family, const Call& call) {
         }
         list->goTop();
 
-        const auto pick = [&family, &call](PickList& dialog) {
+        const std::vector<PickColumn> shown = family.shownFor ? family.shownFor(call) : spec.shown;
+        const auto pick = [&family, &call, &shown](PickList& dialog) {
             writeFields(dialog.area(), family.pickWrites(call));
             redraw(family, call);
-            showPicked(fieldOf(call), dialog, family.list.shown);
+            showPicked(fieldOf(call), dialog, shown);
         };
         PickList dialog(
-            *list, spec.shown,
+            *list, shown,
             [&](PickList& self, int keyCode) {
                 if (keyCode == 13) {
                     if (!self.onRow()) {
@@ -245,7 +333,17 @@ bool runLookup(const Family& family, const Call& call) {
                 appState().CADENA += character;
                 self.seek(appState().CADENA);
             },
-            pick, listParent(fieldOf(call), call.label));
+            [&](PickList& self) {
+                pick(self);
+                if (family.afterDoubleClick)
+                    family.afterDoubleClick();
+            },
+            listParent(fieldOf(call), call.label));
+        if (!family.look.title.isEmpty())
+            dialog.setWindowTitle(family.look.title);
+        dialog.setGeometry(PickList::placement(10, family.look.lastColumn));
+        if (family.look.listSize.isValid())
+            dialog.view()->setFixedSize(family.look.listSize);
         dialog.exec();
     } catch (const xbase::Error&) {
         gui::MsgInfo(QStringLiteral("intentelo otra vez "));

@@ -3,10 +3,13 @@
 #include "lookups/lookupfield.h"
 #include "lookups/lookupstate.h"
 #include "lookups/picklist.h"
+#include "platform/sql/statement.h"
 #include "platform/xbase/field.h"
 
+#include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -42,6 +45,21 @@ struct ListSpec {
     std::vector<PickColumn> shown;
 };
 
+// A family's own pick-list dialog, where it differs from the common one.
+struct ListLook {
+    QString title;       // empty: the common title
+    int lastColumn = 95; // the dialog's right edge in the dialog character grid
+    QSize listSize;      // invalid: the list fills the dialog
+};
+
+// A second mirror of the work folder that a hit reads too: the code is sought there in the mirror's first
+// order (its key column when it has no index of its own) and, when found, its row is written as well.
+struct SecondMaster {
+    QString mirror;
+    QString keyColumn;
+    Writes writes;
+};
+
 using RowTest = std::function<bool(const xbase::WorkArea& row, const Call& call)>;
 
 // What sets one lookup family apart; runLookup() does the rest, the same for every family.
@@ -60,6 +78,20 @@ struct Family {
     bool redrawField = false;     // a hit and a pick redraw the caller's field with the label
     bool resultAfterList = false; // the answer when the list closes
     int highestKey = 122;         // the highest key code that types into the search
+
+    ListLook look;
+    std::optional<SecondMaster> alsoOnHit;
+    // The mirror whose rows fill the list for this call instead of the master's (every row of it, in its
+    // own order); an empty answer keeps the master.
+    std::function<QString(const Call&)> listMirror;
+    // The list's columns for this call, when they depend on it.
+    std::function<std::vector<PickColumn>(const Call&)> shownFor;
+    // The master as the rows of a query on the company connection instead of a mirror: the hit is the first
+    // row whose code, without surrounding blanks, equals the typed code; the list holds every row in the
+    // query's order. A failed query refuses the code (the runner has told the user).
+    std::function<sql::Statement(const Call&)> query;
+    // What a double-click pick does after its writes and redraws.
+    std::function<void()> afterDoubleClick;
 };
 
 // The validation of the lookup field design: a found code that passes is written into the family's result

@@ -72,7 +72,7 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
         {"Gestión Comercial",
          {{"&Informe de Ventas", "Ventas", true}, {"&Informe de Compras", "Compras", true}}},
         {"Tablas",
-         {{"&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio"},
+         {{"&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio", true},
           {"Conceptos", "Area de creación y mantención de la tabla para agrupar por Conceptos"},
           {"&Clasificar Cuentas", "Area para clasificar las cuentas"},
           {"Balance", "Area de creación y mantención del formato de Balance"}}},

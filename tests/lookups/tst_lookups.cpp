@@ -203,6 +203,16 @@ protected:
                    {{"Bancos  ", "2001", "BANCOS"}, {"Gastos  ", "9001", "GASTOS ADMINISTRATIVOS"}});
         makeMirror(m_dir.path(), "zep_td", {cfield("td", 2), cfield("doc", 20)}, {{"td1", "td"}},
                    {{"01", "FACTURA"}, {"03", "BOLETA"}});
+        makeMirror(m_dir.path(), "zep_pre1", {cfield("codigo", 2), cfield("nom", 20)}, {{"pre1", "codigo"}},
+                   {{"01", "ADMINISTRACION"}, {"02", "VENTAS"}});
+        makeMirror(
+            m_dir.path(), "zep_pre", {cfield("ccosto", 2), cfield("codigo", 6), cfield("nombre", 20)},
+            {{"pre11", "ccosto+codigo"}},
+            {{"02", "000100", "COMISIONES"}, {"01", "000200", "ALQUILER"}, {"01", "000100", "SUELDOS"}});
+        makeMirror(m_dir.path(), "zep_atc", {cfield("atipo", 20)}, {{"atc1", "atipo"}},
+                   {{"VENTAS"}, {"COMPRAS"}});
+        makeMirror(m_dir.path(), "zep_atd", {cfield("mtv", 13), cfield("atipo", 20), cfield("glosa", 60)}, {},
+                   {{"0000000000001", "COMPRAS", "COMPRA DE MERCADERIA"}});
         makeMirror(
             m_dir.path(), "zep_fe", {cfield("cuenta", 4), cfield("nombre", 50)}, {},
             {{"O001", "COBRANZA"}, {"I001", "VENTA DE ACTIVOS"}, {"F001", "PRESTAMOS"}, {"X001", "OTROS"}});
@@ -486,6 +496,157 @@ TEST_F(Lookups, CatalogueHandBack) {
     onList(fe, {}, Qt::Key_Escape, "cuenta");
     HELPFE("    ");
     EXPECT_EQ(fe.rows, (QStringList{"F001", "I001", "O001"}));
+}
+
+// The budget-item, budget-slot and standard-entry families: what a call accepts, what its list holds (codes
+// and shown names) and the fields a hit or an Enter pick fills.
+TEST_F(Lookups, BudgetAndStandardEntryFamilies) {
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+        bool accepted;
+        QStringList codes, names; // the list's rows; empty: no list
+        const char* typed;        // typed into the list, then Enter; null: Esc
+        std::vector<std::pair<Target, QString>> written;
+    };
+    const QString pad20 = QString(20, ' ');
+    const std::vector<Case> cases{
+        {"unit and item found",
+         [] { return HELPPRE("01000100"); },
+         true,
+         {},
+         {},
+         nullptr,
+         {{&app<&AppState::W_PRE>, "01000100"}, {&app<&AppState::P_PRE>, "SUELDOS"}}},
+        {"a unit alone lists the budget units by their own name",
+         [] { return HELPPRE("01"); },
+         false,
+         {"01", "02"},
+         {"ADMINISTRACION", "VENTAS"},
+         "02",
+         {{&app<&AppState::W_PRE>, "  02    "}, {&app<&AppState::P_PRE>, ""}}},
+        {"a third character lists the items whose unit begins with the typed text",
+         [] { return HELPPRE("  0"); },
+         false,
+         {"000100", "000100", "000200"},
+         {"SUELDOS", "COMISIONES", "ALQUILER"},
+         "0002",
+         {{&app<&AppState::W_PRE>, "01000200"}, {&app<&AppState::P_PRE>, "ALQUILER"}}},
+        {"a typed text longer than the unit lists nothing",
+         [] { return HELPPRE("019"); },
+         false,
+         {},
+         {},
+         nullptr,
+         {}},
+        {"slot 2",
+         [] { return HELPPRES("02000100", "2"); },
+         true,
+         {},
+         {},
+         nullptr,
+         {{&app<&AppState::W_PRE2>, "02000100"}}},
+        {"another slot",
+         [] { return HELPPRES("01000200", "7"); },
+         true,
+         {},
+         {},
+         nullptr,
+         {{&app<&AppState::W_PRE4>, "01000200"}}},
+        {"slot pick",
+         [] { return HELPPRES("01", "1"); },
+         false,
+         {"01", "02"},
+         {"ADMINISTRACION", "VENTAS"},
+         "01",
+         {{&app<&AppState::W_PRE1>, "  01    "}}},
+        {"entry kind with lines: the first line's description",
+         [] { return HELPATIPO("COMPRAS"); },
+         true,
+         {},
+         {},
+         nullptr,
+         {{&app<&AppState::W_ATIPO>, "COMPRAS" + QString(13, ' ')},
+          {&app<&AppState::W_GLOSA>, "COMPRA DE MERCADERIA"}}},
+        {"entry kind without lines keeps the description",
+         [] { return HELPATIPO("VENTAS"); },
+         true,
+         {},
+         {},
+         nullptr,
+         {{&app<&AppState::W_ATIPO>, "VENTAS" + QString(14, ' ')}, {&app<&AppState::W_GLOSA>, "previous"}}},
+        {"unknown entry kind: the list of kinds",
+         [] { return HELPATIPO("NOMINA"); },
+         false,
+         {"COMPRAS", "VENTAS"},
+         {},
+         "V",
+         {{&app<&AppState::W_ATIPO>, "VENTAS" + QString(14, ' ')}, {&app<&AppState::W_GLOSA>, "previous"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [target, value] : c.written)
+            target() = QStringLiteral("previous");
+        QStringList codes, names;
+        ListAnswers lists({[&](PickList& list) {
+            const int columns = list.model().columnCount();
+            for (int row = 0; row < list.model().rowCount(); ++row) {
+                codes << list.model().data(list.model().index(row, 0), Qt::DisplayRole).toString().trimmed();
+                if (columns > 1)
+                    names << list.model()
+                                 .data(list.model().index(row, 1), Qt::DisplayRole)
+                                 .toString()
+                                 .trimmed();
+            }
+            if (c.typed)
+                typeThenEnter(c.typed)(list);
+        }});
+        EXPECT_EQ(c.call(), c.accepted);
+        const bool listExpected = !c.accepted;
+        EXPECT_EQ(lists.opened, listExpected ? 1 : 0);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(names, c.names);
+        for (const auto& [target, value] : c.written)
+            EXPECT_EQ(target().trimmed(), value.trimmed()) << qPrintable(value);
+    }
+}
+
+TEST_F(Lookups, StandardEntryLabelAndItsOwnList) {
+    LookupLabel label(&app<&AppState::W_GLOSA>);
+    EXPECT_TRUE(HELPATIPO("COMPRAS", &label));
+    EXPECT_EQ(label.text().trimmed(), "COMPRA DE MERCADERIA");
+
+    QString title;
+    QRect dialog;
+    QSize list;
+    ListAnswers lists({[&](PickList& shown) {
+        title = shown.windowTitle();
+        dialog = shown.geometry();
+        list = shown.view()->size();
+    }});
+    HELPATIPO("NOMINA", &label);
+    EXPECT_EQ(title, "Selecion de Asiento");
+    EXPECT_EQ(dialog.right(), 316);
+    EXPECT_EQ(list, QSize(100, 100));
+}
+
+// The double-click pick of HELPTD3 redraws the control the state names; Enter does not.
+TEST_F(Lookups, DocumentTypeDoubleClickRedrawsTheNamedControl) {
+    LookupLabel name(&app<&AppState::R_TD>);
+    appState().ODESCTA = &name;
+    {
+        ListAnswers enter({typeThenEnter("01")});
+        EXPECT_FALSE(HELPTD3("99"));
+        EXPECT_EQ(appState().WRTDOC, "01");
+        EXPECT_EQ(appState().R_TD.trimmed(), "FACTURA");
+        EXPECT_EQ(name.text(), "");
+    }
+    ListAnswers doubleClick(
+        {[](PickList& list) { emit list.view()->doubleClicked(list.model().index(1, 0)); }});
+    EXPECT_FALSE(HELPTD3("99"));
+    EXPECT_EQ(appState().CRTDOC, "03");
+    EXPECT_EQ(name.text().trimmed(), "BOLETA");
+    appState().ODESCTA = nullptr;
 }
 
 TEST(VirtualKeys, SearchCharacters) {

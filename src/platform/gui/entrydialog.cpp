@@ -41,10 +41,16 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* accept = addButton(QStringLiteral("Aceptar"), definition.acceptId, dialog, *buttons);
+    QPushButton* accept = addButton(definition.acceptCaption, definition.acceptId, dialog, *buttons);
     QPushButton* cancel = addButton(QStringLiteral("Cancelar"), definition.cancelId, dialog, *buttons);
     layout->addLayout(buttons, row, 0, 1, 3);
 
+    const auto values = [&] {
+        FilterValues result;
+        for (std::size_t i = 0; i < built.size(); ++i)
+            result.set(definition.fields[i].id, fieldValue(built[i].control));
+        return result;
+    };
     QObject::connect(accept, &QPushButton::clicked, &dialog, [&] {
         for (std::size_t i = 0; i < built.size(); ++i) {
             if (!checkCodeField(definition.fields[i], built[i])) {
@@ -52,16 +58,17 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
                 return;
             }
         }
+        if (definition.acceptCheck && !definition.acceptCheck(values()))
+            return;
         dialog.accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
 
+    if (definition.prepare)
+        definition.prepare(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    FilterValues values;
-    for (std::size_t i = 0; i < built.size(); ++i)
-        values.set(definition.fields[i].id, fieldValue(built[i].control));
-    return values;
+    return std::optional<FilterValues>(values());
 }
 
 } // namespace tandoril::gui

@@ -9,9 +9,11 @@
 #endif
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace tandoril::gui {
@@ -23,6 +25,13 @@ struct EntryDialogDefinition {
     WindowStyle style;
     QString acceptId = QStringLiteral("111"); // the buttons' dialog ids
     QString cancelId = QStringLiteral("112");
+    QString acceptCaption = QStringLiteral("Aceptar");
+    // Runs once the controls are built, before the dialog shows: a window may tie one control to another
+    // (a field read-only, or enabled while another holds text) or choose where the focus starts.
+    std::function<void(QDialog&)> prepare;
+    // Runs on "Aceptar" after the code fields' checks, with the values as they stand: false keeps the
+    // dialog open (the check has told the user why).
+    std::function<bool(const FilterValues&)> acceptCheck;
 };
 
 // Shows the dialog and waits. "Aceptar" first checks the code fields (a refused code keeps the dialog open

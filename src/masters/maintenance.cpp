@@ -1,0 +1,449 @@
+// The master-table frame: builds a master's window from its definition and runs its dialog, delete, search,
+// print and in-place edits through the master's store.
+
+#include "masters/maintenance.h"
+
+#include "appstate/appstate.h"
+#include "data/locks.h"
+#include "output/brwbtnbar.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
+#include "platform/xbase/error.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QShortcut>
+
+namespace tandoril::masters {
+
+namespace {
+
+const QString kEmptyCode = QStringLiteral("Debe ingresar una Código para que el registro se valide");
+const QString kAttention = QStringLiteral("Atencion");
+
+QString rightTrimmed(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// The window's definition, kept as a child of the window so that the frame's functions find it from the
+// grid.
+class FrameState final : public QObject {
+public:
+    FrameState(std::shared_ptr<const MaintenanceDefinition> definition, QObject* window)
+        : QObject(window), definition(std::move(definition)) {}
+    std::shared_ptr<const MaintenanceDefinition> definition;
+};
+
+const FrameState* frameOf(const gui::GridView& grid) {
+    const QWidget* window = grid.window();
+    if (window == nullptr)
+        return nullptr;
+    for (QObject* child : window->children())
+        if (const auto* state = dynamic_cast<const FrameState*>(child))
+            return state;
+    return nullptr;
+}
+
+// Selects the table in the process's workspace, where the lock functions act on the current table.
+void makeCurrent(const xbase::WorkArea& table) {
+    xbase::Workspace::instance().select(table.alias());
+}
+
+// Writes the row's fields that the table has into its current row.
+void writeFields(xbase::WorkArea& table, const MasterRow& row) {
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (table.fieldPos(it.key()) > 0)
+            table.setText(it.key(), it.value());
+}
+
+// Back on a kept row; on the first row when that one is gone.
+void backTo(xbase::WorkArea& table, std::uint32_t row) {
+    table.goTo(row);
+    if (table.eof() || table.isDeleted())
+        table.goTop();
+}
+
+void focusGrid(gui::GridView& grid) {
+    grid.refresh();
+    grid.table().setFocus();
+}
+
+int fieldWidth(const xbase::WorkArea& table, const QString& field) {
+    for (const xbase::FieldSpec& spec : table.fields())
+        if (spec.name.compare(field, Qt::CaseInsensitive) == 0)
+            return spec.width;
+    return 0;
+}
+
+// Soft seek on for one search, and back as it was whatever happens.
+class SoftSeekForSearch {
+public:
+    explicit SoftSeekForSearch(xbase::Workspace& workspace)
+        : m_workspace(workspace), m_before(workspace.softSeek()) {
+        workspace.setSoftSeek(true);
+    }
+    SoftSeekForSearch(const SoftSeekForSearch&) = delete;
+    SoftSeekForSearch& operator=(const SoftSeekForSearch&) = delete;
+    ~SoftSeekForSearch() { m_workspace.setSoftSeek(m_before); }
+
+private:
+    xbase::Workspace& m_workspace;
+    bool m_before;
+};
+
+// The entry dialog's ties: the code field read-only unless adding (the focus starts there when adding),
+// the dependent fields enabled while the code holds more than blanks.
+void tieDialog(QDialog& dialog, const MaintenanceDefinition& definition, bool adding) {
+    auto* code = dialog.findChild<QLineEdit*>(definition.codeFieldId);
+    if (code == nullptr)
+        return;
+    code->setReadOnly(!adding);
+    for (const QString& id : definition.addOnly)
+        if (auto* widget = dialog.findChild<QWidget*>(id))
+            widget->setEnabled(adding);
+    std::vector<QWidget*> dependents;
+    for (const QString& id : definition.dependents)
+        if (auto* widget = dialog.findChild<QWidget*>(id))
+            dependents.push_back(widget);
+    const auto enable = [dependents](const QString& text) {
+        for (QWidget* widget : dependents)
+            widget->setEnabled(!text.trimmed().isEmpty());
+    };
+    enable(code->text());
+    QObject::connect(code, &QLineEdit::textChanged, code, enable);
+    if (adding)
+        code->setFocus();
+}
+
+output::BarActions barActions(gui::ReportWindow& window) {
+    output::BarActions actions;
+    gui::GridView& grid = window.grid();
+    actions.report = [&grid] { printRows(grid); };
+    actions.add = [&grid] { editRow(grid, true); };
+    actions.edit = [&grid] { editRow(grid, false); };
+    actions.remove = [&grid] { deleteRow(grid); };
+    actions.search = [&grid] { searchRow(grid); };
+    return actions;
+}
+
+// A cell edited in place: too long a text is refused with a message, anything else goes to the store.
+bool saveCellOn(const MaintenanceDefinition& def, xbase::WorkArea& table, const QString& field,
+                const QString& value) {
+    if (table.eof())
+        return false;
+    const int width = fieldWidth(table, field);
+    if (!fitsField(value, width)) {
+        gui::MsgAlert(QStringLiteral("El texto tiene más de %1 caracteres; acórtelo.").arg(width),
+                      kAttention);
+        return false;
+    }
+    return def.store->change(table, {{field, rightTrimmed(value)}});
+}
+
+// The columns as the grid gets them: those edited in place that bring no saver of their own save through
+// the store.
+std::vector<gui::GridColumn> wiredColumns(const std::shared_ptr<const MaintenanceDefinition>& def) {
+    std::vector<gui::GridColumn> columns = def->columns;
+    const std::weak_ptr<const MaintenanceDefinition> weak = def;
+    for (gui::GridColumn& column : columns) {
+        if (!column.editable || column.save)
+            continue;
+        column.save = [weak, field = column.field](xbase::WorkArea& table, const QString& value) {
+            const auto held = weak.lock();
+            return held != nullptr && saveCellOn(*held, table, field, value);
+        };
+    }
+    return columns;
+}
+
+} // namespace
+
+bool writeLocalRow(xbase::WorkArea& table, const MasterRow& row) {
+    makeCurrent(table);
+    if (!data::REC_LOCK(0))
+        return false;
+    writeFields(table, row);
+    table.unlockRow();
+    return true;
+}
+
+bool appendLocalRow(xbase::WorkArea& table, const MasterRow& row) {
+    makeCurrent(table);
+    if (!data::ADD_REC(0))
+        return false;
+    writeFields(table, row);
+    table.unlockRow();
+    return true;
+}
+
+bool deleteLocalRow(xbase::WorkArea& table) {
+    makeCurrent(table);
+    if (!data::REC_LOCK(0))
+        return false;
+    table.deleteRow();
+    table.unlockRow();
+    return true;
+}
+
+MasterRow localRow(const xbase::WorkArea& table) {
+    MasterRow row;
+    if (table.eof())
+        return row;
+    for (const xbase::FieldSpec& spec : table.fields())
+        if (spec.type == xbase::FieldType::Character)
+            row.insert(spec.name.toLower(), rightTrimmed(table.text(spec.name)));
+    return row;
+}
+
+BookStore::BookStore(BookTable table, sql::Query query)
+    : m_table(std::move(table)), m_query(std::move(query)) {}
+
+bool BookStore::contains(const QString& key) {
+    const sql::RecordSet* rows = m_query(keyQuery(m_table, key));
+    return rows != nullptr && !rows->isEmpty();
+}
+
+bool BookStore::stillThere(const QString& key) {
+    const sql::RecordSet* rows = m_query(keyQuery(m_table, key));
+    if (rows == nullptr)
+        return false;
+    if (rows->isEmpty()) {
+        gui::MsgAlert(QStringLiteral("El código %1 ya no está en la base de datos: otra estación lo borró. "
+                                     "Cierre la ventana y vuelva a abrirla.")
+                          .arg(key),
+                      kAttention);
+        return false;
+    }
+    return true;
+}
+
+bool BookStore::add(xbase::WorkArea& table, const MasterRow& row) {
+    return m_query(insertStatement(m_table, row)) != nullptr && appendLocalRow(table, row);
+}
+
+bool BookStore::change(xbase::WorkArea& table, const MasterRow& row) {
+    const QString key = localRow(table).value(m_table.key);
+    if (table.eof() || !stillThere(key))
+        return false;
+    QStringList columns;
+    for (const QString& column : m_table.updated)
+        if (row.contains(column))
+            columns << column;
+    MasterRow written = row;
+    written.remove(m_table.key); // a row's code never changes
+    if (!columns.isEmpty()) {
+        MasterRow keyed = written;
+        keyed.insert(m_table.key, key);
+        if (m_query(updateStatement(m_table, keyed, columns)) == nullptr)
+            return false;
+    }
+    return writeLocalRow(table, written);
+}
+
+bool BookStore::remove(xbase::WorkArea& table) {
+    const QString key = localRow(table).value(m_table.key);
+    if (table.eof() || !stillThere(key))
+        return false;
+    return m_query(deleteStatement(m_table, key)) != nullptr && deleteLocalRow(table);
+}
+
+const MaintenanceDefinition* maintenanceDefinition(const gui::GridView& grid) {
+    const FrameState* state = frameOf(grid);
+    return state == nullptr ? nullptr : state->definition.get();
+}
+
+xbase::WorkArea* openMirror(const QString& name, const QString& alias) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    xbase::WorkArea* table = workspace.find(alias);
+    try {
+        if (table == nullptr) {
+            const QString path = QDir(appState().RUTA).filePath(name);
+            table = &workspace.use(path, alias, xbase::OpenOptions::withIndexes({path}));
+        }
+        table->setOrder(1);
+        table->goTop();
+        return table;
+    } catch (const xbase::Error& error) {
+        gui::MsgStop(error.message());
+        return nullptr;
+    }
+}
+
+gui::ReportWindow* frontMaintenanceWindow(const QString& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<gui::ReportWindow*>(widget);
+        if (window != nullptr && window->definition().kind == gui::WindowKind::Maintenance &&
+            window->definition().title == title && !window->isHidden()) {
+            window->raise();
+            window->activateWindow();
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+gui::ReportWindow* openMaintenanceWindow(MaintenanceDefinition definition) {
+    if (gui::ReportWindow* open = frontMaintenanceWindow(definition.title))
+        return open;
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    auto shared = std::make_shared<const MaintenanceDefinition>(std::move(definition));
+
+    gui::ReportWindowDefinition def;
+    def.kind = gui::WindowKind::Maintenance;
+    def.title = shared->title;
+    def.alias = shared->alias;
+    def.tables = shared->tables;
+    def.afterExit = shared->afterExit;
+    def.placement = gui::GridPlacement::DetailFull;
+    def.frozenColumns = shared->frozenColumns;
+    def.columns = wiredColumns(shared);
+    def.compute = [](gui::ComputeContext&) {};
+    def.style = shared->style;
+    if (shared->enterEdits) {
+        def.onEnter = [](gui::ReportWindow& window) { editRow(window.grid(), false); };
+        def.onDoubleClick = def.onEnter;
+    }
+    def.buildBar = output::buttonBarFor(shared->module, output::BarKind::Main, barActions);
+
+    gui::ReportWindow* window = gui::openReportWindow(std::move(def), workspace);
+    if (window == nullptr)
+        return nullptr;
+    new FrameState(shared, window);
+    if (shared->insertDeleteKeys) {
+        gui::GridView& grid = window->grid();
+        auto* insert = new QShortcut(QKeySequence(Qt::Key_Insert), &grid.table());
+        insert->setContext(Qt::WidgetShortcut);
+        QObject::connect(insert, &QShortcut::activated, &grid, [&grid] { editRow(grid, true); });
+        auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), &grid.table());
+        remove->setContext(Qt::WidgetShortcut);
+        QObject::connect(remove, &QShortcut::activated, &grid, [&grid] { deleteRow(grid); });
+    }
+    window->grid().goTop();
+    return window;
+}
+
+void editRow(gui::GridView& grid, bool adding) {
+    const MaintenanceDefinition* def = maintenanceDefinition(grid);
+    xbase::WorkArea* table = grid.area();
+    if (def == nullptr || table == nullptr || (!adding && table->eof()))
+        return;
+    const std::uint32_t kept = table->recNo();
+    const MasterRow current = adding ? MasterRow{} : localRow(*table);
+
+    gui::EntryDialogDefinition dialog;
+    dialog.id = def->dialogId;
+    dialog.title = def->dialogTitle;
+    dialog.style = def->style;
+    dialog.acceptCaption = QStringLiteral("Grabar");
+    dialog.fields = def->dialogFields(current, adding);
+    dialog.prepare = [def, adding](QDialog& built) { tieDialog(built, *def, adding); };
+    dialog.acceptCheck = [def, &current, adding](const gui::FilterValues& values) {
+        if (def->acceptCheck && !def->acceptCheck(values))
+            return false;
+        if (!adding)
+            return true;
+        const QString key = def->rowFrom(values, current, true).value(def->keyField);
+        if (key.trimmed().isEmpty() || !def->store->contains(key))
+            return true;
+        gui::MsgAlert(def->duplicateMessage, def->duplicateTitle);
+        return false;
+    };
+    const std::optional<gui::FilterValues> values = gui::runEntryDialog(dialog, grid.window());
+    if (values) {
+        const MasterRow row = def->rowFrom(*values, current, adding);
+        const QString key = adding ? row.value(def->keyField) : current.value(def->keyField);
+        if (key.trimmed().isEmpty()) {
+            gui::MsgAlert(kEmptyCode);
+            backTo(*table, kept);
+        } else if (!(adding ? def->store->add(*table, row) : def->store->change(*table, row))) {
+            backTo(*table, kept);
+        }
+    } else {
+        backTo(*table, kept);
+    }
+    focusGrid(grid);
+}
+
+void deleteRow(gui::GridView& grid) {
+    const MaintenanceDefinition* def = maintenanceDefinition(grid);
+    xbase::WorkArea* table = grid.area();
+    if (def == nullptr || table == nullptr || table->eof())
+        return;
+    const MasterRow row = localRow(*table);
+    const QString note = def->deleteNote ? def->deleteNote(row) : QString();
+    const QString question = masters::deleteQuestion(def->deleteQuestion, row.value(def->keyField),
+                                                     row.value(def->nameField), note);
+    if (!gui::MsgYesNo(question, QStringLiteral(" "))) {
+        focusGrid(grid);
+        return;
+    }
+    if (def->store->remove(*table)) {
+        table->skip(-1);
+        if (table->bof())
+            table->goTop();
+    }
+    focusGrid(grid);
+}
+
+void searchRow(gui::GridView& grid) {
+    const MaintenanceDefinition* def = maintenanceDefinition(grid);
+    xbase::WorkArea* table = grid.area();
+    if (def == nullptr || table == nullptr)
+        return;
+    gui::EntryDialogDefinition dialog;
+    dialog.id = QStringLiteral("Buscar por");
+    dialog.title = QStringLiteral("Buscar por");
+    dialog.style = def->style;
+    dialog.fields = {gui::FilterField(QStringLiteral("codigo"), QStringLiteral("Codigo"),
+                                      gui::FilterKind::Text, QString(def->keyWidth, QLatin1Char(' ')))
+                         .withPicture(QStringLiteral("@!"), def->keyWidth)};
+    const std::optional<gui::FilterValues> values = gui::runEntryDialog(dialog, grid.window());
+    if (!values)
+        return focusGrid(grid);
+    const QString code = rightTrimmed(values->text(QStringLiteral("codigo")));
+    const std::uint32_t kept = table->recNo();
+    {
+        SoftSeekForSearch soft(xbase::Workspace::instance());
+        table->seek(xbase::FieldValue(code));
+    }
+    if (table->eof()) {
+        backTo(*table, kept);
+        gui::MsgInfo(QStringLiteral("No hay un código igual o posterior a %1").arg(code),
+                     QStringLiteral("Buscar por"));
+    }
+    focusGrid(grid);
+}
+
+void printRows(gui::GridView& grid) {
+    const MaintenanceDefinition* def = maintenanceDefinition(grid);
+    const xbase::WorkArea* table = grid.area();
+    if (def == nullptr || table == nullptr)
+        return;
+    const QFileInfo file(table->path());
+    const QString path = file.dir().filePath(file.completeBaseName());
+    output::printThroughTemplate(grid,
+                                 output::ReportCall(def->reportTemplate, path, QStringLiteral(" "),
+                                                    QStringLiteral(" "), QStringLiteral(" "), path, 1),
+                                 output::reporteRunner());
+}
+
+bool saveCell(gui::GridView& grid, const QString& field, const QString& value) {
+    const MaintenanceDefinition* def = maintenanceDefinition(grid);
+    xbase::WorkArea* table = grid.area();
+    if (def == nullptr || table == nullptr)
+        return false;
+    const bool kept = saveCellOn(*def, *table, field, value);
+    grid.refresh();
+    return kept;
+}
+
+} // namespace tandoril::masters
