@@ -119,8 +119,12 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits) {
         char rawName[1024];
         if (unzGetCurrentFileInfo64(file, &info, rawName, sizeof rawName, nullptr, 0, nullptr, 0) != UNZ_OK)
             return refused(QString::fromUtf8(kDamaged));
+        if (info.size_filename >= sizeof rawName)
+            return refused(QStringLiteral("El archivo ZIP tiene una entrada de nombre demasiado largo"));
+        const QByteArray raw(rawName,
+                             static_cast<qsizetype>(std::min<uLong>(info.size_filename, sizeof rawName)));
         const QString entryName =
-            (info.flag & (1u << 11)) != 0 ? QString::fromUtf8(rawName) : QString::fromLatin1(rawName);
+            (info.flag & (1u << 11)) != 0 ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
         const bool folder = entryName.endsWith(QLatin1Char('/')) || entryName.endsWith(QLatin1Char('\\'));
         if (folder)
             continue;

@@ -64,6 +64,7 @@ TEST(ReadZipArchive, RefusesHostileAndDamagedArchivesWhole) {
         {"cut in the middle", good.left(good.size() / 2), "dañado"},
         {"a name that is a parent folder", zipArchive({{"a.xml", "1"}, {"docs/..", "2"}}), "nombre"},
         {"a name that is the folder itself", zipArchive({{".", "1"}}), "nombre"},
+        {"a name longer than any file name", zipArchive({{QByteArray(2000, 'n'), "1"}}), "nombre"},
         {"an encrypted entry", zipArchive({{"a.xml", "1"}, {"s.xml", "secret", "clave"}}), "cifrada"},
         {"an entry declaring 1 GB", withDeclaredSize(good, 1024u * 1024u * 1024u), "excede"},
         {"an entry longer than declared", withDeclaredSize(good, 10), "dañado"},
