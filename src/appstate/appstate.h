@@ -143,6 +143,13 @@ struct AppState {
     QString XPGRAF = "SSNNN122111";
     QString XTITLEY = "TITULO  ";
 
+    // Small utilities' hand-over: the record count of CONTADORX, the series and number split by GUION, the
+    // balance-sheet format lines of LLENABG and the amount in words of CONVNUM.
+    int WAA = 0;
+    QString W_SERIE, W_NUMERO;
+    QStringList X_FB;
+    QString NUMPAL2;
+
     // Services and version
     QString WWEB;
     QString WWEB2;

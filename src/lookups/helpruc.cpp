@@ -2,6 +2,7 @@
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
+#include "lookups/editpc.h"
 #include "lookups/engine.h"
 #include "lookups/picklist.h"
 #include "lookups/virtualkey.h"
@@ -66,8 +67,8 @@ void redraw(LookupLabel* label, QWidget* dueDate) {
         dueDate->update();
 }
 
-// The new-partner code "*": the partner table is emptied for the partner entry, whose row (none: the entry
-// records nothing) gives W_RUT and R_TEXTO.
+// The new-partner code "*": the partner table is emptied for the partner entry EDITPC, whose row (none: the
+// entry records nothing) gives W_RUT and R_TEXTO.
 bool newPartner(Member member, LookupLabel* label, QWidget* dueDate) {
     AppState& app = appState();
     QString rut(15, QLatin1Char(' ')), rs(60, QLatin1Char(' ')), ciudad;
@@ -77,6 +78,7 @@ bool newPartner(Member member, LookupLabel* label, QWidget* dueDate) {
         xbase::WorkArea& area = workspace.use(workPath(table), QStringLiteral("hlp_newpc"),
                                               xbase::OpenOptions(xbase::Share::Exclusive));
         area.zap();
+        EDITPC(label, true);
         rut = area.text("rut");
         rs = area.text("rs");
         ciudad = area.text("ciudad");

@@ -20,6 +20,8 @@ InstallSettings InstallSettings::load(const QString& installationFolder) {
     s.monthRateHost = text("services/month_rate_host", s.monthRateHost);
     s.regulatorHost = text("services/regulator_host", s.regulatorHost);
     s.webSite = text("services/web_site", s.webSite);
+    s.einvoiceHost = text("services/einvoice_host", s.einvoiceHost);
+    s.salesTaxpayer = text("services/sales_taxpayer", s.salesTaxpayer);
     bool ok = false;
     const int timeout = ini.value(QStringLiteral("services/timeout"), s.requestTimeoutSeconds).toInt(&ok);
     if (ok && timeout > 0)

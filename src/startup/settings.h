@@ -13,6 +13,8 @@ struct InstallSettings {
     QString monthRateHost;  // the month-rate text page
     QString regulatorHost;  // the banking regulator's page of average rates
     QString webSite;        // the site of the bar button and the status bar
+    QString einvoiceHost;   // the e-invoicing web services
+    QString salesTaxpayer;  // the taxpayer number of the sales web-service address
     int requestTimeoutSeconds = 15;
     QString trustedCertificate; // an extra CA certificate file trusted for https (tests)
     QString adminPasswordHash;  // libsodium password hash; empty: no administrator password

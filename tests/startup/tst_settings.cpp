@@ -1,6 +1,7 @@
 // The installation settings: defaults without a file, values from tandoril.conf, and the folder forms the
 // company list writes ("~", relative to the installation folder, absolute).
 #include "startup/settings.h"
+#include "startup/websettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,25 @@ TEST(InstallSettings, DefaultsWithoutFileAndValuesFromFile) {
     EXPECT_EQ(s.requestTimeoutSeconds, 3);
     EXPECT_EQ(s.adminPasswordHash, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
     EXPECT_EQ(s.baseFolderPath(dir.path()), dir.path() + QStringLiteral("/veramix"));
+}
+
+// The web helpers ask with the settings' time-out and certificate and flag their news in the base folder.
+TEST(InstallSettings, WebSettingsFollowTheFile) {
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(QStringLiteral("tandoril.conf")));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write(
+        "[folders]\nbase=veramix\n[services]\nhost=127.0.0.1:8080\ntimeout=4\ntrusted_certificate=ca.pem\n"
+        "einvoice_host=fe.example.pe\nsales_taxpayer=20100070970\n");
+    conf.close();
+    const tandoril::services::WebSettings web =
+        tandoril::webSettings(InstallSettings::load(dir.path()), dir.path());
+    EXPECT_EQ(web.servicesHost, QStringLiteral("127.0.0.1:8080"));
+    EXPECT_EQ(web.einvoiceHost, QStringLiteral("fe.example.pe"));
+    EXPECT_EQ(web.salesTaxpayer, QStringLiteral("20100070970"));
+    EXPECT_EQ(web.baseFolder, dir.path() + QStringLiteral("/veramix"));
+    EXPECT_EQ(web.request.timeoutSeconds, 4);
+    EXPECT_EQ(web.request.trustedCertificate, QStringLiteral("ca.pem"));
 }
 
 TEST(InstallSettings, FolderFormsRoundTrip) {

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tandoril::services {
+
+// Reads the XML files `names` of `folder` into the local table `xml` of the current folder, made anew (the
+// table is closed first when open), one row per element; the table stays open, exclusive. Every file is
+// read before the table is touched: a file that is missing or refused (malformed, too deep, too large)
+// shows why and leaves the table as it was. False then.
+bool U_LEEXML(const QStringList& names, const QString& folder);
+
+} // namespace tandoril::services
