@@ -338,6 +338,8 @@ void editRow(gui::GridView& grid, bool adding) {
         return;
     const std::uint32_t kept = table->recNo();
     const MasterRow current = adding ? MasterRow{} : localRow(*table);
+    if (!adding && def->canModify && !def->canModify(current))
+        return;
 
     gui::EntryDialogDefinition dialog;
     dialog.id = def->dialogId;
