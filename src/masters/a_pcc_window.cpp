@@ -113,6 +113,7 @@ MaintenanceDefinition definition() {
                                  values.text(QStringLiteral("185")), values.text(QStringLiteral("186")));
     };
     def.reportTemplate = QStringLiteral("kvtclacu");
+    def.compoundIndex = false;
     def.store = std::make_shared<BookStore>(classificationBookTable(), data::companyQuery());
     def.style = output::windowStyle();
     return def;

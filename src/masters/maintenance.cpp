@@ -434,7 +434,8 @@ void printRows(gui::GridView& grid) {
     const QString path = file.dir().filePath(file.completeBaseName());
     output::printThroughTemplate(grid,
                                  output::ReportCall(def->reportTemplate, path, QStringLiteral(" "),
-                                                    QStringLiteral(" "), QStringLiteral(" "), path, 1),
+                                                    QStringLiteral(" "), QStringLiteral(" "), path,
+                                                    def->compoundIndex ? 1 : 0),
                                  output::reporteRunner());
 }
 

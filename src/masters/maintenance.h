@@ -112,7 +112,10 @@ struct MaintenanceDefinition {
     QString deleteQuestion = QStringLiteral("¿Está seguro de querer borrar este código ?");
     std::function<QString(const MasterRow&)> deleteNote;
 
-    QString reportTemplate; // "Reporte" prints the local table through it (order 1)
+    QString reportTemplate; // "Reporte" prints the local table through it
+    // The local table's index file (of the table's name) is a compound one, printed on its first tag; false:
+    // a single-key index, printed in its order.
+    bool compoundIndex = true;
 
     std::shared_ptr<MaintenanceStore> store;
     gui::WindowStyle style;
