@@ -6,6 +6,9 @@
 #include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
 #include "masters/a_cc.h"
+#include "masters/a_icg.h"
+#include "masters/a_pcc.h"
+#include "masters/u_epg.h"
 #include "masters/u_kvt.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
@@ -84,9 +87,11 @@ std::vector<Menu> mainMenuTable() {
          {
              item("&Unidades de Negocio ", "Area de creación y mantención de las unidades del negocio",
                   [] { masters::A_CC(); }),
-             item("Conceptos", "Area de creación y mantención de la tabla para agrupar por Conceptos"),
-             item("&Clasificar Cuentas", "Area para clasificar las cuentas"),
-             item("Balance", "Area de creación y mantención del formato de Balance"),
+             item("Conceptos", "Area de creación y mantención de la tabla para agrupar por Conceptos",
+                  [] { masters::A_ICG(); }),
+             item("&Clasificar Cuentas", "Area para clasificar las cuentas", [] { masters::A_PCC(); }),
+             item("Balance", "Area de creación y mantención del formato de Balance",
+                  [] { masters::U_EPG(); }),
          }},
         {QStringLiteral("&Utilitarios"),
          {

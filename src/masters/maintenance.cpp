@@ -338,6 +338,8 @@ void editRow(gui::GridView& grid, bool adding) {
         return;
     const std::uint32_t kept = table->recNo();
     const MasterRow current = adding ? MasterRow{} : localRow(*table);
+    if (!adding && def->canModify && !def->canModify(current))
+        return;
 
     gui::EntryDialogDefinition dialog;
     dialog.id = def->dialogId;
@@ -432,7 +434,8 @@ void printRows(gui::GridView& grid) {
     const QString path = file.dir().filePath(file.completeBaseName());
     output::printThroughTemplate(grid,
                                  output::ReportCall(def->reportTemplate, path, QStringLiteral(" "),
-                                                    QStringLiteral(" "), QStringLiteral(" "), path, 1),
+                                                    QStringLiteral(" "), QStringLiteral(" "), path,
+                                                    def->compoundIndex ? 1 : 0),
                                  output::reporteRunner());
 }
 

@@ -86,8 +86,9 @@ struct MaintenanceDefinition {
     QString nameField; // the local field the delete question names
     int keyWidth = 10;
 
-    bool insertDeleteKeys = false; // Insert adds a row, Delete deletes one
-    bool enterEdits = false;       // Enter and a double click modify the current row
+    bool insertDeleteKeys = false;                   // Insert adds a row, Delete deletes one
+    bool enterEdits = false;                         // Enter and a double click modify the current row
+    std::function<bool(const MasterRow&)> canModify; // rows the dialog may modify; none: every row
 
     // The entry dialog: its id and fields for the current row (all blank when adding); the code field
     // is read-only unless adding, the `dependents` are enabled only while it holds more than blanks.
@@ -111,7 +112,10 @@ struct MaintenanceDefinition {
     QString deleteQuestion = QStringLiteral("¿Está seguro de querer borrar este código ?");
     std::function<QString(const MasterRow&)> deleteNote;
 
-    QString reportTemplate; // "Reporte" prints the local table through it (order 1)
+    QString reportTemplate; // "Reporte" prints the local table through it
+    // The local table's index file (of the table's name) is a compound one, printed on its first tag; false:
+    // a single-key index, printed in its order.
+    bool compoundIndex = true;
 
     std::shared_ptr<MaintenanceStore> store;
     gui::WindowStyle style;

@@ -6,6 +6,7 @@
 
 #include "platform/gui/msgbox.h"
 #include "platform/sql/connection.h"
+#include "platform/text/decimal.h"
 #include "platform/xbase/workarea.h"
 #include "schema/bookschema.h"
 #include "support/application.h"
@@ -13,8 +14,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMap>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,7 @@ inline bool seedMasters(sql::Connection& books) {
         {"DELETE FROM zep_vou", {}},
         {"DELETE FROM zep_icg", {}},
         {"DELETE FROM zep_epg", {}},
+        {"DELETE FROM zep_plan", {}},
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"A01", "ADMINISTRACION"}},
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"B01", "VENTAS"}},
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"c02", "minusculas"}},
@@ -41,6 +45,29 @@ inline bool seedMasters(sql::Connection& books) {
     for (const auto& [text, params] : statements)
         if (!runOnBooks(books, text, params))
             return false;
+    // The chart: 6011 and 7011 are posting accounts that moved in local currency; 6012 moved in month 13
+    // only, 6013 in dollars only, 60 is a level-2 account.
+    struct Account {
+        const char *cuenta, *bd, *cru, *icg, *month;
+    };
+    for (const Account& a : {Account{"6011", "3", "", "", "debe03"}, Account{"6012", "3", "", "", "debe13"},
+                             Account{"6013", "3", "", "", "debed01"}, Account{"60", "2", "", "", "debe01"},
+                             Account{"7011", "3", "P", "7A01", "haber05"}}) {
+        QStringList columns{"cuenta", "nombre", "bd", "rnf", "cru", "icg", "epg", "ccdp"};
+        QVariantList values{a.cuenta, QStringLiteral("CUENTA ") + a.cuenta, a.bd, "R", a.cru, a.icg, "", ""};
+        for (const char* side : {"debe", "haber", "debed", "haberd"})
+            for (int month = 0; month <= 13; ++month) {
+                columns
+                    << QStringLiteral("%1%2").arg(QLatin1String(side)).arg(month, 2, 10, QLatin1Char('0'));
+                values << QVariant::fromValue(
+                    text::Decimal(columns.back() == QLatin1String(a.month) ? 100 : 0));
+            }
+        const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(u',');
+        if (!runOnBooks(
+                books, QStringLiteral("INSERT INTO zep_plan (%1) VALUES (%2)").arg(columns.join(u','), marks),
+                values))
+            return false;
+    }
     return true;
 }
 

@@ -1,0 +1,198 @@
+// The concepts, the statement format and the account classification on real books of both kinds, through
+// their windows' functions: what each writes to the books and to its local table, the code that never
+// changes, the duplicates refused and the chart's mirror left whole while the classification is open.
+
+#include "data/llenax.h"
+#include "masters/a_icg.h"
+#include "masters/a_pcc.h"
+#include "masters/masterbooks.h"
+#include "masters/u_epg.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/xbase/workspace.h"
+#include "support/appstatescope.h"
+#include "support/printers.h"
+#include "support/recordingpresenter.h"
+#include "support/windowinstallation.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::masters;
+using sql::Kind;
+using tandoril::testing::bookRows;
+using tandoril::testing::fillNextDialog;
+using tandoril::testing::localRows;
+
+class MasterBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    static void SetUpTestSuite() {
+        tandoril::testing::guiApp();
+        s_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            "tandoril_masters_books", "MAESTROS.mdb", tandoril::testing::writeMasterBooks);
+    }
+    static void TearDownTestSuite() { s_books.reset(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_books->made());
+        s_books->use(GetParam());
+        ASSERT_TRUE(tandoril::testing::seedMasters(books()));
+        ASSERT_TRUE(install.prepare(dir, "kvticg"));
+    }
+    void TearDown() override {
+        install.release();
+        tandoril::testing::useCompany(nullptr);
+    }
+
+    sql::Connection& books() const { return *s_books->books(GetParam()); }
+    bool shown(const QString& part) const {
+        return std::any_of(boxes.shown.cbegin(), boxes.shown.cend(),
+                           [&](const gui::MessageRequest& box) { return box.text.contains(part); });
+    }
+    static void goTo(gui::GridView& grid, const QString& field, const QString& code) {
+        for (int row = 0; row < grid.model().rowCount(); ++row) {
+            grid.setCurrentRow(row);
+            if (grid.area()->text(field).trimmed() == code)
+                return;
+        }
+        ADD_FAILURE() << "no row " << code.toStdString();
+    }
+
+    static inline std::unique_ptr<tandoril::testing::BooksOnBothKinds> s_books;
+    tandoril::testing::AppStateScope scope;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    QTemporaryDir dir;
+    tandoril::testing::WindowInstallation install;
+};
+
+TEST_P(MasterBooks, ConceptsTakeTheirGroupDigitAndNeverChangeTheirCode) {
+    QPointer<gui::ReportWindow> window = A_ICG();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    const QStringList columns{"icg", "nombre"};
+    const auto local = [&] { return localRows(*grid.area(), {"icg", "ticg", "nombre"}); };
+    EXPECT_EQ(local(),
+              (QStringList{"6X10|CxPagar|PROVEEDORES", "7A01|Ingresos|VENTAS LOCALES", "9Z00|Gastos|OTROS"}));
+
+    // "Ingresos" with a01 is 7A01 again: refused; with b02 it is 7B02.
+    const auto addConcept = [](const char* chars, const char* name) {
+        fillNextDialog({{"173", chars}, {"177", name}}, "111", [](QWidget* dialog) {
+            dialog->findChild<QComboBox*>("4003")->setCurrentIndex(6);
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (dialog->isVisible())
+                    dialog->findChild<QAbstractButton*>("112")->click();
+            });
+        });
+    };
+    addConcept("a01", "DUPLICADO");
+    EDITICG(grid, true);
+    EXPECT_TRUE(shown("Cuenta Repetida"));
+    addConcept("b02", "SERVICIOS");
+    EDITICG(grid, true);
+    const QStringList added{"6X10|PROVEEDORES", "7A01|VENTAS LOCALES", "7B02|SERVICIOS", "9Z00|OTROS"};
+    EXPECT_EQ(bookRows(books(), "zep_icg", columns), added);
+    EXPECT_TRUE(local().contains("7B02|Ingresos|SERVICIOS"));
+
+    // Modifying 9Z00 updates its own row and keeps code and group, whatever the dialog shows.
+    goTo(grid, "icg", "9Z00");
+    fillNextDialog({{"173", "Q99"}, {"177", "VARIOS"}}, "111",
+                   [](QWidget* dialog) { dialog->findChild<QComboBox*>("4003")->setCurrentIndex(0); });
+    EDITICG(grid, false);
+    goTo(grid, "icg", "7A01");
+    EXPECT_TRUE(a_icg::GRABADATO("VENTAS EXTERIOR", "xx", &grid));
+    const QStringList changed{"6X10|PROVEEDORES", "7A01|VENTAS EXTERIOR", "7B02|SERVICIOS", "9Z00|VARIOS"};
+    EXPECT_EQ(bookRows(books(), "zep_icg", columns), changed);
+    EXPECT_EQ(local(), (QStringList{"6X10|CxPagar|PROVEEDORES", "7A01|Ingresos|VENTAS EXTERIOR",
+                                    "7B02|Ingresos|SERVICIOS", "9Z00|Gastos|VARIOS"}));
+
+    goTo(grid, "icg", "7B02");
+    DELICG(grid);
+    EXPECT_TRUE(shown("¿ Está seguro de querer borrar este código ?\r\n\r\n7B02 SERVICIOS"));
+    EXPECT_EQ(bookRows(books(), "zep_icg", columns).size(), 3);
+    EXPECT_EQ(local().size(), 3);
+    EXPECT_EQ(grid.area()->text("icg").trimmed(), QStringLiteral("7A01")); // the row above
+}
+
+TEST_P(MasterBooks, StatementLinesAreAddedInUpperCaseAndTheirCellsSaved) {
+    QPointer<gui::ReportWindow> window = U_EPG();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    const QStringList columns{"cuenta", "nombre", "cta3"};
+    const auto expectBoth = [&](const QStringList& rows) {
+        EXPECT_EQ(bookRows(books(), "zep_epg", columns), rows);
+        EXPECT_EQ(localRows(*grid.area(), columns), rows);
+    };
+
+    fillNextDialog({{"121", "b999"}, {"177", "TOTAL 'B'"}, {"174", "A001+A999"}});
+    EDITEPG(grid, true);
+    expectBoth({"A001|VENTAS|", "A999|UTILIDAD|A001", "B999|TOTAL 'B'|A001+A999"});
+
+    bool refused = false;
+    fillNextDialog({{"121", "a001"}, {"177", "OTRA"}}, "111", [&refused](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [dialog, &refused] {
+            refused = dialog->isVisible();
+            dialog->findChild<QAbstractButton*>("112")->click();
+        });
+    });
+    EDITEPG(grid, true);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(shown("Cuenta Repetida"));
+
+    goTo(grid, "cuenta", "A001");
+    EXPECT_TRUE(u_epg::GRABADATO("B999", "2", &grid));
+    EXPECT_TRUE(u_epg::GRABADATO("VENTAS NETAS", "1", &grid));
+    expectBoth({"A001|VENTAS NETAS|B999", "A999|UTILIDAD|A001", "B999|TOTAL 'B'|A001+A999"});
+}
+
+TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirrorWhole) {
+    appState().W_MMES = QStringLiteral("06");
+    ASSERT_TRUE(data::LLENAXPLAN());
+    ASSERT_TRUE(data::LLENAXICG());
+    ASSERT_TRUE(data::LLENAXEPG());
+    xbase::WorkArea& chart = xbase::Workspace::instance().use(
+        QDir(appState().RUTA).filePath("zep_plan"), "plan",
+        xbase::OpenOptions::withIndexes({QDir(appState().RUTA).filePath("zep_plan")}));
+    const QStringList wholeChart = localRows(chart, {"cuenta"});
+    ASSERT_EQ(wholeChart.size(), 5);
+
+    QPointer<gui::ReportWindow> window = A_PCC();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    EXPECT_EQ(localRows(*grid.area(), {"cuenta", "cru", "icg"}), (QStringList{"6011||", "7011|P|7A01"}));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).value(2), QStringLiteral("R"));
+
+    // "Cuenta de Ganancia" stores G; the concept must be one the lookup knows.
+    goTo(grid, "cuenta", "6011");
+    fillNextDialog({{"4004", "h"}, {"185", "6x10"}, {"186", "A999"}}, "111", [](QWidget* dialog) {
+        const QList<QRadioButton*> radios = dialog->findChildren<QRadioButton*>();
+        EXPECT_EQ(radios.size(), 3);
+        if (radios.size() == 3)
+            radios[2]->setChecked(true);
+    });
+    emit grid.enterPressed();
+    const QStringList classified = {"60||||", "6011|G|H|6X10|A999", "6012||||", "6013||||", "7011|P||7A01|"};
+    EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
+    EXPECT_EQ(localRows(*grid.area(), {"cuenta", "cru", "ccdp", "icg", "epg"}),
+              (QStringList{"6011|G|H|6X10|A999", "7011|P||7A01|"}));
+    EXPECT_EQ(localRows(chart, {"cuenta"}), wholeChart) << "the mirror the lookups read stays whole";
+
+    // A projection other than D, H or blank keeps the dialog open.
+    bool refused = false;
+    fillNextDialog({{"4004", "X"}}, "111", [&refused](QWidget* dialog) {
+        QTimer::singleShot(0, dialog, [dialog, &refused] {
+            refused = dialog->isVisible();
+            dialog->findChild<QAbstractButton*>("112")->click();
+        });
+    });
+    EDITPCC(grid);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, MasterBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         tandoril::testing::kindName);
