@@ -1,0 +1,365 @@
+#include "posting/iv.h"
+
+#include "posting/iv_statements.h"
+
+#include <QTime>
+#include <map>
+#include <optional>
+#include <set>
+#include <tuple>
+
+namespace tandoril::posting {
+namespace {
+
+using sql::Statement;
+
+constexpr int kFirstDrawnCounter = 200000;
+constexpr int kLastCounter = 999999;
+constexpr int kLastVoucherNumber = 99999; // zep_to's counters are N5
+
+// A line as the books hold it, read before it is deleted or rewritten.
+struct BookLine {
+    QString cuenta;
+    QString rut;
+    QString doc;
+    QString numero;
+    QString moneda;
+    Decimal debe;
+    Decimal haber;
+    Decimal tc;
+};
+
+// The document of a partner line: its settlement month is worked out again once the voucher's lines are in
+// or out.
+using Document = std::tuple<QString, QString, QString, QString, QString>; // rut, cuenta, doc, numero, moneda
+
+// One transaction on the books. Every statement goes through run(); the first refusal is kept, and every
+// later step is skipped, so the caller rolls back and answers the database's words.
+class Posting {
+public:
+    Posting(sql::Connection& connection, PostingContext& context)
+        : m_connection(connection), m_context(context) {}
+
+    bool begin() {
+        if (!validMonth(m_context.month))
+            return fail(QStringLiteral("El mes de trabajo \"%1\" no es válido.").arg(m_context.month));
+        sql::Error error;
+        if (!m_connection.begin(&error))
+            return refuse(error);
+        m_open = true;
+        // Every posting first takes the lock of the parameter row, so that two workstations draw voucher
+        // numbers and line keys one after the other, never the same one.
+        return run(lockBooks()).has_value();
+    }
+
+    PostingResult finish() {
+        if (m_open && m_result.message.isEmpty()) {
+            sql::Error error;
+            if (m_connection.commit(&error)) {
+                m_result.ok = true;
+                m_context.lastKey = m_lastKey.value_or(m_context.lastKey);
+                return m_result;
+            }
+            refuse(error);
+        }
+        if (m_open) {
+            m_connection.rollback();
+        }
+        m_result.ok = false;
+        m_result.keys.clear();
+        return m_result;
+    }
+
+    bool failed() const { return !m_result.message.isEmpty(); }
+
+    bool fail(const QString& message) {
+        if (m_result.message.isEmpty())
+            m_result.message = message;
+        return false;
+    }
+
+    bool refuse(const sql::Error& error) {
+        if (m_result.message.isEmpty()) {
+            m_result.error = error;
+            m_result.message = error.description.isEmpty()
+                                   ? QStringLiteral("La base de datos rechazó la operación.")
+                                   : error.description;
+        }
+        return false;
+    }
+
+    std::optional<sql::Result> run(const Statement& statement) {
+        if (failed())
+            return std::nullopt;
+        sql::Result result = m_connection.execute(statement.text, statement.params);
+        if (!result.ok) {
+            refuse(result.error);
+            return std::nullopt;
+        }
+        return result;
+    }
+
+    // The voucher's number: the given one, or the origin's counter of the month raised by one (the counter
+    // row made when the origin has none).
+    std::optional<int> number(const QString& origin, int given) {
+        if (given > 0)
+            return given;
+        const auto read = run(readVoucherCounter(m_context.month, origin));
+        if (!read)
+            return std::nullopt;
+        sql::RecordSet rows = read->rows;
+        if (rows.Eof()) {
+            if (!run(insertVoucherCounter(m_context.month, origin)))
+                return std::nullopt;
+            return 1;
+        }
+        const long long last = rows.Fields(QStringLiteral("n")).numberOr(Decimal()).toLongLong();
+        if (last >= kLastVoucherNumber) {
+            fail(QStringLiteral("El origen %1 ya usó todos los números de voucher del mes %2.")
+                     .arg(origin.trimmed(), m_context.month));
+            return std::nullopt;
+        }
+        if (!run(raiseVoucherCounter(m_context.month, origin)))
+            return std::nullopt;
+        return static_cast<int>(last + 1);
+    }
+
+    // The next line key of the user in the month: one past both the highest key of the books and the last
+    // one this session drew.
+    std::optional<QString> nextKey() {
+        const QString prefix = keyPrefix(m_context.user, m_context.month);
+        if (!m_nextCounter) {
+            const auto read = run(highestKey(prefix));
+            if (!read)
+                return std::nullopt;
+            int counter = kFirstDrawnCounter - 1;
+            sql::RecordSet rows = read->rows;
+            if (!rows.Eof()) {
+                const QString top = rows.Fields(QStringLiteral("wmtv")).textOr(QString());
+                counter = std::max(counter, keyCounter(top, prefix).value_or(counter));
+            }
+            counter = std::max(counter, keyCounter(m_context.lastKey, prefix).value_or(counter));
+            m_nextCounter = counter + 1;
+        }
+        if (*m_nextCounter > kLastCounter) {
+            fail(QStringLiteral("El usuario %1 ya usó todas las claves de voucher del mes %2.")
+                     .arg(m_context.user.trimmed(), m_context.month));
+            return std::nullopt;
+        }
+        const QString key = prefix + QString::number((*m_nextCounter)++);
+        m_lastKey = key;
+        return key;
+    }
+
+    // The chart kind cta of an account ("S" a partner account), read once per account.
+    std::optional<QString> accountKind(const QString& cuenta) {
+        if (const auto known = m_kinds.find(cuenta); known != m_kinds.end())
+            return known->second;
+        const auto read = run(readAccountKind(cuenta));
+        if (!read)
+            return std::nullopt;
+        sql::RecordSet rows = read->rows;
+        const QString kind =
+            rows.Eof() ? QString() : rows.Fields(QStringLiteral("cta")).textOr(QString()).trimmed();
+        m_kinds.emplace(cuenta, kind);
+        return kind;
+    }
+
+    // Adds (sign 1) or takes out (sign -1) a line's amounts: the month totals of the account and its parent,
+    // and for a partner line the partner's balance; the partner line's document is remembered for its
+    // settlement month.
+    bool move(const BookLine& line, int sign) {
+        const MonthAmounts amounts = monthAmounts(line.moneda, line.debe, line.haber, line.tc);
+        const MonthAmounts signedAmounts = sign > 0 ? amounts : amounts.negated();
+        for (const Statement& update : addToTotals(m_context.month, line.cuenta, signedAmounts))
+            if (!run(update))
+                return false;
+        if (line.tc.isZero() || line.rut.trimmed().isEmpty())
+            return true;
+        const auto kind = accountKind(line.cuenta);
+        if (!kind)
+            return false;
+        if (*kind != QLatin1String("S"))
+            return true;
+        const Decimal balance = sign > 0 ? line.debe - line.haber : line.haber - line.debe;
+        if (!run(addToPartner(line.rut, isDollar(line.moneda), balance)))
+            return false;
+        m_documents.insert({line.rut, line.cuenta, line.doc, line.numero, storedCurrency(line.moneda)});
+        return true;
+    }
+
+    // The settlement month of every document a partner line moved: the latest month of its lines when they
+    // add up to exactly zero, else blank.
+    bool settle() {
+        for (const auto& [rut, cuenta, doc, numero, moneda] : m_documents) {
+            const auto read = run(documentTotal(rut, cuenta, doc, numero, moneda));
+            if (!read)
+                return false;
+            sql::RecordSet rows = read->rows;
+            if (rows.Eof())
+                continue;
+            const Decimal total = rows.Fields(QStringLiteral("wtotal")).numberOr(Decimal());
+            const QString mesc = total.isZero()
+                                     ? rows.Fields(QStringLiteral("mesc")).textOr(QStringLiteral("  "))
+                                     : QStringLiteral("  ");
+            if (!run(setSettlement(rut, cuenta, doc, numero, moneda, mesc)))
+                return false;
+        }
+        m_documents.clear();
+        return true;
+    }
+
+    bool post(const Voucher& voucher, int number) {
+        m_result.number = number;
+        const QDate today = m_context.today.isValid() ? m_context.today : QDate::currentDate();
+        const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
+        for (const VoucherLine& line : voucher.lines) {
+            QString key = line.mtv.left(13);
+            if (!callerKey(key)) {
+                const auto drawn = nextKey();
+                if (!drawn)
+                    return false;
+                key = *drawn;
+            }
+            LineHeader header{
+                m_context.user,    m_context.month, voucher.origin, number, voucher.fecha, today, now, key,
+                m_context.splitKey};
+            const Statement insert = insertLine(header, line);
+            if (!run(insert)) {
+                m_result.refusedValues = valueList(insert);
+                return false;
+            }
+            m_result.keys << key;
+            m_result.lastKey = key;
+            if (!move(BookLine{line.cuenta.left(10), line.rut.left(15), line.doc.left(2),
+                               line.numero.left(40), storedCurrency(line.moneda), line.debe, line.haber,
+                               line.tc.rate()},
+                      1))
+                return false;
+        }
+        return settle();
+    }
+
+    // Deletes the lines that `where` selects, taking out the amounts they hold in the books.
+    bool remove(const Statement& where) {
+        const auto read = run(selectLines(where));
+        if (!read)
+            return false;
+        std::vector<BookLine> lines;
+        for (sql::RecordSet rows = read->rows; !rows.Eof(); rows.MoveNext())
+            lines.push_back(BookLine{rows.Fields(QStringLiteral("cuenta")).textOr(QString()).trimmed(),
+                                     rows.Fields(QStringLiteral("rut")).textOr(QString()),
+                                     rows.Fields(QStringLiteral("doc")).textOr(QString()),
+                                     rows.Fields(QStringLiteral("numero")).textOr(QString()),
+                                     storedCurrency(rows.Fields(QStringLiteral("moneda")).textOr(QString())),
+                                     rows.Fields(QStringLiteral("debe")).numberOr(Decimal()),
+                                     rows.Fields(QStringLiteral("haber")).numberOr(Decimal()),
+                                     rows.Fields(QStringLiteral("tc")).numberOr(Decimal())});
+        if (!run(deleteLines(where)))
+            return false;
+        for (const BookLine& line : lines)
+            if (!move(line, -1))
+                return false;
+        return settle();
+    }
+
+    // Rewrites the rate of the lines `where` selects, each taken out at its old rate and put back at `rate`.
+    bool rewriteRate(const Statement& where, const Decimal& rate) {
+        const auto read = run(selectLines(where));
+        if (!read)
+            return false;
+        for (sql::RecordSet rows = read->rows; !rows.Eof(); rows.MoveNext()) {
+            BookLine line{rows.Fields(QStringLiteral("cuenta")).textOr(QString()).trimmed(),
+                          rows.Fields(QStringLiteral("rut")).textOr(QString()),
+                          rows.Fields(QStringLiteral("doc")).textOr(QString()),
+                          rows.Fields(QStringLiteral("numero")).textOr(QString()),
+                          storedCurrency(rows.Fields(QStringLiteral("moneda")).textOr(QString())),
+                          rows.Fields(QStringLiteral("debe")).numberOr(Decimal()),
+                          rows.Fields(QStringLiteral("haber")).numberOr(Decimal()),
+                          rows.Fields(QStringLiteral("tc")).numberOr(Decimal())};
+            for (const Statement& update :
+                 addToTotals(m_context.month, line.cuenta,
+                             monthAmounts(line.moneda, line.debe, line.haber, line.tc).negated()))
+                if (!run(update))
+                    return false;
+            for (const Statement& update : addToTotals(
+                     m_context.month, line.cuenta, monthAmounts(line.moneda, line.debe, line.haber, rate)))
+                if (!run(update))
+                    return false;
+        }
+        return static_cast<bool>(run(setRate(where, rate)));
+    }
+
+private:
+    static bool callerKey(const QString& key) {
+        return key.size() >= 6 && key.right(6) >= QLatin1String("200000");
+    }
+
+    sql::Connection& m_connection;
+    PostingContext& m_context;
+    PostingResult m_result;
+    bool m_open = false;
+    std::optional<int> m_nextCounter;
+    std::optional<QString> m_lastKey;
+    std::map<QString, QString> m_kinds;
+    std::set<Document> m_documents;
+};
+
+PostingResult emptyVoucher() {
+    PostingResult result;
+    result.message = QStringLiteral("El voucher no tiene líneas.");
+    return result;
+}
+
+} // namespace
+
+PostingResult postVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher) {
+    if (voucher.lines.empty())
+        return emptyVoucher();
+    Posting posting(connection, context);
+    if (posting.begin())
+        if (const auto number = posting.number(voucher.origin, voucher.number))
+            posting.post(voucher, *number);
+    return posting.finish();
+}
+
+PostingResult deleteVoucher(sql::Connection& connection, PostingContext& context, const QString& origin,
+                            int number) {
+    Posting posting(connection, context);
+    if (posting.begin())
+        posting.remove(voucherLines(context.month, origin, number));
+    PostingResult result = posting.finish();
+    result.number = number;
+    return result;
+}
+
+PostingResult deleteKey(sql::Connection& connection, PostingContext& context, const QString& key) {
+    Posting posting(connection, context);
+    if (posting.begin())
+        posting.remove(keyLines(key));
+    return posting.finish();
+}
+
+PostingResult repostVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher) {
+    if (voucher.lines.empty())
+        return emptyVoucher();
+    Posting posting(connection, context);
+    if (voucher.number <= 0) {
+        posting.fail(QStringLiteral("Falta el número del voucher que se reemplaza."));
+        return posting.finish();
+    }
+    if (posting.begin() && posting.remove(voucherLines(context.month, voucher.origin, voucher.number)))
+        posting.post(voucher, voucher.number);
+    return posting.finish();
+}
+
+PostingResult TCCVMES(sql::Connection& connection, const PostingContext& context, const QString& origin,
+                      const Decimal& rate, const QDate& date) {
+    PostingContext copy = context;
+    Posting posting(connection, copy);
+    if (posting.begin())
+        posting.rewriteRate(dayLines(context.month, origin, date), rate.rounded(4));
+    return posting.finish();
+}
+
+} // namespace tandoril::posting

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/sql/connection.h"
+#include "platform/sql/error.h"
+#include "platform/text/decimal.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+// Voucher posting: the only code that writes voucher lines into the books. A voucher lands whole or not at
+// all: every statement of one call (the number drawn from zep_to, the keys, the lines, the month totals of
+// zep_plan on the account and its two-character parent, the partner balances of zep_pc and the settlement
+// month mesc) runs in one transaction, and a refusal anywhere rolls all of it back and answers the
+// database's words.
+namespace tandoril::posting {
+
+using text::Decimal;
+
+// One voucher line as the caller gives it. Texts longer than their column are cut to it; an empty date is
+// stored as 01/01/1970. A line of a partner account (chart kind cta "S") with a partner and a rate other than
+// 0 also moves the partner's balance in zep_pc and the settlement month mesc of its document, on posting and
+// on deletion alike, so that a balance is always what the partner's lines add up to.
+struct VoucherLine {
+    QString cuenta;
+    Decimal debe; // in the line's currency
+    Decimal haber;
+    QString moneda = QStringLiteral("S"); // "D" dollars, anything else the local currency (stored "S")
+    Decimal tc = 1;                       // local units per dollar; 0 an exchange-difference line
+    QString ecar;                         // portfolio status
+    QString numero;                       // document number
+    QString doc;                          // document type
+    QDate fechad;                         // document date
+    QDate fechav;                         // due date
+    std::array<Decimal, 9> neto{};        // register amounts neto, neto2 .. neto9
+    Decimal igv;
+    QString tl; // register kind: "C" purchases, "V" sales, "H" fee receipts, blank none
+    QString rut;
+    QString glosa;
+    QString cc;
+    QString pre;
+    QString fe;
+    QString rtdoc;
+    QString rnumero;
+    QDate rfecha;
+    Decimal rmonto;
+    Decimal rigv;
+    QString rdoc;
+    QString rcoddes;
+    QString rnumdes;
+    QString rcodtasa;
+    QString rindret;
+    QString mpago = QStringLiteral(" ");
+    QString snumero = QStringLiteral(" ");
+    QDate sfecha;
+    // The four parts of serie, joined with one blank between each.
+    QString tbien = QStringLiteral(" ");
+    QString cdi = QStringLiteral("  ");
+    QString trenta = QStringLiteral("  ");
+    QString tmoda = QStringLiteral(" ");
+    QString mesc = QStringLiteral("  ");
+    // A key the caller chose (its counter 200000 or more) is stored as given; otherwise a fresh key is drawn.
+    QString mtv;
+};
+
+// A whole voucher: its origin (the first two characters are stored), its number and its lines.
+struct Voucher {
+    QString origin;
+    int number = 0; // 0: a new number, drawn from the origin's counter of the month in zep_to
+    QDate fecha;    // the voucher date of every line
+    std::vector<VoucherLine> lines;
+};
+
+// What posting needs to know of the session: the user, the working month (the month of every line posted
+// and of the totals it moves), the key layout of the books and the user's key counter.
+struct PostingContext {
+    QString user;          // W_USER, 5 characters
+    QString month;         // W_MMES, "00" to "13"
+    bool splitKey = false; // NMTV: the books also carry the key as umtv and cmtv
+    QString lastKey;       // ZEP_MTV: the user's last key; a posting leaves the last key it drew here
+    QString logFolder;     // TMPRUTA: where the NoPaso log of refused lines lies; empty, no log
+    QDate today;           // afecha of the lines; empty, the clock's today
+};
+
+struct PostingResult {
+    bool ok = false;
+    QString message;  // for the user, in Spanish; empty on success
+    sql::Error error; // the database's words when a statement was refused
+    int number = 0;   // the voucher's number
+    QStringList keys; // the keys of the lines posted, in their order
+    QString lastKey;  // the key of the last line posted (WWWMTV)
+    // A refused line's values in column order, texts in single quotes (the NoPaso log's dato).
+    QString refusedValues;
+};
+
+// Posts the voucher (IV for every line). Nothing reaches the books when any line is refused.
+PostingResult postVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher);
+
+// Deletes every line of the voucher `number` of `origin` in the working month (BV for every line), taking
+// out of the totals the amounts of the lines actually deleted, as the books hold them.
+PostingResult deleteVoucher(sql::Connection& connection, PostingContext& context, const QString& origin,
+                            int number);
+
+// Deletes the lines of one key (BV), as the books hold them.
+PostingResult deleteKey(sql::Connection& connection, PostingContext& context, const QString& key);
+
+// Replaces the voucher's lines in the working month by `voucher`'s, under its number (which must be given),
+// in one transaction: deleted and posted again, or left exactly as it was.
+PostingResult repostVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher);
+
+// The same on the open company with the session's values of AppState (W_USER, W_MMES, NMTV, ZEP_MTV,
+// TMPRUTA); they write ZEP_MTV and WWWMTV back.
+PostingResult IV(const Voucher& voucher);
+PostingResult BV(const QString& origin, int number);
+PostingResult repost(const Voucher& voucher);
+
+// Rewrites the rate of the working month's lines of the origin WORIGEN1 dated `date` (TCCVMES), taking each
+// line out of the month totals of its account and its parent at its old rate and putting it back at the new
+// one, in one transaction.
+PostingResult TCCVMES(sql::Connection& connection, const PostingContext& context, const QString& origin,
+                      const Decimal& rate, const QDate& date);
+PostingResult TCCVMES(const Decimal& rate, const QDate& date);
+
+} // namespace tandoril::posting

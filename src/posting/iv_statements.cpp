@@ -1,0 +1,240 @@
+#include "posting/iv_statements.h"
+
+#include <QVariant>
+
+namespace tandoril::posting {
+
+using sql::Statement;
+
+namespace {
+
+const QString kBlank2 = QStringLiteral("  ");
+
+QVariant text(const QString& value, int width) {
+    return value.left(width);
+}
+
+} // namespace
+
+bool validMonth(const QString& month) {
+    if (month.size() != 2 || !month.at(0).isDigit() || !month.at(1).isDigit())
+        return false;
+    const int number = month.toInt();
+    return number >= 0 && number <= 13;
+}
+
+QString keyPrefix(const QString& user, const QString& month) {
+    return user.leftJustified(5, QLatin1Char(' '), true) + month;
+}
+
+std::optional<int> keyCounter(const QString& key, const QString& prefix) {
+    if (key.size() != prefix.size() + 6 || !key.startsWith(prefix))
+        return std::nullopt;
+    bool ok = false;
+    const int counter = key.right(6).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return counter;
+}
+
+bool isDollar(const QString& moneda) {
+    return moneda.trimmed() == QLatin1String("D");
+}
+
+QString storedCurrency(const QString& moneda) {
+    return isDollar(moneda) ? QStringLiteral("D") : QStringLiteral("S");
+}
+
+MonthAmounts monthAmounts(const QString& moneda, const Decimal& debe, const Decimal& haber,
+                          const Decimal& tc) {
+    if (isDollar(moneda))
+        return {(debe * tc).amount(), (haber * tc).amount(), debe, haber};
+    if (tc.isZero())
+        return {debe, haber, Decimal(), Decimal()};
+    return {debe, haber, (debe / tc).amount(), (haber / tc).amount()};
+}
+
+Statement lockBooks() {
+    return {QStringLiteral("update zep_var set var0=var0"), {}};
+}
+
+Statement readVoucherCounter(const QString& month, const QString& origin) {
+    return {QStringLiteral("select numero%1 as n from zep_to where tov=?").arg(month), {text(origin, 2)}};
+}
+
+Statement insertVoucherCounter(const QString& month, const QString& origin) {
+    QStringList columns{QStringLiteral("tov")};
+    QStringList values{QStringLiteral("?")};
+    for (int m = 0; m <= 13; ++m) {
+        const QString code = QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0'));
+        columns << QStringLiteral("numero") + code;
+        values << (code == month ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    return {QStringLiteral("insert into zep_to (%1) values (%2)").arg(columns.join(u','), values.join(u',')),
+            {text(origin, 2)}};
+}
+
+Statement raiseVoucherCounter(const QString& month, const QString& origin) {
+    return {QStringLiteral("update zep_to set numero%1=coalesce(numero%1,0)+1 where tov=?").arg(month),
+            {text(origin, 2)}};
+}
+
+Statement highestKey(const QString& prefix) {
+    return {QStringLiteral("select max(mtv) as wmtv from zep_vou where mtv>=? and mtv<=?"),
+            {prefix + QStringLiteral("200000"), prefix + QStringLiteral("999999")}};
+}
+
+Statement readAccountKind(const QString& cuenta) {
+    return {QStringLiteral("select cta from zep_plan where cuenta=?"), {text(cuenta, 10)}};
+}
+
+std::vector<Statement> addToTotals(const QString& month, const QString& cuenta, const MonthAmounts& amounts) {
+    const QString update =
+        QStringLiteral("update zep_plan set debe%1=coalesce(debe%1,0)+?, haber%1=coalesce(haber%1,0)+?, "
+                       "debed%1=coalesce(debed%1,0)+?, haberd%1=coalesce(haberd%1,0)+? where cuenta=?")
+            .arg(month);
+    const QVariantList values{QVariant::fromValue(amounts.debe), QVariant::fromValue(amounts.haber),
+                              QVariant::fromValue(amounts.debed), QVariant::fromValue(amounts.haberd)};
+    const QString account = cuenta.trimmed().left(10);
+    std::vector<Statement> statements{{update, values + QVariantList{account}}};
+    // A two-character account is its own parent: its amounts go in once.
+    if (account.size() > 2)
+        statements.push_back({update, values + QVariantList{account.left(2)}});
+    return statements;
+}
+
+Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount) {
+    const QString column = dollar ? QStringLiteral("saldod") : QStringLiteral("saldos");
+    return {QStringLiteral("update zep_pc set %1=coalesce(%1,0)+? where rut=?").arg(column),
+            {QVariant::fromValue(amount), text(rut, 15)}};
+}
+
+Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,
+                        const QString& moneda) {
+    return {
+        QStringLiteral("select max(mesv) as mesc, sum(debe-haber) as wtotal from zep_vou where cuenta=? and "
+                       "rut=? and doc=? and numero=? and tc<>0 and moneda=?"),
+        {text(cuenta, 10), text(rut, 15), text(doc, 2), text(numero, 40), storedCurrency(moneda)}};
+}
+
+Statement setSettlement(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,
+                        const QString& moneda, const QString& mesc) {
+    return {QStringLiteral(
+                "update zep_vou set mesc=? where rut=? and cuenta=? and doc=? and numero=? and moneda=?"),
+            {text(mesc, 2), text(rut, 15), text(cuenta, 10), text(doc, 2), text(numero, 40),
+             storedCurrency(moneda)}};
+}
+
+Statement insertLine(const LineHeader& header, const VoucherLine& line) {
+    QStringList columns;
+    QVariantList values;
+    const auto add = [&](const char* column, QVariant value) {
+        columns << QLatin1String(column);
+        values << std::move(value);
+    };
+    const auto amount = [](const Decimal& value) { return QVariant::fromValue(value); };
+    const auto date = [](const QDate& value) {
+        return QVariant(value.isValid() ? value : QDate(1970, 1, 1));
+    };
+    const QString serie = line.tbien.left(1).leftJustified(1) + u' ' + line.cdi.left(2).leftJustified(2) +
+                          u' ' + line.trenta.left(2).leftJustified(2) + u' ' +
+                          line.tmoda.left(1).leftJustified(1);
+    add("auser", text(header.user, 5));
+    add("afecha", date(header.afecha));
+    add("ahora", text(header.ahora, 8));
+    add("moneda", storedCurrency(line.moneda));
+    add("t", text(header.origin, 2));
+    add("mtv", text(header.key, 13));
+    add("vou", header.number);
+    add("cuenta", text(line.cuenta.trimmed(), 10));
+    add("debe", amount(line.debe));
+    add("haber", amount(line.haber));
+    add("tc", amount(line.tc.rate()));
+    add("ecar", text(line.ecar, 1));
+    add("numero", text(line.numero, 40));
+    add("mesv", text(header.month, 2));
+    add("doc", text(line.doc, 2));
+    add("fecha", date(header.fecha));
+    add("fechad", date(line.fechad));
+    add("neto", amount(line.neto[0]));
+    for (int i = 1; i < 9; ++i) {
+        columns << QStringLiteral("neto%1").arg(i + 1);
+        values << amount(line.neto[static_cast<size_t>(i)]);
+    }
+    add("igv", amount(line.igv));
+    add("tl", text(line.tl, 1));
+    add("rut", text(line.rut, 15));
+    add("fechav", date(line.fechav));
+    add("glosa", text(line.glosa, 60));
+    add("pre", text(line.pre, 10));
+    add("fe", text(line.fe, 4));
+    add("cc", text(line.cc, 10));
+    add("rnumero", text(line.rnumero, 40));
+    add("rtdoc", text(line.rtdoc, 2));
+    add("rfecha", date(line.rfecha));
+    add("rmonto", amount(line.rmonto));
+    add("rigv", amount(line.rigv));
+    add("rdoc", text(line.rdoc, 2));
+    add("rcoddes", text(line.rcoddes, 1));
+    add("rnumdes", text(line.rnumdes, 1));
+    add("rcodtasa", text(line.rcodtasa, 5));
+    add("rindret", text(line.rindret, 1));
+    add("mpago", text(line.mpago, 3));
+    add("snumero", text(line.snumero, 40));
+    add("sfecha", date(line.sfecha));
+    add("serie", text(serie, 20));
+    add("mesc", text(line.mesc.isEmpty() ? kBlank2 : line.mesc, 2));
+    if (header.splitKey) {
+        add("umtv", text(header.key.left(5), 5));
+        add("cmtv", text(header.key.right(6), 6));
+    }
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return {QStringLiteral("insert into zep_vou (%1) values (%2)").arg(columns.join(u','), marks.join(u',')),
+            values};
+}
+
+QString valueList(const Statement& statement) {
+    QStringList parts;
+    for (const QVariant& value : statement.params) {
+        if (value.canConvert<Decimal>() && value.metaType() == QMetaType::fromType<Decimal>())
+            parts << value.value<Decimal>().toString();
+        else if (value.metaType() == QMetaType::fromType<QDate>())
+            parts << u'\'' + value.toDate().toString(QStringLiteral("dd/MM/yyyy")) + u'\'';
+        else if (value.metaType() == QMetaType::fromType<QString>())
+            parts << u'\'' + value.toString() + u'\'';
+        else
+            parts << value.toString();
+    }
+    return parts.join(u',').left(250);
+}
+
+Statement voucherLines(const QString& month, const QString& origin, int number) {
+    return {QStringLiteral("mesv=? and t=? and vou=?"), {text(month, 2), text(origin, 2), number}};
+}
+
+Statement keyLines(const QString& key) {
+    return {QStringLiteral("mtv=?"), {text(key, 13)}};
+}
+
+Statement dayLines(const QString& month, const QString& origin, const QDate& date) {
+    return {QStringLiteral("mesv=? and t=? and fecha=? and tc<>0"), {text(month, 2), text(origin, 2), date}};
+}
+
+Statement selectLines(const Statement& where) {
+    return {QStringLiteral("select cuenta,rut,doc,numero,moneda,debe,haber,tc from zep_vou where ") +
+                where.text,
+            where.params};
+}
+
+Statement deleteLines(const Statement& where) {
+    return {QStringLiteral("delete from zep_vou where ") + where.text, where.params};
+}
+
+Statement setRate(const Statement& where, const Decimal& rate) {
+    return {QStringLiteral("update zep_vou set tc=? where ") + where.text,
+            QVariantList{QVariant::fromValue(rate)} + where.params};
+}
+
+} // namespace tandoril::posting

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/sql/statement.h"
+#include "posting/iv.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+// The statements of voucher posting, composed apart from running them: the same text on every kind of
+// company, every value bound.
+namespace tandoril::posting {
+
+// A month code that may name month columns: "00" to "13".
+bool validMonth(const QString& month);
+// The first 7 characters of a line key: the user code in 5 characters and the month.
+QString keyPrefix(const QString& user, const QString& month);
+// The counter of a key that begins with `prefix`, when it has one of six digits.
+std::optional<int> keyCounter(const QString& key, const QString& prefix);
+bool isDollar(const QString& moneda);
+QString storedCurrency(const QString& moneda); // "D" or "S"
+
+// A line's amounts as the month totals take them: local debit and credit, dollar debit and credit.
+struct MonthAmounts {
+    Decimal debe, haber, debed, haberd;
+    MonthAmounts negated() const { return {-debe, -haber, -debed, -haberd}; }
+    bool operator==(const MonthAmounts&) const = default;
+};
+// A dollar line is worth its amounts times the rate in local currency; a local line its amounts divided by
+// the rate in dollars, 0 at rate 0. Each rounded to cents, half away from zero.
+MonthAmounts monthAmounts(const QString& moneda, const Decimal& debe, const Decimal& haber,
+                          const Decimal& tc);
+
+sql::Statement lockBooks();
+sql::Statement readVoucherCounter(const QString& month, const QString& origin);
+sql::Statement insertVoucherCounter(const QString& month, const QString& origin);
+sql::Statement raiseVoucherCounter(const QString& month, const QString& origin);
+sql::Statement highestKey(const QString& prefix);
+sql::Statement readAccountKind(const QString& cuenta);
+// The month totals of the account and, when it is longer, of its two-character parent.
+std::vector<sql::Statement> addToTotals(const QString& month, const QString& cuenta,
+                                        const MonthAmounts& amounts);
+sql::Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount);
+sql::Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc,
+                             const QString& numero, const QString& moneda);
+sql::Statement setSettlement(const QString& rut, const QString& cuenta, const QString& doc,
+                             const QString& numero, const QString& moneda, const QString& mesc);
+
+// What every line of one posting shares.
+struct LineHeader {
+    QString user;
+    QString month;
+    QString origin;
+    int number = 0;
+    QDate fecha;
+    QDate afecha;
+    QString ahora;
+    QString key;
+    bool splitKey = false;
+};
+sql::Statement insertLine(const LineHeader& header, const VoucherLine& line);
+// A statement's values in order, separated by commas, texts in single quotes, cut to 250 characters.
+QString valueList(const sql::Statement& statement);
+
+// Conditions on zep_vou ("where" text and its values) and the statements over them.
+sql::Statement voucherLines(const QString& month, const QString& origin, int number);
+sql::Statement keyLines(const QString& key);
+sql::Statement dayLines(const QString& month, const QString& origin, const QDate& date);
+sql::Statement selectLines(const sql::Statement& where);
+sql::Statement deleteLines(const sql::Statement& where);
+sql::Statement setRate(const sql::Statement& where, const Decimal& rate);
+
+} // namespace tandoril::posting
