@@ -6,6 +6,7 @@
 
 #include "output/brwbtnbar.h"
 #include "posting/p_cajae_compute.h"
+#include "posting/p_cajae_entry_compute.h"
 
 #include <QString>
 
@@ -29,5 +30,16 @@ std::optional<PettyCashBook> FCAJA(gui::ReportWindow& window, const QString& acc
 // fill into the table "tmp" of the current folder and prints it through "gfcaj" with the account's name as
 // third title.
 void IMPCAJA(gui::GridView& grid, const output::ReportRunner& runner = output::reporteRunner());
+
+// Saves an entry as a whole voucher of the petty-cash origin: `number` 0 posts a new voucher, numbered from
+// the origin's counter, at the day's rate as the window opened; any other number replaces the lines of
+// the grid's current voucher in one transaction (the current row must pass entryRefusal). A refusal (an
+// unbalanced voucher, a closed month, another origin, the database's words) is shown and changes nothing.
+// The book is filled again afterwards. True when the voucher was posted.
+bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number);
+
+// Deletes the voucher of the grid's current row after the question (unless `ask` is false), in one
+// transaction, when the row passes entryRefusal; the book is filled again. True when it was deleted.
+bool CAJABORRA(gui::GridView& grid, bool ask = true);
 
 } // namespace tandoril::posting

@@ -66,7 +66,7 @@ std::optional<PettyCashSettings> pettyCashSettings(const sql::RecordSet& row) {
     return s;
 }
 
-bool validMonth(const QString& month) {
+bool validBookMonth(const QString& month) {
     bool ok = false;
     const int m = month.toInt(&ok);
     return month.size() == 2 && ok && m >= 0 && m <= 13 && month.at(0).isDigit() && month.at(1).isDigit();
@@ -75,7 +75,7 @@ bool validMonth(const QString& month) {
 QDate pettyCashOpeningDate(const QString& year, const QString& month) {
     bool ok = false;
     const int y = year.trimmed().toInt(&ok);
-    if (!ok || y < 1 || y > 9999 || !validMonth(month))
+    if (!ok || y < 1 || y > 9999 || !validBookMonth(month))
         return {};
     const int m = month.toInt();
     if (m == 13)
@@ -84,7 +84,7 @@ QDate pettyCashOpeningDate(const QString& year, const QString& month) {
 }
 
 std::optional<sql::Statement> pettyCashAccountQuery(const QString& account, const QString& month) {
-    if (!validMonth(month))
+    if (!validBookMonth(month))
         return std::nullopt;
     const int m = month.toInt();
     return sql::Statement{QStringLiteral("SELECT cuenta,nombre,cta,sd,") +

@@ -72,7 +72,7 @@ struct PettyCashBook {
 };
 
 // Whether a month code is one of "00" to "13".
-bool validMonth(const QString& month);
+bool validBookMonth(const QString& month);
 
 // The opening row's date: the day before the first day of the working month of the year; "00" takes the
 // last day of the year before, "13" (the closing) the last day of the year. A year that is not a number:

@@ -64,7 +64,7 @@ std::vector<gui::GridColumn> columns() {
 bool monthClosed(const AppState& state) {
     const int month = state.W_MMES.toInt();
     return state.FLAGMES == QLatin1String("S") ||
-           (validMonth(state.W_MMES) && state.FLAGXMES.mid(month, 1) == QLatin1String("S"));
+           (validBookMonth(state.W_MMES) && state.FLAGXMES.mid(month, 1) == QLatin1String("S"));
 }
 
 // The account field: a code that begins with the default cash account's code and that the lookup of
@@ -126,6 +126,7 @@ gui::ReportWindow* P_CAJAE() {
     session->settings = *settings;
     session->month = state.W_MMES;
     session->monthClosed = monthClosed(state);
+    session->dayRate = state.WX_TC;
 
     gui::ReportWindowDefinition def;
     def.title = kTitle;
@@ -149,6 +150,7 @@ gui::ReportWindow* P_CAJAE() {
             output::BarActions actions;
             actions.report = [&window] { IMPCAJA(window.grid()); };
             actions.simpleTitle = [] { return kTitle; };
+            actions.remove = [&window] { CAJABORRA(window.grid()); };
             return actions;
         });
     def.style = output::windowStyle();
