@@ -6,7 +6,8 @@
 //   vou 2  10/02  income  300.00  (a replenishment)
 //   vou 3  10/02  expense 150.00  partner 20100000001 "FERRETERIA SOL"
 // and lines the book leaves out: one of the opening origin "00", one at rate 0, one of March and one of
-// another account. Book in order: opening 400.00, 350.00, 650.00, 500.00; the last replenishment is vou 2.
+// another account; the origin's counter of February stands at 6. Book in order: opening 400.00, 350.00,
+// 650.00, 500.00; the last replenishment is vou 2.
 
 #include "platform/sql/connection.h"
 #include "schema/bookschema.h"
@@ -41,6 +42,8 @@ inline bool writeCashBooks(sql::Connection& books, QString* failure) {
                   QString::fromLatin1(cuenta) == QLatin1String("1011") ? 100 : 0}))
             return false;
     }
+    if (!run(QStringLiteral("INSERT INTO zep_to (tov, numero02) VALUES ('06', 6)")))
+        return false;
     if (!run(QStringLiteral("INSERT INTO zep_pc (rut, rs) VALUES ('20100000001', 'FERRETERIA SOL')")))
         return false;
     struct Line {

@@ -58,15 +58,20 @@ TEST(PettyCashEntryCompute, AmountsAndLinesByKind) {
         PettyCashEntry entry;
         QStringList lines;
     } cases[] = {
-        {"invoice", entry(DocumentKind::Invoice, {"100", "50"}),
+        {"invoice",
+         entry(DocumentKind::Invoice, {"100", "50"}),
          {"6361:100.00/0.00", "6362:50.00/0.00", "40111:27.00/0.00", "1011:0.00/177.00"}},
-        {"credit note", entry(DocumentKind::Invoice, {"100", "50"}, "07"),
+        {"credit note",
+         entry(DocumentKind::Invoice, {"100", "50"}, "07"),
          {"6361:0.00/100.00", "6362:0.00/50.00", "40111:0.00/27.00", "1011:177.00/0.00"}},
-        {"fee receipt", entry(DocumentKind::FeeReceipt, {"2000"}),
+        {"fee receipt",
+         entry(DocumentKind::FeeReceipt, {"2000"}),
          {"6361:2000.00/0.00", "40172:0.00/160.00", "1011:0.00/1840.00"}},
-        {"fee receipt under the floor", entry(DocumentKind::FeeReceipt, {"1500"}),
+        {"fee receipt under the floor",
+         entry(DocumentKind::FeeReceipt, {"1500"}),
          {"6361:1500.00/0.00", "40172:0.00/0.00", "1011:0.00/1500.00"}},
-        {"other receipt", entry(DocumentKind::Other, {"30", "20", "5"}),
+        {"other receipt",
+         entry(DocumentKind::Other, {"30", "20", "5"}),
          {"6361:30.00/0.00", "6362:20.00/0.00", "6363:5.00/0.00", "1011:0.00/55.00"}},
     };
     for (auto c : cases) {
@@ -105,7 +110,8 @@ TEST(PettyCashEntryCompute, UnbalancedOrEmptyVoucherIsRefused) {
     EXPECT_FALSE(unbalanced.voucher);
     EXPECT_TRUE(unbalanced.refusal.contains(QStringLiteral("no cuadra"))) << qPrintable(unbalanced.refusal);
 
-    const BuiltVoucher empty = pettyCashVoucher(entry(DocumentKind::Other, {}), kAccounts, QStringLiteral("06"), 0);
+    const BuiltVoucher empty =
+        pettyCashVoucher(entry(DocumentKind::Other, {}), kAccounts, QStringLiteral("06"), 0);
     EXPECT_FALSE(empty.voucher);
 }
 
@@ -117,13 +123,14 @@ TEST(PettyCashEntryCompute, OnlyPettyCashExpensesOfAnOpenMonthMayChange) {
         bool closed;
         bool allowed;
     } cases[] = {
-        {"06", 3, "0", false, true}, {"06", 3, "0", true, false}, {"01", 3, "0", false, false},
+        {"06", 3, "0", false, true},  {"06", 3, "0", true, false},    {"01", 3, "0", false, false},
         {"06", 0, "0", false, false}, {"06", 2, "300", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.origin) + " " + std::to_string(c.vou) + " " + c.debe);
-        EXPECT_EQ(entryRefusal(QString::fromLatin1(c.origin), c.vou, dec(c.debe), QStringLiteral("06"), c.closed)
-                      .isEmpty(),
-                  c.allowed);
+        EXPECT_EQ(
+            entryRefusal(QString::fromLatin1(c.origin), c.vou, dec(c.debe), QStringLiteral("06"), c.closed)
+                .isEmpty(),
+            c.allowed);
     }
 }
