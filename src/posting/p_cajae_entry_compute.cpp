@@ -177,4 +177,72 @@ QString entryRefusal(const QString& rowOrigin, int vou, const Decimal& debe, con
     return {};
 }
 
+sql::Statement pettyCashVoucherQuery(const QString& month, const QString& origin, int number) {
+    return {QStringLiteral(
+                "SELECT mtv,cuenta,debe,haber,tc,moneda,fe,pre,cc,fecha,fechad,glosa,serie,tl,neto,neto2,"
+                "neto3,neto4,neto5,neto6,neto9,igv,doc,numero,rut FROM zep_vou "
+                "WHERE mesv=? and t=? and vou=? ORDER BY mtv"),
+            {month, origin, number}};
+}
+
+PettyCashEntry pettyCashEntryFromLines(const sql::RecordSet& lines, const EntryAccounts& accounts) {
+    PettyCashEntry entry;
+    entry.kind = DocumentKind::Other;
+    const auto text = [&lines](qsizetype row, const char* column) {
+        return lines.value(row, lines.columnIndex(QLatin1String(column))).textOr(QString());
+    };
+    const auto number = [&lines](qsizetype row, const char* column) {
+        return lines.value(row, lines.columnIndex(QLatin1String(column))).toDecimal();
+    };
+    const auto same = [](const QString& a, const QString& b) { return a.trimmed() == b.trimmed(); };
+    bool registerSeen = false;
+    int expenses = 0;
+    for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row) {
+        const QString cuenta = text(row, "cuenta");
+        const Decimal amount = (number(row, "debe") - number(row, "haber")).abs();
+        entry.rate = number(row, "tc");
+        entry.moneda = text(row, "moneda");
+        entry.glosa = text(row, "glosa");
+        if (!text(row, "fe").trimmed().isEmpty())
+            entry.fe = text(row, "fe");
+        const auto document = [&] {
+            entry.doc = text(row, "doc");
+            entry.numero = text(row, "numero");
+            entry.fecha = lines.value(row, lines.columnIndex(u"fecha")).toDate();
+            entry.fechad = lines.value(row, lines.columnIndex(u"fechad")).toDate();
+            entry.rut = text(row, "rut");
+        };
+        if (same(cuenta, accounts.tax) || same(cuenta, accounts.withholding)) {
+            const bool tax = same(cuenta, accounts.tax);
+            entry.afecto = number(row, "neto");
+            entry.monto4 = number(row, tax ? "neto6" : "neto2");
+            entry.monto5 = number(row, tax ? "neto5" : "neto3");
+            entry.monto6 = number(row, "neto4");
+            entry.igv = number(row, "igv");
+            entry.monto7 = number(row, "neto9");
+            entry.tbien = text(row, "serie").left(1);
+            const QString tl = text(row, "tl").trimmed();
+            entry.kind = tl == QLatin1String("C")   ? DocumentKind::Invoice
+                         : tl == QLatin1String("H") ? DocumentKind::FeeReceipt
+                                                    : DocumentKind::Other;
+            registerSeen = true;
+            document();
+        } else if (same(cuenta, accounts.cash)) {
+            if (!registerSeen)
+                document();
+        } else if (!same(cuenta, accounts.deduction) && !same(cuenta, accounts.bag)) {
+            // The bag tax comes back from the register line; its own line is not an expense.
+            ExpenseLine& line = entry.expenses[size_t(std::min(expenses, 2))];
+            line.cuenta = cuenta;
+            line.cc = text(row, "cc");
+            line.pre = text(row, "pre");
+            line.amount = expenses >= 2 ? line.amount + amount : amount;
+            ++expenses;
+        }
+    }
+    entry.tenPercent = entry.igv.abs() - Decimal::fromString(QStringLiteral("0.02")) <=
+                       (entry.afecto * Decimal::fromString(QStringLiteral("0.1"))).abs();
+    return entry;
+}
+
 } // namespace tandoril::posting

@@ -64,4 +64,14 @@ BuiltVoucher pettyCashVoucher(const PettyCashEntry& entry, const EntryAccounts& 
 QString entryRefusal(const QString& rowOrigin, int vou, const Decimal& debe, const QString& pettyCashOrigin,
                      bool monthClosed);
 
+// The lines of the voucher `number` of `origin` in the month, as the entry loads them.
+sql::Statement pettyCashVoucherQuery(const QString& month, const QString& origin, int number);
+
+// The entry a posted voucher gives back: its expenses (every line of an account other than the cash, tax,
+// withholding, deduction and bag-tax accounts; a fourth and later one adds to the third), the register
+// amounts of its tax or withholding line, its document from the register line or else the cash line, the
+// kind from the register kind ("C" invoice, "H" fee receipt, else other) and the 10 % flag when the tax
+// fits 10 % of the base within 0.02.
+PettyCashEntry pettyCashEntryFromLines(const sql::RecordSet& lines, const EntryAccounts& accounts);
+
 } // namespace tandoril::posting

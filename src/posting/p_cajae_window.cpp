@@ -150,9 +150,14 @@ gui::ReportWindow* P_CAJAE() {
             output::BarActions actions;
             actions.report = [&window] { IMPCAJA(window.grid()); };
             actions.simpleTitle = [] { return kTitle; };
+            actions.add = [&window] { CAJADET(window.grid(), QStringLiteral("A")); };
+            actions.edit = [&window] { CAJADET(window.grid(), QStringLiteral("C")); };
             actions.remove = [&window] { CAJABORRA(window.grid()); };
             return actions;
         });
+    const auto change = [](gui::ReportWindow& window) { CAJADET(window.grid(), QStringLiteral("C")); };
+    def.onEnter = change;
+    def.onDoubleClick = change;
     def.style = output::windowStyle();
     gui::ReportWindow* window = gui::openReportWindow(std::move(def), ws);
     session.release()->setParent(window);

@@ -18,6 +18,8 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -206,6 +208,54 @@ TEST_P(CashEntryBooks, RefusedChangesLeaveTheBooksAsTheyWere) {
     ASSERT_EQ(boxes.shown.size(), 6);
     EXPECT_TRUE(boxes.shown[5].text.contains(QStringLiteral("cerrado")));
     EXPECT_EQ(booksAsText(*books), before);
+}
+
+// The dialog on a posted voucher: "Grabar" without a change leaves the books exactly as they were; a new
+// amount posts the voucher again under its number with the tax worked out anew.
+TEST_P(CashEntryBooks, DialogSavesUnchangedAsItWasAndAChangeUnderTheSameNumber) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    ASSERT_TRUE(saveEntry(grid, invoice(), 0));
+    const QStringList posted = booksAsText(*books);
+
+    const auto grabar = [](std::function<void(QDialog&)> edit) {
+        tandoril::testing::whenModal([edit = std::move(edit)](QWidget* modal) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (dialog == nullptr)
+                return;
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("cajadet"));
+            edit(*dialog);
+            if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("111")))
+                save->click();
+        });
+    };
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("7")));
+    grabar([](QDialog& dialog) {
+        auto* amount = dialog.findChild<QLineEdit*>(QStringLiteral("179"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->text(), QStringLiteral("100.00"));
+    });
+    EXPECT_TRUE(CAJADET(grid, QStringLiteral("C")));
+    EXPECT_EQ(booksAsText(*books), posted);
+
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("7")));
+    grabar([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("179"))->setText(QStringLiteral("200"));
+    });
+    EXPECT_TRUE(CAJADET(grid, QStringLiteral("C")));
+    const sql::Result lines = books->execute(QStringLiteral(
+        "SELECT cuenta, debe, haber, vou FROM zep_vou WHERE t='06' AND vou=7 ORDER BY cuenta"));
+    ASSERT_TRUE(lines.ok);
+    EXPECT_EQ(
+        sql::describe(lines.rows),
+        QStringLiteral("cuenta | debe | haber | vou\n'1011      ' | 0 | 236 | 7\n'40111     ' | 36 | 0 | 7\n"
+                       "'6361      ' | 200 | 0 | 7\n"));
+    const sql::Result cash =
+        books->execute(QStringLiteral("SELECT haber02 FROM zep_plan WHERE cuenta='1011'"));
+    ASSERT_TRUE(cash.ok);
+    EXPECT_EQ(cash.rows.value(0, 0).toDecimal(), dec("236"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),
