@@ -17,6 +17,7 @@
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
+#include <QKeyEvent>
 
 namespace tandoril::posting {
 
@@ -84,6 +85,32 @@ bool checkAccount(QString& code, QString& name, const QString& defaultAccount) {
     name = state.P_TEXTO4.trimmed();
     return true;
 }
+
+// Insert opens the entry for a new voucher and Delete deletes the current one, as the bar's "Agregar" and
+// "Borrar" do.
+class EntryKeys final : public QObject {
+public:
+    explicit EntryKeys(gui::GridView& grid) : QObject(&grid), m_grid(grid) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Insert) {
+                CAJADET(m_grid, QStringLiteral("A"));
+                return true;
+            }
+            if (key == Qt::Key_Delete) {
+                CAJABORRA(m_grid);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    gui::GridView& m_grid;
+};
 
 void setFooters(gui::GridView& grid, const PettyCashTotals& totals) {
     grid.setFooter(Ingreso, totals.income);
@@ -161,6 +188,7 @@ gui::ReportWindow* P_CAJAE() {
     def.style = output::windowStyle();
     gui::ReportWindow* window = gui::openReportWindow(std::move(def), ws);
     session.release()->setParent(window);
+    window->grid().table().installEventFilter(new EntryKeys(window->grid()));
     if (QWidget* field = window->filterControl(kAccountField))
         field->setFocus();
     return window;

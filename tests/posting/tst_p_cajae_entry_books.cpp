@@ -21,6 +21,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -159,7 +160,11 @@ TEST_P(CashEntryBooks, NewVoucherAtTheDaysRateThenDeletedLeavesTheBooksAsTheyWer
     EXPECT_EQ(tandoril::testing::gridRow(grid, row).mid(1, 4),
               (QStringList{"UTILES DE OFICINA", "0.00", "118.00", "382.00"}));
     grid.setCurrentRow(row);
-    ASSERT_TRUE(CAJABORRA(grid, false));
+    boxes.answers = {1}; // "Sí" to the question
+    QTest::keyClick(&grid.table(), Qt::Key_Delete);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("UTILES DE OFICINA")));
+    boxes.shown.clear();
     const QStringList after = booksAsText(*books);
     // Every line and month total as before; only the origin's counter keeps the number it handed out.
     const auto withoutCounter = [](QStringList rows) {
