@@ -154,6 +154,7 @@ gui::ReportWindow* P_CAJAE() {
     session->month = state.W_MMES;
     session->monthClosed = monthClosed(state);
     session->dayRate = state.WX_TC;
+    session->account = settings->cashAccount; // until the first PROCESAR, the field's account
 
     gui::ReportWindowDefinition def;
     def.title = kTitle;

@@ -23,7 +23,7 @@ public:
     QString month;            // W_MMES
     bool monthClosed = false; // FLAGMES or the month's flag of FLAGXMES was "S" as the window opened
     Decimal dayRate = 1;      // WX_TC as the window opened: the rate of new vouchers
-    QString account;          // the account of the last fill
+    QString account;          // the account of the last fill (the default cash account before the first)
     std::optional<PettyCashBook> book;
 };
 
