@@ -167,13 +167,11 @@ public:
 
     // Adds (sign 1) or takes out (sign -1) a line's amounts: the month totals of the account and its parent,
     // and for a partner line the partner's balance; the partner line's document is remembered for its
-    // settlement month.
+    // settlement month. The amounts are summed by row and written by flush(), one update a row.
     bool move(const BookLine& line, int sign) {
         const MonthAmounts amounts = monthAmounts(line.moneda, line.debe, line.haber, line.tc);
-        const MonthAmounts signedAmounts = sign > 0 ? amounts : amounts.negated();
-        for (const Statement& update : addToTotals(m_context.month, line.cuenta, signedAmounts))
-            if (!run(update))
-                return false;
+        for (const QString& row : totalAccounts(line.cuenta))
+            m_totals[row] += sign > 0 ? amounts : amounts.negated();
         if (line.tc.isZero() || line.rut.trimmed().isEmpty())
             return true;
         const auto kind = accountKind(line.cuenta);
@@ -181,16 +179,29 @@ public:
             return false;
         if (*kind != QLatin1String("S"))
             return true;
-        const Decimal balance = sign > 0 ? line.debe - line.haber : line.haber - line.debe;
-        if (!run(addToPartner(line.rut, isDollar(line.moneda), balance)))
-            return false;
+        m_balances[{line.rut, isDollar(line.moneda)}] +=
+            sign > 0 ? line.debe - line.haber : line.haber - line.debe;
         m_documents.insert({line.rut, line.cuenta, line.doc, line.numero, storedCurrency(line.moneda)});
+        return true;
+    }
+
+    bool flush() {
+        for (const auto& [row, amounts] : m_totals)
+            if (!amounts.isZero() && !run(addToTotal(m_context.month, row, amounts)))
+                return false;
+        m_totals.clear();
+        for (const auto& [partner, amount] : m_balances)
+            if (!amount.isZero() && !run(addToPartner(partner.first, partner.second, amount)))
+                return false;
+        m_balances.clear();
         return true;
     }
 
     // The settlement month of every document a partner line moved: the latest month of its lines when they
     // add up to exactly zero, else blank.
     bool settle() {
+        if (!flush())
+            return false;
         for (const auto& [rut, cuenta, doc, numero, moneda] : m_documents) {
             const auto read = run(documentTotal(rut, cuenta, doc, numero, moneda));
             if (!read)
@@ -247,14 +258,7 @@ public:
             return false;
         std::vector<BookLine> lines;
         for (sql::RecordSet rows = read->rows; !rows.Eof(); rows.MoveNext())
-            lines.push_back(BookLine{rows.Fields(QStringLiteral("cuenta")).textOr(QString()).trimmed(),
-                                     rows.Fields(QStringLiteral("rut")).textOr(QString()),
-                                     rows.Fields(QStringLiteral("doc")).textOr(QString()),
-                                     rows.Fields(QStringLiteral("numero")).textOr(QString()),
-                                     storedCurrency(rows.Fields(QStringLiteral("moneda")).textOr(QString())),
-                                     rows.Fields(QStringLiteral("debe")).numberOr(Decimal()),
-                                     rows.Fields(QStringLiteral("haber")).numberOr(Decimal()),
-                                     rows.Fields(QStringLiteral("tc")).numberOr(Decimal())});
+            lines.push_back(bookLine(rows));
         if (!run(deleteLines(where)))
             return false;
         for (const BookLine& line : lines)
@@ -269,28 +273,29 @@ public:
         if (!read)
             return false;
         for (sql::RecordSet rows = read->rows; !rows.Eof(); rows.MoveNext()) {
-            BookLine line{rows.Fields(QStringLiteral("cuenta")).textOr(QString()).trimmed(),
-                          rows.Fields(QStringLiteral("rut")).textOr(QString()),
-                          rows.Fields(QStringLiteral("doc")).textOr(QString()),
-                          rows.Fields(QStringLiteral("numero")).textOr(QString()),
-                          storedCurrency(rows.Fields(QStringLiteral("moneda")).textOr(QString())),
-                          rows.Fields(QStringLiteral("debe")).numberOr(Decimal()),
-                          rows.Fields(QStringLiteral("haber")).numberOr(Decimal()),
-                          rows.Fields(QStringLiteral("tc")).numberOr(Decimal())};
-            for (const Statement& update :
-                 addToTotals(m_context.month, line.cuenta,
-                             monthAmounts(line.moneda, line.debe, line.haber, line.tc).negated()))
-                if (!run(update))
-                    return false;
-            for (const Statement& update : addToTotals(
-                     m_context.month, line.cuenta, monthAmounts(line.moneda, line.debe, line.haber, rate)))
-                if (!run(update))
-                    return false;
+            const BookLine line = bookLine(rows);
+            for (const QString& row : totalAccounts(line.cuenta)) {
+                m_totals[row] += monthAmounts(line.moneda, line.debe, line.haber, line.tc).negated();
+                m_totals[row] += monthAmounts(line.moneda, line.debe, line.haber, rate);
+            }
         }
+        if (!flush())
+            return false;
         return static_cast<bool>(run(setRate(where, rate)));
     }
 
 private:
+    static BookLine bookLine(const sql::RecordSet& rows) {
+        const auto textOf = [&](const char* column) {
+            return rows.Fields(QLatin1String(column)).textOr(QString());
+        };
+        const auto numberOf = [&](const char* column) {
+            return rows.Fields(QLatin1String(column)).numberOr(Decimal());
+        };
+        return BookLine{
+            textOf("cuenta").trimmed(),       textOf("rut"),    textOf("doc"),     textOf("numero"),
+            storedCurrency(textOf("moneda")), numberOf("debe"), numberOf("haber"), numberOf("tc")};
+    }
     static bool callerKey(const QString& key) {
         return key.size() >= 6 && key.right(6) >= QLatin1String("200000");
     }
@@ -302,6 +307,8 @@ private:
     std::optional<int> m_nextCounter;
     std::optional<QString> m_lastKey;
     std::map<QString, QString> m_kinds;
+    std::map<QString, MonthAmounts> m_totals;
+    std::map<std::pair<QString, bool>, Decimal> m_balances; // by partner and currency (true: dollars)
     std::set<Document> m_documents;
 };
 

@@ -80,8 +80,8 @@ struct PostingContext {
     QString month;         // W_MMES, "00" to "13"
     bool splitKey = false; // NMTV: the books also carry the key as umtv and cmtv
     QString lastKey;       // ZEP_MTV: the user's last key; a posting leaves the last key it drew here
-    QString logFolder;     // TMPRUTA: where the NoPaso log of refused lines lies; empty, no log
-    QDate today;           // afecha of the lines; empty, the clock's today
+    QString logFolder;     // TMPRUTA (the NoPaso log itself is the table the log-in opens as "nopaso")
+    QDate today;           // afecha of the lines; empty, the system's date
 };
 
 struct PostingResult {
@@ -111,14 +111,16 @@ PostingResult deleteKey(sql::Connection& connection, PostingContext& context, co
 PostingResult repostVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher);
 
 // The same on the open company with the session's values of AppState (W_USER, W_MMES, NMTV, ZEP_MTV,
-// TMPRUTA); they write ZEP_MTV and WWWMTV back.
+// TMPRUTA); they write ZEP_MTV and WWWMTV back, and a line a SQL Server or file company refused is added
+// to the NoPaso log. They show nothing: the caller tells the user `message`.
 PostingResult IV(const Voucher& voucher);
 PostingResult BV(const QString& origin, int number);
 PostingResult repost(const Voucher& voucher);
 
-// Rewrites the rate of the working month's lines of the origin WORIGEN1 dated `date` (TCCVMES), taking each
-// line out of the month totals of its account and its parent at its old rate and putting it back at the new
-// one, in one transaction.
+// Rewrites the rate (to 4 decimals) of the working month's lines of `origin` dated `date` (TCCVMES), taking
+// each line out of the month totals of its account and its parent at its old rate and putting it back at the
+// new one, in one transaction. Exchange-difference lines (rate 0) keep theirs. The second form takes the
+// origin WORIGEN1 and the open company.
 PostingResult TCCVMES(sql::Connection& connection, const PostingContext& context, const QString& origin,
                       const Decimal& rate, const QDate& date);
 PostingResult TCCVMES(const Decimal& rate, const QDate& date);

@@ -88,18 +88,26 @@ Statement readAccountKind(const QString& cuenta) {
     return {QStringLiteral("select cta from zep_plan where cuenta=?"), {text(cuenta, 10)}};
 }
 
-std::vector<Statement> addToTotals(const QString& month, const QString& cuenta, const MonthAmounts& amounts) {
-    const QString update =
-        QStringLiteral("update zep_plan set debe%1=coalesce(debe%1,0)+?, haber%1=coalesce(haber%1,0)+?, "
-                       "debed%1=coalesce(debed%1,0)+?, haberd%1=coalesce(haberd%1,0)+? where cuenta=?")
-            .arg(month);
-    const QVariantList values{QVariant::fromValue(amounts.debe), QVariant::fromValue(amounts.haber),
-                              QVariant::fromValue(amounts.debed), QVariant::fromValue(amounts.haberd)};
+QStringList totalAccounts(const QString& cuenta) {
     const QString account = cuenta.trimmed().left(10);
-    std::vector<Statement> statements{{update, values + QVariantList{account}}};
     // A two-character account is its own parent: its amounts go in once.
     if (account.size() > 2)
-        statements.push_back({update, values + QVariantList{account.left(2)}});
+        return {account, account.left(2)};
+    return {account};
+}
+
+Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts) {
+    return {QStringLiteral("update zep_plan set debe%1=coalesce(debe%1,0)+?, haber%1=coalesce(haber%1,0)+?, "
+                           "debed%1=coalesce(debed%1,0)+?, haberd%1=coalesce(haberd%1,0)+? where cuenta=?")
+                .arg(month),
+            {QVariant::fromValue(amounts.debe), QVariant::fromValue(amounts.haber),
+             QVariant::fromValue(amounts.debed), QVariant::fromValue(amounts.haberd), text(row, 10)}};
+}
+
+std::vector<Statement> addToTotals(const QString& month, const QString& cuenta, const MonthAmounts& amounts) {
+    std::vector<Statement> statements;
+    for (const QString& row : totalAccounts(cuenta))
+        statements.push_back(addToTotal(month, row, amounts));
     return statements;
 }
 

@@ -25,6 +25,11 @@ QString storedCurrency(const QString& moneda); // "D" or "S"
 struct MonthAmounts {
     Decimal debe, haber, debed, haberd;
     MonthAmounts negated() const { return {-debe, -haber, -debed, -haberd}; }
+    MonthAmounts& operator+=(const MonthAmounts& o) {
+        debe += o.debe, haber += o.haber, debed += o.debed, haberd += o.haberd;
+        return *this;
+    }
+    bool isZero() const { return debe.isZero() && haber.isZero() && debed.isZero() && haberd.isZero(); }
     bool operator==(const MonthAmounts&) const = default;
 };
 // A dollar line is worth its amounts times the rate in local currency; a local line its amounts divided by
@@ -38,7 +43,11 @@ sql::Statement insertVoucherCounter(const QString& month, const QString& origin)
 sql::Statement raiseVoucherCounter(const QString& month, const QString& origin);
 sql::Statement highestKey(const QString& prefix);
 sql::Statement readAccountKind(const QString& cuenta);
-// The month totals of the account and, when it is longer, of its two-character parent.
+// The rows of zep_plan a line's amounts go to: its account and, when it is longer, its two-character parent.
+QStringList totalAccounts(const QString& cuenta);
+// Adds the amounts to the month totals of one row of zep_plan.
+sql::Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts);
+// The month totals of the account and its parent.
 std::vector<sql::Statement> addToTotals(const QString& month, const QString& cuenta,
                                         const MonthAmounts& amounts);
 sql::Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount);

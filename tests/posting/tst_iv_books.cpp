@@ -1,0 +1,385 @@
+// Voucher posting on real books of both kinds: the month totals, partner balances and settlement months
+// after posting, deleting and reposting, checked by SQL against the lines; a refusal at any step leaving the
+// books exactly as they were; the voucher counter and the line keys, at their limits and from two
+// connections at once; the rate of a day rewritten.
+
+#include "appstate/appstate.h"
+#include "platform/xbase/workspace.h"
+#include "posting/failingconnection.h"
+#include "posting/iv.h"
+#include "posting/postingbooks.h"
+#include "support/appstatescope.h"
+#include "support/printers.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <set>
+#include <thread>
+
+using namespace tandoril;
+using namespace tandoril::posting;
+using sql::Kind;
+using tandoril::testing::bookMismatches;
+using tandoril::testing::bookRows;
+using tandoril::testing::FailingConnection;
+using tandoril::testing::sampleContext;
+using tandoril::testing::sampleVoucher;
+using text::Decimal;
+
+namespace {
+
+Decimal dec(const char* text) {
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+// The first value of a query: a number with two decimals, a text trimmed, "NULL".
+QString valueOf(sql::Connection& books, const QString& query, const QVariantList& params = {}) {
+    const sql::Result result = books.execute(query, params);
+    if (!result.ok)
+        return result.error.report();
+    if (result.rows.Eof())
+        return QStringLiteral("(none)");
+    const sql::Value value = result.rows.value(0, 0);
+    switch (value.type()) {
+    case sql::Value::Type::Number:
+        return value.toDecimal().toString(value.toDecimal() == value.toDecimal().amount() ? 2 : 7);
+    case sql::Value::Type::Text:
+        return value.toString().trimmed();
+    default:
+        return sql::describe(value);
+    }
+}
+
+QStringList withoutCounters(QStringList rows) {
+    rows.removeIf([](const QString& row) { return row.startsWith(QLatin1String("tov=")); });
+    return rows;
+}
+
+} // namespace
+
+class PostingBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        m_books = std::make_unique<tandoril::testing::BooksOnBothKinds>(
+            QStringLiteral("tandoril_post"), QStringLiteral("POSTING.mdb"),
+            [](sql::Connection& books, Kind, QString* failure) {
+                return tandoril::testing::writePostingBooks(books, failure);
+            });
+        ASSERT_TRUE(m_books->made());
+        ASSERT_TRUE(bookMismatches(books()).isEmpty());
+    }
+    sql::Connection& books() { return *m_books->books(GetParam()); }
+    std::shared_ptr<sql::Connection> shared() { return m_books->books(GetParam()); }
+
+    std::unique_ptr<tandoril::testing::BooksOnBothKinds> m_books;
+    PostingContext context = sampleContext();
+};
+
+// Posting moves the month totals of the account and its parent in both currencies, the partner balances
+// and the settlement months, numbers the voucher from its origin's counter and gives every line a key.
+TEST_P(PostingBooks, PostingKeepsTotalsBalancesAndSettlementInStep) {
+    const PostingResult first = postVoucher(books(), context, sampleVoucher());
+    ASSERT_TRUE(first.ok) << qPrintable(first.message);
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+    EXPECT_EQ(first.number, 1);
+    ASSERT_EQ(first.keys.size(), 9);
+    EXPECT_EQ(first.keys.front(), "DEMO 05200000");
+    EXPECT_EQ(first.keys.back(), "DEMO 05200008");
+    EXPECT_EQ(context.lastKey, "DEMO 05200008");
+
+    struct Figure {
+        const char* query;
+        const char* want;
+    };
+    const Figure figures[] = {
+        // 100.00 + 50.00 + 0.30; in dollars 26.63 + 13.32, the line at rate 0 adds none
+        {"select debe05 from zep_plan where cuenta='6011'", "150.30"},
+        {"select debed05 from zep_plan where cuenta='6011'", "39.95"},
+        {"select debed05 from zep_plan where cuenta='60'", "39.95"},
+        // a dollar line of 40.00 at 3.755 is 150.20 in soles
+        {"select debe05 from zep_plan where cuenta='12'", "150.20"},
+        {"select debed05 from zep_plan where cuenta='1212'", "40.00"},
+        {"select haber05 from zep_plan where cuenta='10'", "327.20"},
+        {"select saldos from zep_pc where rut='20100000001'", "0.00"},
+        {"select saldod from zep_pc where rut='20100000002'", "40.00"},
+        {"select min(mesc) from zep_vou where numero='F001-1' and cuenta='4212'", "05"},
+        {"select max(mesc) from zep_vou where numero='E001-9'", ""},
+        {"select numero05 from zep_to where tov='06'", "1.00"},
+    };
+    for (const Figure& figure : figures) {
+        SCOPED_TRACE(figure.query);
+        EXPECT_EQ(valueOf(books(), QLatin1String(figure.query)), QLatin1String(figure.want));
+    }
+
+    const PostingResult second = postVoucher(books(), context, sampleVoucher());
+    ASSERT_TRUE(second.ok) << qPrintable(second.message);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_EQ(second.keys.front(), "DEMO 05200009");
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+}
+
+// Texts longer than their column are cut to it; empty dates are stored as 01/01/1970 and the parts of
+// serie are joined with blanks.
+TEST_P(PostingBooks, TextsAreCutToTheirColumns) {
+    Voucher voucher = sampleVoucher();
+    voucher.lines.resize(1);
+    voucher.lines[0].glosa = QString(80, QLatin1Char('G'));
+    voucher.lines[0].numero = QString(50, QLatin1Char('N'));
+    voucher.lines[0].rcodtasa = QStringLiteral("1234567");
+    const PostingResult result = postVoucher(books(), context, voucher);
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    const sql::Result row = books().execute(
+        QStringLiteral("select glosa, numero, rcodtasa, serie, fechad, sfecha from zep_vou where mtv=?"),
+        {result.keys.front()});
+    ASSERT_TRUE(row.ok && !row.rows.Eof());
+    EXPECT_EQ(row.rows.Fields(u"glosa").toString().trimmed(), QString(60, QLatin1Char('G')));
+    EXPECT_EQ(row.rows.Fields(u"numero").toString().trimmed(), QString(40, QLatin1Char('N')));
+    EXPECT_EQ(row.rows.Fields(u"rcodtasa").toString().trimmed(), "12345");
+    EXPECT_EQ(row.rows.Fields(u"serie").toString().left(9), "         ");
+    EXPECT_EQ(row.rows.Fields(u"fechad").toDate(), QDate(1970, 1, 1));
+    EXPECT_EQ(row.rows.Fields(u"sfecha").toDate(), QDate(1970, 1, 1));
+}
+
+// Deleting a voucher takes out of the totals and balances what its lines hold in the books, and settles
+// its documents again: the books are as they were before it was posted.
+TEST_P(PostingBooks, DeletingTakesOutTheLinesItDeletes) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    const QStringList before = withoutCounters(bookRows(books()));
+    // The second voucher charges the settled invoice again, so deleting it must settle it back.
+    Voucher second = sampleVoucher();
+    second.lines = {second.lines[3], second.lines[5]};
+    const PostingResult posted = postVoucher(books(), context, second);
+    ASSERT_TRUE(posted.ok);
+    EXPECT_EQ(valueOf(books(), QStringLiteral("select max(mesc) from zep_vou where cuenta='4212'")), "");
+
+    const PostingResult deleted = deleteVoucher(books(), context, QStringLiteral("06"), posted.number);
+    ASSERT_TRUE(deleted.ok) << qPrintable(deleted.message);
+    EXPECT_EQ(withoutCounters(bookRows(books())), before);
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+}
+
+// Two lines under one key the caller chose: deleting the key takes out both lines' amounts.
+TEST_P(PostingBooks, DeletingAKeyTakesOutEveryLineOfIt) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    const QStringList before = withoutCounters(bookRows(books()));
+    Voucher voucher = sampleVoucher();
+    for (VoucherLine& line : voucher.lines)
+        line.mtv = QStringLiteral("DEMO 05300000");
+    ASSERT_TRUE(postVoucher(books(), context, voucher).ok);
+    EXPECT_EQ(valueOf(books(), QStringLiteral("select count(*) from zep_vou where mtv='DEMO 05300000'")),
+              "9.00");
+    ASSERT_TRUE(deleteKey(books(), context, QStringLiteral("DEMO 05300000")).ok);
+    EXPECT_EQ(withoutCounters(bookRows(books())), before);
+}
+
+// A voucher opened and saved again unchanged (its lines under their keys, the same number) leaves the
+// books exactly as they were.
+TEST_P(PostingBooks, RepostingUnchangedLeavesTheBooksAsTheyWere) {
+    const PostingResult posted = postVoucher(books(), context, sampleVoucher());
+    ASSERT_TRUE(posted.ok);
+    const QStringList before = bookRows(books());
+    Voucher again = sampleVoucher(QStringLiteral("06"), posted.number);
+    for (size_t i = 0; i < again.lines.size(); ++i)
+        again.lines[i].mtv = posted.keys[static_cast<qsizetype>(i)];
+    const PostingResult reposted = repostVoucher(books(), context, again);
+    ASSERT_TRUE(reposted.ok) << qPrintable(reposted.message);
+    EXPECT_EQ(reposted.number, posted.number);
+    EXPECT_EQ(bookRows(books()), before);
+}
+
+// A refusal at any step of a posting, a deletion or a reposting (the n-th statement, the begin or the
+// commit) rolls the whole voucher back and answers the database's words.
+TEST_P(PostingBooks, ARefusalAtAnyStepLeavesTheBooksAsTheyWere) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    using Action = std::function<PostingResult(sql::Connection&, PostingContext&)>;
+    const std::pair<const char*, Action> actions[] = {
+        {"post", [](sql::Connection& c, PostingContext& p) { return postVoucher(c, p, sampleVoucher()); }},
+        {"delete", [](sql::Connection& c, PostingContext& p) { return deleteVoucher(c, p, "06", 1); }},
+        {"repost",
+         [](sql::Connection& c, PostingContext& p) { return repostVoucher(c, p, sampleVoucher("06", 1)); }},
+        {"rate", [](sql::Connection& c, PostingContext& p) {
+             return TCCVMES(c, p, "06", dec("3.8"), QDate(2024, 5, 14));
+         }}};
+    for (const auto& [name, action] : actions) {
+        // Step n refused, for every n in turn, until the action has fewer steps than n and goes through.
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(QStringLiteral("%1, step %2").arg(QLatin1String(name)).arg(n).toStdString());
+            const QStringList before = bookRows(books());
+            FailingConnection failing(shared(), n);
+            PostingContext attempt = context;
+            const PostingResult result = action(failing, attempt);
+            if (failing.steps() < n) {
+                EXPECT_TRUE(result.ok) << qPrintable(result.message);
+                EXPECT_GT(n, 3);
+                break;
+            }
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message, "Lost connection to server during query");
+            EXPECT_EQ(result.error.nativeCode, "2013");
+            EXPECT_TRUE(result.keys.isEmpty());
+            EXPECT_EQ(attempt.lastKey, context.lastKey);
+            EXPECT_EQ(bookRows(books()), before);
+        }
+        EXPECT_EQ(bookMismatches(books()), QStringList());
+    }
+}
+
+// The origin's voucher counter and the user's key counter refuse to pass their widths: nothing of the
+// voucher is posted, and the user is told why.
+TEST_P(PostingBooks, CountersAtTheirLimitRefuseTheVoucher) {
+    struct Case {
+        const char* name;
+        const char* counter; // zep_to's numero05 of the origin, or nullptr for no row
+        QString lastKey;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"voucher counter full", "99999", " ",
+         "El origen 06 ya usó todos los números de voucher del mes 05."},
+        {"key counter full after one line", "7", "DEMO 05999998",
+         "El usuario DEMO ya usó todas las claves de voucher del mes 05."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tandoril::testing::runOnBooks(books(), QStringLiteral("delete from zep_to")));
+        ASSERT_TRUE(tandoril::testing::runOnBooks(
+            books(), QStringLiteral("insert into zep_to (tov,numero05) values ('06',?)"),
+            {QString::fromLatin1(c.counter)}));
+        const QStringList before = bookRows(books());
+        context.lastKey = c.lastKey;
+        const PostingResult result = postVoucher(books(), context, sampleVoucher());
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(bookRows(books()), before);
+    }
+    // One key left: a voucher of one line takes it.
+    context.lastKey = QStringLiteral("DEMO 05999998");
+    Voucher one = sampleVoucher();
+    one.lines.resize(1);
+    ASSERT_TRUE(tandoril::testing::runOnBooks(books(), QStringLiteral("update zep_to set numero05=7")));
+    const PostingResult result = postVoucher(books(), context, one);
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    EXPECT_EQ(result.number, 8);
+    EXPECT_EQ(result.keys, QStringList{"DEMO 05999999"});
+}
+
+// Two connections posting to the same origin at once, as the same user: no voucher number and no line key
+// is handed out twice, and the totals stay in step.
+TEST_P(PostingBooks, TwoConnectionsNeverShareANumberOrAKey) {
+    const sql::ConnectionOptions options =
+        GetParam() == Kind::MySql
+            ? tandoril::testing::fixtureOptions(QStringLiteral("tandoril_post"))
+            : sql::ConnectionOptions{
+                  Kind::File,
+                  {},
+                  valueOf(books(), "select file from pragma_database_list where name='main'").remove(u'\''),
+                  {},
+                  {}};
+    constexpr int kVouchers = 12;
+    std::vector<PostingResult> results[2];
+    QString failures[2];
+    const auto poster = [&](int who) {
+        const sql::OpenResult opened = sql::open(options);
+        if (!opened.connection) {
+            failures[who] = opened.error.report();
+            return;
+        }
+        PostingContext mine = sampleContext();
+        Voucher voucher = sampleVoucher();
+        voucher.lines.resize(4);
+        for (int i = 0; i < kVouchers; ++i)
+            results[who].push_back(postVoucher(*opened.connection, mine, voucher));
+    };
+    std::thread first(poster, 0), second(poster, 1);
+    first.join();
+    second.join();
+    std::set<int> numbers;
+    std::set<QString> keys;
+    for (int who = 0; who < 2; ++who) {
+        ASSERT_TRUE(failures[who].isEmpty()) << qPrintable(failures[who]);
+        for (const PostingResult& result : results[who]) {
+            ASSERT_TRUE(result.ok) << qPrintable(result.message);
+            EXPECT_TRUE(numbers.insert(result.number).second) << result.number;
+            for (const QString& key : result.keys)
+                EXPECT_TRUE(keys.insert(key).second) << qPrintable(key);
+        }
+    }
+    EXPECT_EQ(numbers.size(), size_t{2 * kVouchers});
+    EXPECT_EQ(*numbers.rbegin(), 2 * kVouchers);
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+}
+
+// The rate of a day's lines of the origin is rewritten, each line taken out of the totals at its old rate
+// and put back at the new one; other days, other origins and exchange-difference lines keep theirs.
+TEST_P(PostingBooks, RewritingTheRateOfADayKeepsTheTotalsInStep) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    Voucher otherDay = sampleVoucher();
+    otherDay.fecha = QDate(2024, 5, 15);
+    ASSERT_TRUE(postVoucher(books(), context, otherDay).ok);
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher(QStringLiteral("07"))).ok);
+
+    const PostingResult result =
+        TCCVMES(books(), context, QStringLiteral("06"), dec("3.80004"), QDate(2024, 5, 14));
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+    const auto rates = [&](const char* where, const QVariantList& params) {
+        const QString condition = QStringLiteral(" from zep_vou where ") + QLatin1String(where);
+        return valueOf(books(), QStringLiteral("select count(distinct tc)") + condition, params) + u' ' +
+               valueOf(books(), QStringLiteral("select max(tc)") + condition, params);
+    };
+    EXPECT_EQ(rates("t='06' and fecha=? and tc<>0", {QDate(2024, 5, 14)}), "1.00 3.80");
+    EXPECT_EQ(rates("t='06' and fecha=? and tc<>0", {QDate(2024, 5, 15)}), "1.00 3.7550000");
+    EXPECT_EQ(rates("t='07' and tc<>0", {}), "1.00 3.7550000");
+    EXPECT_EQ(valueOf(books(), "select count(*) from zep_vou where tc=0"), "3.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PostingBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         tandoril::testing::kindName);
+
+// Posting on the open company takes the user, the month and the key counter from the session and leaves
+// the last key in ZEP_MTV and WWWMTV; a refused line of a file company is kept in the NoPaso log, with the
+// books untouched.
+TEST_P(PostingBooks, TheOpenCompanyPostsWithTheSessionsKeysAndLogsARefusedLine) {
+    tandoril::testing::AppStateScope scope;
+    QTemporaryDir work;
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    const QString logPath = work.filePath(QStringLiteral("nopaso"));
+    ws.createTable(logPath, {{QStringLiteral("tabla"), xbase::FieldType::Character, 30, 0},
+                             {QStringLiteral("dato"), xbase::FieldType::Character, 250, 0}});
+    xbase::WorkArea& log = ws.use(logPath, QStringLiteral("nopaso"));
+    AppState& state = appState();
+    state.W_USER = QStringLiteral("DEMO ");
+    state.W_MMES = QStringLiteral("05");
+    state.ZEP_MTV = QStringLiteral("DEMO 05200417");
+    tandoril::testing::useCompany(shared());
+
+    const PostingResult posted = IV(sampleVoucher());
+    ASSERT_TRUE(posted.ok) << qPrintable(posted.message);
+    EXPECT_EQ(posted.keys.front(), "DEMO 05200418");
+    EXPECT_EQ(state.ZEP_MTV, "DEMO 05200426");
+    EXPECT_EQ(state.WWWMTV, "DEMO 05200426");
+
+    const QStringList before = bookRows(books());
+    auto refusing = std::make_shared<FailingConnection>(shared(), 0);
+    refusing->failOn(QStringLiteral("insert into zep_vou"));
+    tandoril::testing::useCompany(refusing);
+    const PostingResult refused = IV(sampleVoucher());
+    tandoril::testing::useCompany(nullptr);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.message, "Lost connection to server during query");
+    EXPECT_EQ(bookRows(books()), before);
+    EXPECT_EQ(state.ZEP_MTV, "DEMO 05200426");
+    log.goTop();
+    if (GetParam() == Kind::MySql) {
+        EXPECT_TRUE(log.eof()); // a MySQL company is told, not logged
+    } else {
+        ASSERT_FALSE(log.eof());
+        EXPECT_EQ(log.text("tabla").trimmed(), "voucher");
+        // The values in column order: user, date and time written, currency, origin, key, number, account.
+        const QString dato = log.text("dato");
+        EXPECT_TRUE(dato.startsWith(QLatin1String("'DEMO ','"))) << qPrintable(dato);
+        EXPECT_TRUE(dato.contains(QLatin1String(",'S','06','DEMO 05200427',2,'6011',100,")))
+            << qPrintable(dato);
+    }
+    ws.close(u"nopaso");
+}
