@@ -1,0 +1,260 @@
+// The petty-cash entry's saving and deletion: whole vouchers through the posting functions, guarded to
+// petty-cash vouchers of an open month, the book filled again afterwards.
+
+#include "posting/p_cajae.h"
+#include "posting/p_cajae_window.h"
+
+#include "appstate/appstate.h"
+#include "data/csql.h"
+#include "platform/gui/entrydialog.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/gui/waitmsg.h"
+#include "platform/shell/clock.h"
+#include "platform/xbase/workarea.h"
+
+namespace tandoril::posting {
+
+namespace {
+
+const QString kAttention = QStringLiteral("Atención");
+
+PostingContext postingContext(const PettyCashSession& session) {
+    const AppState& state = appState();
+    PostingContext context;
+    context.user = state.W_USER;
+    context.month = session.month;
+    context.splitKey = state.NMTV;
+    context.lastKey = state.ZEP_MTV;
+    context.logFolder = state.TMPRUTA;
+    return context;
+}
+
+// The refusal of the grid's current row, or empty when the entry may change or delete it.
+QString rowRefusal(const gui::GridView& grid, const PettyCashSession& session) {
+    const xbase::WorkArea* row = grid.area();
+    if (row == nullptr || row->eof())
+        return QStringLiteral("No hay un voucher elegido.");
+    return entryRefusal(row->text("t"), int(row->number("vou").toLongLong()), row->number("debe"),
+                        session.settings.origin, session.monthClosed);
+}
+
+bool finish(gui::GridView& grid, PettyCashSession& session, PostingContext& context,
+            const PostingResult& result) {
+    appState().ZEP_MTV = context.lastKey;
+    if (!result.ok) {
+        gui::MsgInfo(result.message.isEmpty() ? result.error.report() : result.message, kAttention);
+        return false;
+    }
+    if (auto* window = qobject_cast<gui::ReportWindow*>(grid.window()))
+        FCAJA(*window, session.account);
+    return true;
+}
+
+QString amountText(const Decimal& amount) {
+    return amount.toString(2);
+}
+
+Decimal amountOf(const gui::FilterValues& values, const QString& id) {
+    return Decimal::fromString(values.text(id).remove(u',').trimmed());
+}
+
+EntryAccounts entryAccounts(const PettyCashSession& session) {
+    const AppState& state = appState();
+    return {session.account, state.VALIVAC, state.VALIH, session.settings.deductionAccount, state.CTABOLC};
+}
+
+// The controls of "cajadet" by their dialog ids, filled from the entry.
+gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry) {
+    using gui::FilterField;
+    using gui::FilterKind;
+    gui::EntryDialogDefinition dialog;
+    dialog.id = QStringLiteral("cajadet");
+    dialog.title = QStringLiteral("CAJA CHICA");
+    dialog.style = output::windowStyle();
+    dialog.acceptId = QStringLiteral("111");
+    const auto text = [](const char* id, const char* label, const QString& value, int width) {
+        return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Text,
+                           value.trimmed())
+            .withPicture(QString(), width);
+    };
+    dialog.fields = {
+        FilterField(QStringLiteral("166"), QString(), FilterKind::Options, int(entry.kind),
+                    {QStringLiteral("Fac/Ticket"), QStringLiteral("Rec. x Honorario"),
+                     QStringLiteral("Otros Recibos")}),
+        FilterField(QStringLiteral("188"), QStringLiteral("Fecha Rendicion:"), FilterKind::Date, entry.fecha),
+        text("189", "Doc.:", entry.doc, 2),
+        text("181", "Número:", entry.numero, 20),
+        FilterField(QStringLiteral("187"), QStringLiteral("Fecha del Doc.:"), FilterKind::Date, entry.fechad),
+        text("174", "Código :", entry.rut, 15),
+        text("194", "Glosa :", entry.glosa, 60).withMinimumWidth(400),
+    };
+    const char* amounts[] = {"179", "178", "180"};
+    const char* accounts[] = {"184", "185", "191"};
+    const char* units[] = {"167", "168", "169"};
+    for (int i = 0; i < 3; ++i) {
+        const ExpenseLine& line = entry.expenses[size_t(i)];
+        dialog.fields.push_back(text(amounts[i], QStringLiteral("Monto %1:").arg(i + 1).toUtf8().constData(),
+                                     amountText(line.amount), 17));
+        dialog.fields.push_back(text(accounts[i], "CONCEPTO", line.cuenta, 10));
+        dialog.fields.push_back(text(units[i], "U.Negocio(cc)", line.cc, 10));
+    }
+    dialog.fields.push_back(text("198", "B.I.A.G.E.", amountText(entry.afecto), 17));
+    dialog.fields.push_back(text("190", "IGV", amountText(entry.igv), 17));
+    dialog.fields.push_back(text("165", "Ad.no Grav.", amountText(entry.monto4), 17));
+    return dialog;
+}
+
+// The entry as the dialog answered it. The base and tax are worked out again from the expenses when these
+// changed; otherwise they stay as typed.
+PettyCashEntry answeredEntry(const PettyCashEntry& shown, const gui::FilterValues& values,
+                             const PettyCashSettings& settings) {
+    PettyCashEntry entry = shown;
+    entry.kind = DocumentKind(std::clamp(values.number(QStringLiteral("166")), 1, 3));
+    entry.fecha = values.date(QStringLiteral("188"));
+    entry.doc = values.text(QStringLiteral("189"));
+    entry.numero = values.text(QStringLiteral("181"));
+    entry.fechad = values.date(QStringLiteral("187"));
+    entry.rut = values.text(QStringLiteral("174"));
+    entry.glosa = values.text(QStringLiteral("194"));
+    const char* amounts[] = {"179", "178", "180"};
+    const char* accounts[] = {"184", "185", "191"};
+    const char* units[] = {"167", "168", "169"};
+    bool amountsChanged = entry.kind != shown.kind;
+    for (int i = 0; i < 3; ++i) {
+        ExpenseLine& line = entry.expenses[size_t(i)];
+        line.amount = amountOf(values, QString::fromLatin1(amounts[i]));
+        amountsChanged = amountsChanged || line.amount != shown.expenses[size_t(i)].amount;
+        // An account or unit only where there is an amount.
+        line.cuenta = line.amount.isZero() ? QString() : values.text(QString::fromLatin1(accounts[i]));
+        line.cc = line.amount.isZero() ? QString() : values.text(QString::fromLatin1(units[i]));
+    }
+    entry.afecto = amountOf(values, QStringLiteral("198"));
+    entry.igv = amountOf(values, QStringLiteral("190"));
+    entry.monto4 = amountOf(values, QStringLiteral("165"));
+    if (amountsChanged)
+        AFECTO2(entry, settings);
+    // Texts compare as the books keep them: without trailing blanks.
+    return entry;
+}
+
+bool sameEntry(PettyCashEntry a, PettyCashEntry b) {
+    for (PettyCashEntry* e : {&a, &b}) {
+        for (QString* t : {&e->doc, &e->numero, &e->rut, &e->glosa, &e->fe, &e->tbien})
+            *t = t->trimmed();
+        for (ExpenseLine& line : e->expenses)
+            for (QString* t : {&line.cuenta, &line.cc, &line.pre})
+                *t = t->trimmed();
+    }
+    return a == b;
+}
+
+} // namespace
+
+bool CAJADET(gui::GridView& grid, const QString& mode) {
+    PettyCashSession* session = pettyCashSession(&grid);
+    if (session == nullptr)
+        return false;
+    if (session->monthClosed) {
+        gui::MsgInfo(QStringLiteral("El mes de trabajo está cerrado: no se puede grabar."), kAttention);
+        return false;
+    }
+    const bool change = mode.trimmed() == QLatin1String("C");
+    PettyCashEntry loaded;
+    int number = 0;
+    if (change) {
+        const QString refusal = rowRefusal(grid, *session);
+        if (!refusal.isEmpty()) {
+            gui::MsgInfo(refusal, kAttention);
+            return false;
+        }
+        number = int(grid.area()->number("vou").toLongLong());
+        const sql::RecordSet* lines =
+            data::companyQuery()(pettyCashVoucherQuery(session->month, grid.area()->text("t"), number));
+        if (lines == nullptr)
+            return false;
+        loaded = pettyCashEntryFromLines(*lines, entryAccounts(*session));
+        appState().ODBF = sql::RecordSet();
+    } else {
+        loaded.fecha = loaded.fechad = shell::today();
+        loaded.rate = session->dayRate;
+    }
+    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(entryDialog(loaded), grid.window());
+    if (!answer)
+        return false;
+    const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings);
+    const QDate date = entry.fecha;
+    if (!date.isValid() || date.month() != session->month.toInt() ||
+        QString::number(date.year()) != session->settings.year.trimmed()) {
+        gui::MsgInfo(QStringLiteral("La fecha de rendición debe caer en el mes y el año de trabajo."),
+                     kAttention);
+        return false;
+    }
+    if (change && sameEntry(entry, loaded))
+        return true; // nothing changed: the books stay exactly as they were
+    return saveEntry(grid, entry, number);
+}
+
+bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number) {
+    PettyCashSession* session = pettyCashSession(&grid);
+    if (session == nullptr)
+        return false;
+    if (session->monthClosed) {
+        gui::MsgInfo(QStringLiteral("El mes de trabajo está cerrado: no se puede grabar."), kAttention);
+        return false;
+    }
+    if (number != 0) {
+        const QString refusal = rowRefusal(grid, *session);
+        if (!refusal.isEmpty()) {
+            gui::MsgInfo(refusal, kAttention);
+            return false;
+        }
+    }
+    PettyCashEntry posted = entry;
+    if (number == 0)
+        posted.rate = session->dayRate; // a new voucher at the day's rate
+    const AppState& state = appState();
+    const EntryAccounts accounts{session->account, state.VALIVAC, state.VALIH,
+                                 session->settings.deductionAccount, state.CTABOLC};
+    const BuiltVoucher built = pettyCashVoucher(posted, accounts, session->settings.origin, number);
+    if (!built.voucher) {
+        gui::MsgInfo(built.refusal, kAttention);
+        return false;
+    }
+    const std::shared_ptr<sql::Connection> connection = data::companyConnection();
+    if (connection == nullptr)
+        return false;
+    const gui::WaitCursor wait;
+    PostingContext context = postingContext(*session);
+    const PostingResult result = number == 0 ? postVoucher(*connection, context, *built.voucher)
+                                             : repostVoucher(*connection, context, *built.voucher);
+    return finish(grid, *session, context, result);
+}
+
+bool CAJABORRA(gui::GridView& grid, bool ask) {
+    PettyCashSession* session = pettyCashSession(&grid);
+    if (session == nullptr)
+        return false;
+    const QString refusal = rowRefusal(grid, *session);
+    if (!refusal.isEmpty()) {
+        gui::MsgInfo(refusal, kAttention);
+        return false;
+    }
+    const xbase::WorkArea* row = grid.area();
+    if (ask && !gui::MsgYesNo(
+                   QStringLiteral("Atención:\n¿ Está seguro de querer borrar esta documento ?\n\n%1 %2 %3")
+                       .arg(row->text("glosa").trimmed(), row->text("doc"), row->text("numero")),
+                   QStringLiteral("  ")))
+        return false;
+    const std::shared_ptr<sql::Connection> connection = data::companyConnection();
+    if (connection == nullptr)
+        return false;
+    const gui::WaitCursor wait;
+    PostingContext context = postingContext(*session);
+    const PostingResult result =
+        deleteVoucher(*connection, context, row->text("t"), int(row->number("vou").toLongLong()));
+    return finish(grid, *session, context, result);
+}
+
+} // namespace tandoril::posting

@@ -1,0 +1,267 @@
+// The petty-cash entry on real books, MariaDB and a file company: a new voucher lands whole at the day's
+// rate with its totals, the book shows it at once; the voucher deleted leaves the books as they were;
+// vouchers of another origin, a closed month and an unbalanced voucher change nothing and say why.
+
+#include "posting/cajabooks.h"
+#include "posting/p_cajae.h"
+
+#include "appstate/appstate.h"
+#include "data/llenax.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/shell/clock.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
+#include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
+#include "support/windowinstallation.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using namespace tandoril::posting;
+using gui::ReportWindow;
+using sql::Kind;
+using tandoril::testing::waitFor;
+using text::Decimal;
+
+namespace {
+
+Decimal dec(const char* text) {
+    return Decimal::fromString(QString::fromLatin1(text));
+}
+
+// Every voucher line and the month's totals of the accounts it moves, as text: the books to compare.
+QStringList booksAsText(sql::Connection& books) {
+    QStringList rows;
+    for (const char* query :
+         {"SELECT mtv, t, vou, cuenta, debe, haber, tc, moneda FROM zep_vou ORDER BY mtv",
+          "SELECT cuenta, debe02, haber02, debed02, haberd02 FROM zep_plan ORDER BY cuenta",
+          "SELECT tov, numero02 FROM zep_to ORDER BY tov"}) {
+        const sql::Result result = books.execute(QString::fromLatin1(query));
+        EXPECT_TRUE(result.ok) << qPrintable(result.error.report());
+        rows << sql::describe(result.rows).split(u'\n');
+    }
+    return rows;
+}
+
+} // namespace
+
+class CashEntryBooks : public ::testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        QString failure;
+        const auto write = [&](sql::Connection& c) {
+            if (!tandoril::testing::writeCashBooks(c, &failure))
+                return false;
+            for (const char* cuenta : {"6361", "63", "40111", "40"})
+                if (!c.execute(QStringLiteral(
+                                   "INSERT INTO zep_plan (cuenta, nombre, bd, cta, sd) VALUES (?, ?, '3', "
+                                   "'N', 'N')"),
+                               {QString::fromLatin1(cuenta), QStringLiteral("CUENTA ") + cuenta})
+                         .ok)
+                    return false;
+            // Month totals of 0 rather than NULL, as the books keep them.
+            return c.execute(QStringLiteral("UPDATE zep_plan SET debe02=0, haber02=0, debed02=0, haberd02=0"))
+                .ok;
+        };
+        books =
+            GetParam() == Kind::MySql
+                ? tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_cajae_entry"), write, &failure)
+                : tandoril::testing::freshFileBooks(dir, QStringLiteral("CAJA.mdb"), write, &failure);
+        ASSERT_TRUE(books) << qPrintable(failure);
+        tandoril::testing::useCompany(books);
+        AppState& state = appState();
+        state.W_MMES = QStringLiteral("02");
+        state.NOMCIA4 = QStringLiteral("2024");
+        state.W_USER = QStringLiteral("ADMIN");
+        state.ZEP_MTV = QStringLiteral("ADMIN02200000");
+        state.VALIVAC = QStringLiteral("40111");
+        state.WX_TC = dec("3.712");
+        shell::setClock(QDateTime(QDate(2024, 2, 20), QTime(10, 0)));
+        ASSERT_TRUE(installation.prepare(dir, QStringLiteral("gfcaj")));
+        ASSERT_TRUE(data::LLENAXPLAN());
+    }
+    void TearDown() override {
+        installation.release();
+        shell::setClock(QDateTime());
+        tandoril::testing::useCompany(nullptr);
+    }
+
+    ReportWindow* processed() {
+        ReportWindow* window = P_CAJAE();
+        if (window == nullptr)
+            return nullptr;
+        const auto refilled = tandoril::testing::gridRefilled(window->grid());
+        window->procesar()->click();
+        EXPECT_TRUE(waitFor("PROCESAR to refill the grid", refilled));
+        return window;
+    }
+
+    // The grid's row of the voucher `vou`, or -1.
+    static int rowOf(const gui::GridView& grid, const QString& vou) {
+        for (int row = 0; row < grid.model().rowCount(); ++row)
+            if (tandoril::testing::gridRow(grid, row).last() == vou)
+                return row;
+        return -1;
+    }
+
+    static PettyCashEntry invoice() {
+        PettyCashEntry entry;
+        entry.fecha = entry.fechad = QDate(2024, 2, 15);
+        entry.doc = QStringLiteral("01");
+        entry.numero = QStringLiteral("F001-77");
+        entry.glosa = QStringLiteral("UTILES DE OFICINA");
+        entry.expenses[0] = {QStringLiteral("6361"), {}, {}, dec("100")};
+        AFECTO2(entry, PettyCashSettings{{}, {}, {}, {}, {}, {}, {}, {}, dec("0.18"), {}});
+        return entry;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<sql::Connection> books;
+    tandoril::testing::WindowInstallation installation;
+    tandoril::testing::AppStateScope appStateScope;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+};
+
+TEST_P(CashEntryBooks, NewVoucherAtTheDaysRateThenDeletedLeavesTheBooksAsTheyWere) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    const QStringList before = booksAsText(*books);
+
+    ASSERT_TRUE(saveEntry(window->grid(), invoice(), 0)) << qPrintable(boxes.shown.value(0).text);
+    const sql::Result lines = books->execute(QStringLiteral(
+        "SELECT cuenta, debe, haber, tc, vou FROM zep_vou WHERE t='06' AND glosa='UTILES DE OFICINA' "
+        "ORDER BY cuenta"));
+    ASSERT_TRUE(lines.ok);
+    ASSERT_EQ(lines.rows.rowCount(), 3) << qPrintable(sql::describe(lines.rows));
+    EXPECT_EQ(lines.rows.value(0, 4).toDecimal(), Decimal(7)); // the number after the origin's counter
+    for (qsizetype row = 0; row < lines.rows.rowCount(); ++row)
+        EXPECT_EQ(lines.rows.value(row, 3).toDecimal(), dec("3.712")); // the day's rate, not 1
+    // The cash account's month totals: 118.00 out, 31.79 in dollars (118 / 3.712).
+    const sql::Result cash =
+        books->execute(QStringLiteral("SELECT haber02, haberd02 FROM zep_plan WHERE cuenta='1011'"));
+    ASSERT_TRUE(cash.ok);
+    EXPECT_EQ(cash.rows.value(0, 0).toDecimal(), dec("118"));
+    EXPECT_EQ(cash.rows.value(0, 1).toDecimal(), dec("31.79"));
+
+    // The book shows the new voucher at once; deleting it puts the books back as they were, counter apart.
+    gui::GridView& grid = window->grid();
+    const int row = rowOf(grid, QStringLiteral("7"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(tandoril::testing::gridRow(grid, row).mid(1, 4),
+              (QStringList{"UTILES DE OFICINA", "0.00", "118.00", "382.00"}));
+    grid.setCurrentRow(row);
+    boxes.answers = {1}; // "Sí" to the question
+    QTest::keyClick(&grid.table(), Qt::Key_Delete);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("UTILES DE OFICINA")));
+    boxes.shown.clear();
+    const QStringList after = booksAsText(*books);
+    // Every line and month total as before; only the origin's counter keeps the number it handed out.
+    const auto withoutCounter = [](QStringList rows) {
+        rows.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("'06'")); });
+        return rows;
+    };
+    EXPECT_EQ(withoutCounter(after), withoutCounter(before));
+    EXPECT_EQ(rowOf(grid, QStringLiteral("7")), -1);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
+}
+
+TEST_P(CashEntryBooks, RefusedChangesLeaveTheBooksAsTheyWere) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    const QStringList before = booksAsText(*books);
+
+    // An unbalanced invoice: a non-taxed part without its debit.
+    PettyCashEntry unbalanced = invoice();
+    unbalanced.monto4 = dec("5");
+    EXPECT_FALSE(saveEntry(grid, unbalanced, 0));
+    // The opening row and an income row are not petty-cash expenses.
+    grid.setCurrentRow(0);
+    EXPECT_FALSE(CAJABORRA(grid, false));
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("2")));
+    EXPECT_FALSE(saveEntry(grid, invoice(), 2));
+    ASSERT_EQ(boxes.shown.size(), 3);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("no cuadra")));
+    EXPECT_EQ(booksAsText(*books), before);
+
+    // A voucher of another origin in the book, and a closed month.
+    ASSERT_TRUE(books->execute(QStringLiteral("UPDATE zep_vou SET t='01' WHERE mtv='CJ1'")).ok);
+    window->procesar()->click();
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("3")));
+    EXPECT_FALSE(CAJABORRA(grid, false));
+    ASSERT_EQ(boxes.shown.size(), 4);
+    EXPECT_TRUE(boxes.shown[3].text.contains(QStringLiteral("no es de caja chica")));
+    ASSERT_TRUE(books->execute(QStringLiteral("UPDATE zep_vou SET t='06' WHERE mtv='CJ1'")).ok);
+
+    appState().FLAGMES = QStringLiteral("S");
+    ReportWindow* closed = processed();
+    ASSERT_NE(closed, nullptr);
+    closed->grid().setCurrentRow(rowOf(closed->grid(), QStringLiteral("3")));
+    EXPECT_FALSE(CAJABORRA(closed->grid(), false));
+    EXPECT_FALSE(saveEntry(closed->grid(), invoice(), 0));
+    ASSERT_EQ(boxes.shown.size(), 6);
+    EXPECT_TRUE(boxes.shown[5].text.contains(QStringLiteral("cerrado")));
+    EXPECT_EQ(booksAsText(*books), before);
+}
+
+// The dialog on a posted voucher: "Grabar" without a change leaves the books exactly as they were; a new
+// amount posts the voucher again under its number with the tax worked out anew.
+TEST_P(CashEntryBooks, DialogSavesUnchangedAsItWasAndAChangeUnderTheSameNumber) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    ASSERT_TRUE(saveEntry(grid, invoice(), 0));
+    const QStringList posted = booksAsText(*books);
+
+    const auto grabar = [](std::function<void(QDialog&)> edit) {
+        tandoril::testing::whenModal([edit = std::move(edit)](QWidget* modal) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (dialog == nullptr)
+                return;
+            EXPECT_EQ(dialog->objectName(), QStringLiteral("cajadet"));
+            edit(*dialog);
+            if (auto* save = dialog->findChild<QPushButton*>(QStringLiteral("111")))
+                save->click();
+        });
+    };
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("7")));
+    grabar([](QDialog& dialog) {
+        auto* amount = dialog.findChild<QLineEdit*>(QStringLiteral("179"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(amount->text(), QStringLiteral("100.00"));
+    });
+    EXPECT_TRUE(CAJADET(grid, QStringLiteral("C")));
+    EXPECT_EQ(booksAsText(*books), posted);
+
+    grid.setCurrentRow(rowOf(grid, QStringLiteral("7")));
+    grabar([](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("179"))->setText(QStringLiteral("200"));
+    });
+    EXPECT_TRUE(CAJADET(grid, QStringLiteral("C")));
+    const sql::Result lines = books->execute(QStringLiteral(
+        "SELECT cuenta, debe, haber, vou FROM zep_vou WHERE t='06' AND vou=7 ORDER BY cuenta"));
+    ASSERT_TRUE(lines.ok);
+    EXPECT_EQ(
+        sql::describe(lines.rows),
+        QStringLiteral("cuenta | debe | haber | vou\n'1011      ' | 0 | 236 | 7\n'40111     ' | 36 | 0 | 7\n"
+                       "'6361      ' | 200 | 0 | 7\n"));
+    const sql::Result cash =
+        books->execute(QStringLiteral("SELECT haber02 FROM zep_plan WHERE cuenta='1011'"));
+    ASSERT_TRUE(cash.ok);
+    EXPECT_EQ(cash.rows.value(0, 0).toDecimal(), dec("236"));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),
+                         tandoril::testing::kindName);
