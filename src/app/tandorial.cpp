@@ -85,6 +85,8 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     const RunEnd runEnd;
     const QString installationFolder = QDir::currentPath();
     installSettings() = InstallSettings::load(installationFolder);
+    for (const QString& problem : installSettings().problems)
+        gui::MsgAlert(problem, QStringLiteral("Tandoril"));
 
     AppState& state = appState();
     state.setStartDefaults(shell::today(), arguments.value(0), arguments.value(1));

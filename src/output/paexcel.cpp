@@ -15,6 +15,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace tandoril::output {
 
 namespace {
@@ -61,12 +63,27 @@ bool fillLineTable(gui::GridView& grid, xbase::Workspace& workspace, const QStri
     }
 }
 
+// A text as a CSV cell: one that holds the separator, a quote or a line break goes between quotes, its
+// quotes doubled ("a;b" -> "\"a;b\""); one a spreadsheet would take as a formula ("=1+2", "+51 1",
+// "-x", "@SUM(A1)") gets an apostrophe in front and quotes around it, so it opens as the text it is.
+QString csvText(const QString& text) {
+    static const QString formulaStart = QStringLiteral("=+-@");
+    const bool formula = !text.isEmpty() && formulaStart.contains(text.front());
+    const bool special = std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c == u';' || c == u'"' || c == u'\n' || c == u'\r'; });
+    if (!formula && !special)
+        return text;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return QLatin1Char('"') + (formula ? QStringLiteral("'") : QString()) + quoted + QLatin1Char('"');
+}
+
 } // namespace
 
 QString csvHeading(const gui::GridView& grid) {
     QString line;
     for (const gui::GridColumn& column : grid.model().columns())
-        line += heading(column) + QLatin1Char(';');
+        line += csvText(heading(column)) + QLatin1Char(';');
     return line;
 }
 
@@ -80,6 +97,8 @@ QString csvRow(const gui::GridView& grid) {
         const auto* number = std::get_if<text::Decimal>(&value);
         if (number != nullptr && !spec) // a computed number: its own places, at least ten wide
             line += number->toString().rightJustified(10, QLatin1Char(' '));
+        else if (const auto* text = std::get_if<QString>(&value))
+            line += csvText(*text);
         else // no picture: numbers in their field's width, dates dd/mm/yyyy, logicals S or N, text as stored
             line += text::formatValue(
                 value, {}, spec ? text::FieldShape{spec->width, spec->decimals} : text::FieldShape{});

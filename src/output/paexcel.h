@@ -26,7 +26,9 @@ std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 
 // The lines of the CSV form of the grid: the headings, then one line per row, each value followed by ";".
 // The values through the grid's formatter without the grid's pictures: numbers as the table engine writes
-// them (the field's width), dates dd/mm/yyyy, logicals "S" or "N", text as it is stored.
+// them (the field's width), dates dd/mm/yyyy, logicals "S" or "N", text as it is stored. A text (a heading
+// too) that holds ";", a quote or a line break is quoted, its quotes doubled; one that starts with "=",
+// "+", "-" or "@" is quoted with an apostrophe in front, so that a spreadsheet takes it as text.
 QString csvHeading(const gui::GridView& grid);
 QString csvRow(const gui::GridView& grid); // the table's current row
 

@@ -244,6 +244,7 @@ bool SELEEMP(const SeleempOptions& options) {
     CompanyPlan plan = planCompany(row, baseFolder);
     if (!plan.error.isEmpty())
         return fail(plan.error);
+    plan.connection.timeoutSeconds = installSettings().requestTimeoutSeconds;
 
     if (plan.W_ACCESS2 && !QFileInfo::exists(plan.connection.database) &&
         !offerMissingFile(plan.connection.database))

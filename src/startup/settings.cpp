@@ -1,9 +1,40 @@
 #include "startup/settings.h"
 
+#include "platform/net/httpget.h"
+
 #include <QDir>
 #include <QSettings>
+#include <algorithm>
 
 namespace tandoril {
+
+namespace {
+
+// The request time-out, in whole seconds from 1 to net::kMaxTimeoutSeconds. A value out of that range is
+// brought into it and one that is no number is left at the default, each with a message that says so.
+void readTimeout(const QSettings& ini, InstallSettings& s) {
+    const QString key = QStringLiteral("services/timeout");
+    if (!ini.contains(key))
+        return;
+    const QString written = ini.value(key).toString().trimmed();
+    bool ok = false;
+    const qlonglong seconds = written.toLongLong(&ok);
+    const QString where = QStringLiteral("El tiempo de espera \"timeout\" de [services] en %1 vale \"%2\"")
+                              .arg(QString::fromLatin1(InstallSettings::kFileName), written);
+    if (!ok) {
+        s.problems << where + QStringLiteral(", que no es un número de segundos; se usan %1 segundos.")
+                                  .arg(s.requestTimeoutSeconds);
+        return;
+    }
+    const qlonglong kept = std::clamp<qlonglong>(seconds, 1, net::kMaxTimeoutSeconds);
+    if (kept != seconds)
+        s.problems << where + QStringLiteral("; debe ir de 1 a %1 segundos y se usan %2.")
+                                  .arg(net::kMaxTimeoutSeconds)
+                                  .arg(kept);
+    s.requestTimeoutSeconds = static_cast<int>(kept);
+}
+
+} // namespace
 
 InstallSettings InstallSettings::load(const QString& installationFolder) {
     InstallSettings s;
@@ -22,10 +53,7 @@ InstallSettings InstallSettings::load(const QString& installationFolder) {
     s.webSite = text("services/web_site", s.webSite);
     s.einvoiceHost = text("services/einvoice_host", s.einvoiceHost);
     s.salesTaxpayer = text("services/sales_taxpayer", s.salesTaxpayer);
-    bool ok = false;
-    const int timeout = ini.value(QStringLiteral("services/timeout"), s.requestTimeoutSeconds).toInt(&ok);
-    if (ok && timeout > 0)
-        s.requestTimeoutSeconds = timeout;
+    readTimeout(ini, s);
     s.trustedCertificate = text("services/trusted_certificate", s.trustedCertificate);
     s.adminPasswordHash = text("security/admin_password_hash", s.adminPasswordHash);
     s.baseFolder = text("folders/base", s.baseFolder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tandoril {
 
@@ -15,12 +16,15 @@ struct InstallSettings {
     QString webSite;        // the site of the bar button and the status bar
     QString einvoiceHost;   // the e-invoicing web services
     QString salesTaxpayer;  // the taxpayer number of the sales web-service address
+    // Web requests, and each read and write of a MySQL company's connection (1 to 3600 s).
     int requestTimeoutSeconds = 15;
     QString trustedCertificate; // an extra CA certificate file trusted for https (tests)
     QString adminPasswordHash;  // libsodium password hash; empty: no administrator password
     QString baseFolder = QStringLiteral(
         "~/veramix"); // as written: "~" is the home folder, relative to the installation folder
     QString calculator = QStringLiteral("gnome-calculator");
+    // A message for each value of the file that could not be kept as written (the start shows them).
+    QStringList problems;
 
     static constexpr const char* kFileName = "tandoril.conf";
     static InstallSettings load(const QString& installationFolder);

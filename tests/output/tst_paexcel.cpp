@@ -68,7 +68,7 @@ TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {
         line("Cuenta;Nombre;Total;Fecha;") +
         line("1041      ;Banco Uno                     ;          2250.00;30/06/2024;") +
         line("1042      ;                              ;            -5.50;30/06/2024;") +
-        line("=1+2      ;Caja                          ;             0.00;30/06/2024;");
+        line("\"'=1+2      \";Caja                          ;             0.00;30/06/2024;");
     const QByteArray written = read(work + QStringLiteral("/reporte.csv"));
     EXPECT_EQ(written, expected);
     EXPECT_EQ(written.size(), 4 * 514);
@@ -100,4 +100,34 @@ TEST_F(Excel, CsvCellsFollowThePictureCases) {
                                   {{field, "Valor", {}, QString::fromLatin1(c.picture)}}, gui::GridStyle{});
         EXPECT_EQ(output::csvRow(kinds), QString::fromUtf8(c.exported ? c.exported : c.shown) + u';');
     }
+}
+
+// A text cell of the CSV export never makes a spreadsheet add a column, split a row or run a formula;
+// numbers, negative ones too, and dates are written as they are.
+TEST_F(Excel, CsvTextsAreQuotedAndNeverFormulas) {
+    struct Case {
+        tandoril::xbase::FieldValue value;
+        const char* written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Banco; Caja"), "\"Banco; Caja         \";"},
+        {QStringLiteral("dice \"hola\""), "\"dice \"\"hola\"\"         \";"},
+        {QStringLiteral("uno\ndos"), "\"uno\ndos             \";"},
+        {QStringLiteral("uno\r\ndos"), "\"uno\r\ndos            \";"},
+        {QStringLiteral("=HYPERLINK(\"x\")"), "\"'=HYPERLINK(\"\"x\"\")     \";"},
+        {QStringLiteral("+51 1 4444"), "\"'+51 1 4444          \";"},
+        {QStringLiteral("-2+3"), "\"'-2+3                \";"},
+        {QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)            \";"},
+        {QStringLiteral("Caja = 3"), "Caja = 3            ;"},
+        {tandoril::text::Decimal::fromString(QStringLiteral("-5.5")), "            -5.50;"},
+        {QDate(2024, 6, 30), "30/06/2024;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const QString field = holdInKinds(c.value);
+        const gui::GridView kinds(ws, QStringLiteral("kinds"), {{field, "Valor"}}, gui::GridStyle{});
+        EXPECT_EQ(output::csvRow(kinds), QString::fromUtf8(c.written));
+    }
+    const gui::GridView headed(ws, QStringLiteral("kinds"), {{"t", "Debe; Haber", "=US$"}}, gui::GridStyle{});
+    EXPECT_EQ(output::csvHeading(headed), QStringLiteral("\"Debe; Haber =US$\";"));
 }

@@ -49,6 +49,34 @@ TEST(InstallSettings, WebSettingsFollowTheFile) {
     EXPECT_EQ(web.request.trustedCertificate, QStringLiteral("ca.pem"));
 }
 
+// A request time-out that a timer cannot hold (it once turned negative and waited for ever), none at all or
+// no number is brought into range, with a message naming the file and the value written.
+TEST(InstallSettings, TimeOutOutOfRangeIsClampedWithAMessage) {
+    const struct {
+        const char* written;
+        int kept;
+        bool told;
+    } cases[] = {
+        {"30", 30, false}, {"3600", 3600, false}, {"2147484", 3600, true}, {"99999999999", 3600, true},
+        {"0", 1, true},    {"-5", 1, true},       {"quince", 15, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        QTemporaryDir dir;
+        QFile conf(dir.filePath(QStringLiteral("tandoril.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(QByteArray("[services]\ntimeout=") + c.written + "\n");
+        conf.close();
+        const InstallSettings s = InstallSettings::load(dir.path());
+        EXPECT_EQ(s.requestTimeoutSeconds, c.kept);
+        ASSERT_EQ(s.problems.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(s.problems[0].contains(QStringLiteral("tandoril.conf")));
+            EXPECT_TRUE(s.problems[0].contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.written))));
+        }
+    }
+}
+
 TEST(InstallSettings, FolderFormsRoundTrip) {
     const QString install = QStringLiteral("/opt/tandoril");
     const QString home = QDir::homePath();

@@ -11,6 +11,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace tandoril::net {
@@ -105,6 +106,19 @@ QSslConfiguration sslConfiguration(const QString& trustedCertificate) {
     return configuration;
 }
 
+// A redirect is followed only on the host asked, and never from https to http: an answer cannot send the
+// request, and whatever it carries, to a host the settings do not name.
+bool redirectAllowed(const QUrl& asked, const QUrl& target) {
+    return target.isValid() && target.host().compare(asked.host(), Qt::CaseInsensitive) == 0 &&
+           sendable(target) &&
+           !(asked.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https"));
+}
+
+// The time-out in milliseconds, at least a second and never past what a timer holds.
+int timeoutMs(int seconds) {
+    return static_cast<int>(std::clamp<qint64>(qint64(seconds) * 1000, 1000, kMaxTimeoutSeconds * 1000LL));
+}
+
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
     // Qt numbers the errors of the connection below 100 and those of an HTTP answer (content, protocol,
     // server) from 200 on; the latter still come with the host's answer.
@@ -148,7 +162,8 @@ Reply get(const QUrl& url, const RequestOptions& options) {
 
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     if (url.scheme() == QLatin1String("https"))
         request.setSslConfiguration(sslConfiguration(options.trustedCertificate));
@@ -160,13 +175,14 @@ Reply get(const QUrl& url, const RequestOptions& options) {
     const qint64 limit = std::max<qint64>(options.bodyLimit, 0);
     bool tooLarge = false;
     bool timedOut = false;
+    QUrl refusedRedirect;
     QByteArray body;
     const auto refuseLarge = [&] {
         tooLarge = true;
         r->abort();
     };
     const auto take = [&] {
-        if (tooLarge || timedOut)
+        if (tooLarge || timedOut || !refusedRedirect.isEmpty())
             return;
         body += r->read(limit + 1 - body.size());
         if (body.size() > limit)
@@ -178,6 +194,14 @@ Reply get(const QUrl& url, const RequestOptions& options) {
             refuseLarge();
     });
     QObject::connect(r, &QNetworkReply::readyRead, r, take);
+    QObject::connect(r, &QNetworkReply::redirected, r, [&](const QUrl& target) {
+        if (redirectAllowed(url, target)) {
+            emit r->redirectAllowed();
+        } else {
+            refusedRedirect = target;
+            r->abort();
+        }
+    });
 
     QEventLoop loop;
     QTimer deadline;
@@ -189,7 +213,7 @@ Reply get(const QUrl& url, const RequestOptions& options) {
     QObject::connect(r, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!r->isFinished()) {
         const InputBlocker blocker;
-        deadline.start(std::max(options.timeoutSeconds, 1) * 1000);
+        deadline.start(timeoutMs(options.timeoutSeconds));
         loop.exec();
     }
     deadline.stop();
@@ -203,7 +227,14 @@ Reply get(const QUrl& url, const RequestOptions& options) {
     if (timedOut) {
         reply.outcome = Outcome::TimedOut;
         reply.error =
-            QStringLiteral("No hubo respuesta en %1 segundos.").arg(std::max(options.timeoutSeconds, 1));
+            QStringLiteral("No hubo respuesta en %1 segundos.").arg(timeoutMs(options.timeoutSeconds) / 1000);
+        return reply;
+    }
+    if (!refusedRedirect.isEmpty()) {
+        reply.outcome = Outcome::Failed;
+        reply.error = QStringLiteral("El servidor %1 envía la consulta a otro servidor (%2); no se la sigue.")
+                          .arg(url.host(), refusedRedirect.host().isEmpty() ? refusedRedirect.toString()
+                                                                            : refusedRedirect.host());
         return reply;
     }
     const int status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -12,8 +12,12 @@ namespace tandoril::net {
 // a larger body is refused before it can fill the memory.
 inline constexpr qint64 kDefaultBodyLimit = 4 * 1024 * 1024;
 
+// The longest time-out a request takes; a longer one is cut to it.
+inline constexpr int kMaxTimeoutSeconds = 3600;
+
 struct RequestOptions {
-    int timeoutSeconds = 15;    // for the whole request, from sending to the last byte of the answer
+    int timeoutSeconds = 15;    // for the whole request, from sending to the last byte of the answer (1 to
+                                // kMaxTimeoutSeconds)
     QString trustedCertificate; // a PEM file of further CA certificates trusted for https; empty: none
     qint64 bodyLimit = kDefaultBodyLimit;
 };
@@ -50,7 +54,8 @@ QUrl serviceUrl(const QString& scheme, const QString& host, const QString& path,
 // One GET that blocks its caller until the answer is complete, the time-out passes or the body passes the
 // limit. Meanwhile the application's events keep running (windows repaint) but the user's input to every
 // window (mouse, keys, shortcuts, closing) is dropped and the wait cursor shows. Only http and https URLs
-// with a host are sent; redirects are followed unless they lead from https to http.
+// with a host are sent; a redirect is followed only to the same host and never from https to http, any
+// other is a failure that names the host it led to.
 Reply get(const QUrl& url, const RequestOptions& options = {});
 
 } // namespace tandoril::net

@@ -154,7 +154,8 @@ private:
             return fallback;
         bool ok = false;
         const double value = it->second.trimmed().toDouble(&ok);
-        if (!ok || value < 0 || value > 10000)
+        // Written so that a NaN, which compares false with everything, fails too.
+        if (!ok || !(value >= 0 && value <= 10000))
             fail(QStringLiteral("valor no válido \"%1\" para el atributo \"%2\"").arg(it->second, name));
         return value;
     }

@@ -27,6 +27,9 @@ struct ConnectionOptions {
     QString database;
     QString user;
     QString password;
+    // MySQL: the connect time-out, and the time-out of each read and write of the connection: a server that
+    // stops answering ends the statement as a lost connection does. Whole seconds, at least 1.
+    int timeoutSeconds = 15;
 };
 
 // The outcome of one statement. A statement that gives a result (a query) has `isQuery` set and its rows in

@@ -443,7 +443,10 @@ OpenResult openMySql(const ConnectionOptions& options) {
                 QStringLiteral("No está disponible el controlador de MySQL (QMYSQL)."), kSource, {}, {}};
         } else {
             const QString server = options.server.trimmed();
-            QStringList connectOptions{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=15")};
+            const QString seconds = QString::number(std::max(options.timeoutSeconds, 1));
+            QStringList connectOptions{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + seconds,
+                                       QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + seconds,
+                                       QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + seconds};
             bool usable = true;
             if (server.startsWith(QLatin1Char('/'))) {
                 // The option text is split at ";" and "=": a socket path must hold neither.

@@ -36,9 +36,48 @@ Error fileError(const QString& text) {
     return {text, kSource, {}, {}};
 }
 
-// The engine's words for the last failure on `db`, with the code the failing call returned.
-Error engineError(sqlite3* db, int rc) {
-    return {QString::fromUtf8(sqlite3_errmsg(db)), kSource, QString::number(rc), {}};
+// The last failure on `db`, with the code the failing call returned, in words for the user that name the
+// company's file: the engine's own English ("database is locked", "database disk image is malformed") is
+// kept only after the file's name for a failure of the statement itself (a column that does not exist).
+Error engineError(sqlite3* db, int rc, const QString& path) {
+    QString text;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        text = QStringLiteral("El archivo de la empresa %1 está bloqueado por otro programa; vuelva a "
+                              "intentarlo cuando lo haya soltado.");
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        text = QStringLiteral("El archivo de la empresa %1 está dañado: no se puede leer como base de datos. "
+                              "Recupérelo de una copia de respaldo.");
+        break;
+    case SQLITE_CANTOPEN:
+        text = QStringLiteral("No se puede abrir el archivo de la empresa %1.");
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        text =
+            QStringLiteral("El archivo de la empresa %1 no se puede modificar (solo lectura o sin permiso).");
+        break;
+    case SQLITE_FULL:
+        text = QStringLiteral("No hay espacio en el disco para el archivo de la empresa %1.");
+        break;
+    case SQLITE_IOERR:
+        text = QStringLiteral("Falló la lectura o la escritura del archivo de la empresa %1.");
+        break;
+    case SQLITE_NOMEM:
+        text = QStringLiteral("No hay memoria suficiente para trabajar con el archivo de la empresa %1.");
+        break;
+    default:
+        return {QStringLiteral("Error en el archivo de la empresa %1: %2")
+                    .arg(path, QString::fromUtf8(sqlite3_errmsg(db))),
+                kSource,
+                QString::number(rc),
+                {}};
+    }
+    return {text.arg(path), kSource, QString::number(rc), {}};
 }
 
 // ---- reading a result -------------------------------------------------------------------------------------
@@ -187,7 +226,7 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& param) {
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(DatabaseHandle db) : m_db(std::move(db)) {}
+    SqliteConnection(DatabaseHandle db, QString path) : m_db(std::move(db)), m_path(std::move(path)) {}
 
     Kind kind() const override { return Kind::File; }
 
@@ -227,7 +266,7 @@ private:
             sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &compiled, &tail);
         StatementHandle handle(compiled);
         if (rc != SQLITE_OK) {
-            result.error = engineError(db, rc);
+            result.error = engineError(db, rc, m_path);
             return {};
         }
         if (!handle) {
@@ -248,7 +287,7 @@ private:
         }
         for (int i = 0; i < expected; ++i) {
             if (const int bound = bindValue(compiled, i + 1, params[i]); bound != SQLITE_OK) {
-                result.error = engineError(db, bound);
+                result.error = engineError(db, bound, m_path);
                 return {};
             }
         }
@@ -265,7 +304,7 @@ private:
             while (rc == SQLITE_ROW)
                 rc = sqlite3_step(stmt);
             if (rc != SQLITE_DONE) {
-                result.error = engineError(m_db.get(), rc);
+                result.error = engineError(m_db.get(), rc, m_path);
                 return;
             }
             result.ok = true;
@@ -275,7 +314,7 @@ private:
         result.isQuery = true;
         SqliteRows rows(stmt);
         if (readChunks(rows.names(), reading, rows) == ReadEnd::Failed) {
-            result.error = engineError(m_db.get(), rows.failure());
+            result.error = engineError(m_db.get(), rows.failure(), m_path);
             return;
         }
         // A stopped reading leaves the rest unread: finalizing the statement drops it.
@@ -283,6 +322,7 @@ private:
     }
 
     DatabaseHandle m_db;
+    QString m_path;
 };
 
 } // namespace
@@ -291,6 +331,12 @@ OpenResult openSqlite(const ConnectionOptions& options) {
     OpenResult result;
     const QString path = options.database;
     const QFileInfo info(path);
+    if (info.isDir()) {
+        result.error = fileError(
+            QStringLiteral("El archivo de la empresa %1 es una carpeta, no un archivo de base de datos.")
+                .arg(path));
+        return result;
+    }
     if (!info.isFile()) {
         result.error = fileError(QStringLiteral("No existe el archivo de la empresa: %1").arg(path));
         return result;
@@ -325,15 +371,15 @@ OpenResult openSqlite(const ConnectionOptions& options) {
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     DatabaseHandle db(opened);
     if (rc != SQLITE_OK) {
-        result.error = engineError(db.get(), rc);
+        result.error = engineError(db.get(), rc, path);
         return result;
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     if (const int registered = registerSqliteFunctions(db.get()); registered != SQLITE_OK) {
-        result.error = engineError(db.get(), registered);
+        result.error = engineError(db.get(), registered, path);
         return result;
     }
-    result.connection = std::make_shared<SqliteConnection>(std::move(db));
+    result.connection = std::make_shared<SqliteConnection>(std::move(db), path);
     return result;
 }
 

@@ -62,6 +62,7 @@ struct HttpAnswer {
     bool withLength = true; // a Content-Length header; without it the body ends with the connection
     bool silent = false;    // read the request and never answer
     int delayMs = 0;        // answer after this long
+    QByteArray location;    // a Location header (with a 3xx status: a redirect)
 };
 
 inline HttpAnswer answerOf(const QByteArray& body) {
@@ -140,6 +141,8 @@ private:
     static void respond(QTcpSocket& socket, const HttpAnswer& answer) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " Answer\r\n" +
                           "Content-Type: text/plain; charset=utf-8\r\nConnection: close\r\n";
+        if (!answer.location.isEmpty())
+            head += "Location: " + answer.location + "\r\n";
         if (answer.withLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         socket.write(head + "\r\n");

@@ -133,6 +133,50 @@ TEST(HttpGet, HttpsTrustsOnlyTheConfiguredCertificate) {
     EXPECT_EQ(untrusted.outcome, Outcome::Failed);
 }
 
+// A redirect leads the request only on along the host it was sent to; one to any other host is refused before
+// anything is sent there, and the failure names that host.
+TEST(HttpGet, RedirectsAreFollowedOnlyOnTheSameHost) {
+    guiApp();
+    QByteArray location;
+    LoopbackServer server(LoopbackServer::Scheme::Http, [&](const QUrl& target) {
+        if (target.path() == QLatin1String("/fin"))
+            return answerOf("fin");
+        HttpAnswer answer;
+        answer.status = 302;
+        answer.location = location;
+        return answer;
+    });
+    ASSERT_TRUE(server.listening());
+    const QByteArray port = server.host().section(u':', 1).toLatin1();
+    const struct {
+        QByteArray location;
+        bool followed;
+        const char* named; // the host the failure names
+    } cases[] = {
+        {"/fin", true, ""},
+        {"http://127.0.0.1:" + port + "/fin", true, ""},
+        {"http://localhost:" + port + "/fin", false, "localhost"},
+        {"http://127.0.0.2:" + port + "/fin", false, "127.0.0.2"},
+        {"https://otro.example/fin", false, "otro.example"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location.toStdString());
+        location = c.location;
+        server.requests.clear();
+        const Reply reply =
+            get(serviceUrl(QStringLiteral("http"), server.host(), QStringLiteral("/tasa")), quick());
+        if (c.followed) {
+            EXPECT_EQ(reply.outcome, Outcome::Answered);
+            EXPECT_EQ(reply.body, "fin");
+        } else {
+            EXPECT_EQ(reply.outcome, Outcome::Failed);
+            EXPECT_TRUE(reply.error.contains(QString::fromLatin1(c.named))) << reply.error.toStdString();
+            ASSERT_EQ(server.requests.size(), 1);
+            EXPECT_EQ(server.requests[0].path(), QStringLiteral("/tasa"));
+        }
+    }
+}
+
 // Clicks and typing while a request waits are dropped, not kept for later; windows take input again after.
 TEST(HttpGet, InputIsDroppedWhileWaiting) {
     guiApp();

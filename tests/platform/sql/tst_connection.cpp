@@ -5,6 +5,8 @@
 #include "platform/sql/sqltext.h"
 #include "support/democompany.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -307,6 +309,56 @@ TEST(FileCompanyOpening, RefusesJetFilesOtherFilesAndMissingFiles) {
     EXPECT_FALSE(missing.connection);
     EXPECT_TRUE(missing.error.description.contains(QStringLiteral("No existe")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("no.mdb"))));
+}
+
+// The engine's own English never reaches the user bare: a file company that is a folder, held by another
+// program, or damaged inside gives a Spanish message that names its file.
+TEST(FileCompanyOpening, EngineFailuresAreSpanishAndNameTheFile) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("carpeta.mdb"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const OpenResult asFolder = open({Kind::File, {}, folder, {}, {}});
+    EXPECT_FALSE(asFolder.connection);
+    EXPECT_EQ(asFolder.error.description,
+              QStringLiteral("El archivo de la empresa %1 es una carpeta, no un archivo de base de datos.")
+                  .arg(folder));
+
+    const QString path = dir.filePath(QStringLiteral("e.mdb"));
+    QFile(path).open(QIODevice::WriteOnly);
+    {
+        OpenResult made = open({Kind::File, {}, path, {}, {}});
+        ASSERT_TRUE(made.connection) << qPrintable(made.error.report());
+        for (const char* statement :
+             {"CREATE TABLE t (x TEXT)", "INSERT INTO t WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT "
+                                         "n+1 FROM c WHERE n<500) SELECT printf('%0100d', n) FROM c"})
+            ASSERT_TRUE(made.connection->execute(QString::fromLatin1(statement)).ok);
+
+        // Another program holds the file.
+        OpenResult holder = open({Kind::File, {}, path, {}, {}});
+        ASSERT_TRUE(holder.connection);
+        ASSERT_TRUE(holder.connection->execute(QStringLiteral("BEGIN EXCLUSIVE")).ok);
+        const Result locked = made.connection->execute(QStringLiteral("SELECT count(*) FROM t"));
+        EXPECT_FALSE(locked.ok);
+        EXPECT_EQ(locked.error.description,
+                  QStringLiteral("El archivo de la empresa %1 está bloqueado por otro programa; vuelva a "
+                                 "intentarlo cuando lo haya soltado.")
+                      .arg(path));
+    }
+
+    // The table's first page overwritten: the header still says SQLite, the rest does not hold together.
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_GT(damaged.size(), 3 * 4096);
+    damaged.seek(4096);
+    damaged.write(QByteArray(4096, '\xff'));
+    damaged.close();
+    OpenResult opened = open({Kind::File, {}, path, {}, {}});
+    ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+    const Result malformed = opened.connection->execute(QStringLiteral("SELECT count(*) FROM t"));
+    EXPECT_FALSE(malformed.ok);
+    EXPECT_TRUE(malformed.error.description.startsWith(
+        QStringLiteral("El archivo de la empresa %1 está dañado").arg(path)))
+        << qPrintable(malformed.error.report());
 }
 
 TEST(FileCompanyOpening, RegistersLeftRightCollationAndRoundsFloats) {

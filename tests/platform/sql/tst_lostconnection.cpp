@@ -11,8 +11,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 using namespace tandoril::sql;
@@ -78,4 +80,56 @@ TEST(LostConnection, ServerStoppedDuringAStreamFailsItAfterTheChunksRead) {
         EXPECT_LT(chunks, 5000);
         EXPECT_EQ(streamed.error.nativeCode, QStringLiteral("2013")) << qPrintable(streamed.error.report());
     }
+}
+
+// A server that is stopped (not dead: it keeps its socket open and never answers) ends each statement at the
+// connection's time-out, on the read of the answer, on the write of a statement larger than the socket
+// holds and on the bound path, with the client library's lost-connection message. Without the time-out the
+// statement would wait until the server is resumed, which a guard does after a minute: it then succeeds.
+TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
+    const struct {
+        const char* what;
+        QString statement;
+        QVariantList params;
+    } cases[] = {
+        {"read", QStringLiteral("SELECT 1"), {}},
+        {"write", QStringLiteral("SELECT LENGTH('%1')").arg(QString(8 * 1024 * 1024, u'x')), {}},
+        {"bound", QStringLiteral("SELECT ?"), {1}},
+    };
+    PrivateServer server;
+    ASSERT_TRUE(server.start());
+    const pid_t pid = static_cast<pid_t>(server.pid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConnectionOptions options = server.options();
+        options.timeoutSeconds = 1;
+        OpenResult opened = open(options);
+        ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+        ASSERT_TRUE(opened.connection->execute(QStringLiteral("SELECT 1"), {}).ok);
+
+        ::kill(pid, SIGSTOP);
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::thread guard([&] {
+            std::unique_lock lock(mutex);
+            ended.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+            ::kill(pid, SIGCONT);
+        });
+        const Result stopped = opened.connection->execute(c.statement, c.params);
+        {
+            const std::lock_guard lock(mutex);
+            done = true;
+        }
+        ended.notify_one();
+        guard.join();
+        EXPECT_FALSE(stopped.ok);
+        // Lost during the query (2013), or gone while the statement was being sent (2006).
+        EXPECT_TRUE(stopped.error.nativeCode == QStringLiteral("2013") ||
+                    stopped.error.nativeCode == QStringLiteral("2006"))
+            << qPrintable(stopped.error.report());
+        EXPECT_FALSE(stopped.error.description.isEmpty());
+    }
+    // Resumed, the server serves new connections again.
+    EXPECT_TRUE(open(server.options()).connection);
 }
