@@ -47,7 +47,6 @@ protected:
     }
     void TearDown() override { xbase::Workspace::instance().closeAll(); }
 
-    // Starts the writer, kills it at a random moment after it is ready and runs `check`, kKills times.
     // Starts the writer with `arguments(kill)`, waits for its line `cues[kill % cues.size()]`, kills it at
     // a random moment after it and runs `check`, kKills times.
     void killAtRandomMoments(const std::function<QStringList(int)>& arguments, const QList<QByteArray>& cues,
