@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -344,6 +345,55 @@ bool prepareFolder(const QString& folder) {
     return true;
 }
 
+// Why a kept table cannot serve as it is, or an empty text: its header is damaged, or its fields are not
+// the ones the program writes (a foreign file of that name).
+QString keptTableProblem(const QString& path, const std::vector<FieldSpec>& wanted) {
+    std::vector<FieldSpec> fields;
+    try {
+        fields = xbase::Workspace::instance().tableFields(path);
+    } catch (const xbase::DamagedTable& damage) {
+        return damage.message();
+    }
+    const auto same = [](const FieldSpec& a, const FieldSpec& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) == 0 && a.type == b.type && a.width == b.width &&
+               a.decimals == b.decimals;
+    };
+    if (!std::equal(fields.begin(), fields.end(), wanted.begin(), wanted.end(), same))
+        return QStringLiteral("La tabla %1 no tiene los campos que este programa escribe.").arg(path);
+    return {};
+}
+
+// The first free name "<table>-dañado[-n].dbf" beside the table.
+QString damagedName(const QDir& dir, const QString& table) {
+    const QString stem = table + QStringLiteral("-dañado");
+    QString name = stem + QStringLiteral(".dbf");
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n)
+        name = QStringLiteral("%1-%2.dbf").arg(stem).arg(n);
+    return dir.filePath(name);
+}
+
+// A kept table that cannot serve would stop every opening from now on. The cash flow is only a copy of
+// what the books give, so it is made again empty; the log holds lines the user still has to post, so it
+// is put aside under a name that says it is damaged, and a new log is started. False when the table must
+// be made again.
+bool keepTable(const QDir& dir, const LocalTable& table) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = dir.filePath(table.name);
+    if (!workspace.tableExists(path))
+        return false;
+    const QString problem = keptTableProblem(path, table.fields);
+    if (problem.isEmpty())
+        return true;
+    if (table.name.compare(QLatin1String("NoPaso"), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString aside = damagedName(dir, table.name);
+    const QString onDisk = workspace.moveTable(path, aside);
+    gui::MsgAlert(QStringLiteral("%1\nEl registro de líneas rechazadas %2 se guardó como %3 y se empieza un "
+                                 "registro nuevo.")
+                      .arg(problem, QDir::toNativeSeparators(onDisk), QDir::toNativeSeparators(aside)));
+    return false;
+}
+
 } // namespace
 
 const std::vector<LocalTable>& localTables() {
@@ -370,10 +420,9 @@ bool CREATMP(const QString& folder) {
     const QDir dir(folder);
     try {
         for (const LocalTable& table : localTables()) {
-            const QString path = dir.filePath(table.name);
-            if (keepsItsRows(table.name) && workspace.tableExists(path))
+            if (keepsItsRows(table.name) && keepTable(dir, table))
                 continue;
-            workspace.createTable(path, table.fields);
+            workspace.createTable(dir.filePath(table.name), table.fields);
         }
     } catch (const xbase::Error& error) {
         gui::MsgStop(error.message());

@@ -31,6 +31,14 @@ QString listPath(const QString& folder, const char* name) {
     return QDir(folder).filePath(QLatin1String(name));
 }
 
+// Puts a list written whole under another name in place of `path`, in one step.
+void replaceList(const QString& written, const QString& path) {
+    if (std::rename(QFile::encodeName(written).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(written);
+        throw xbase::Error(QStringLiteral("No se puede reemplazar el archivo %1.").arg(path));
+    }
+}
+
 // The current layout has `rutap2` and a `clave` wide enough for the protected form.
 bool hasCurrentLayout(const QString& path) {
     xbase::Workspace& workspace = xbase::Workspace::instance();
@@ -69,10 +77,7 @@ void upgrade(const QString& folder, const InstallSettings& settings) {
             area.setText("clave", *stored);
     }
     workspace.close(alias);
-    if (std::rename(QFile::encodeName(rebuilt).constData(), QFile::encodeName(path).constData()) != 0) {
-        QFile::remove(rebuilt);
-        throw xbase::Error(QStringLiteral("No se puede reemplazar el archivo %1.").arg(path));
-    }
+    replaceList(rebuilt, path);
 }
 
 void createWithDefaultRow(const QString& folder, const InstallSettings& settings) {
@@ -81,17 +86,20 @@ void createWithDefaultRow(const QString& folder, const InstallSettings& settings
         throw xbase::Error(QStringLiteral("La carpeta base %1 no cabe en los 50 caracteres de la lista de "
                                           "empresas; elija otra en tandoril.conf.")
                                .arg(server));
-    CREAEMP(folder);
+    // Written whole under a temporary name first: a list that has its name always has its default row.
     xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = listPath(folder, companylist::kFileName);
+    const QString building = listPath(folder, "empresa.tmp");
+    workspace.createTable(building, listFields());
     const QString alias = QStringLiteral("emp_new");
-    xbase::WorkArea& area = workspace.use(listPath(folder, companylist::kFileName), alias,
-                                          xbase::OpenOptions(xbase::Share::Exclusive));
+    xbase::WorkArea& area = workspace.use(building, alias, xbase::OpenOptions(xbase::Share::Exclusive));
     area.tryAppend();
     area.setText("primera", QStringLiteral("*"));
     area.setText("des", QLatin1String(companylist::kDefaultDescription));
     area.setText("servidor", server);
     area.setText("datos", QLatin1String(companylist::kDefaultDatabase));
-    workspace.closeAll();
+    workspace.close(alias);
+    replaceList(building, path);
 }
 
 } // namespace

@@ -313,3 +313,77 @@ TEST_F(WorkFolder, TableStillOpenStopsTheOpeningWithItsName) {
     EXPECT_TRUE(boxes.shown.first().text.contains(QStringLiteral("tmpecar")))
         << qPrintable(boxes.shown.first().text);
 }
+
+// A cash flow or log of refused lines that cannot be read would end every later company opening. The cash
+// flow is made again; the log is put aside under a name that says it is damaged, with a message naming
+// both files, and a new one is started. Each case is a file found in the work folder.
+TEST_F(WorkFolder, DamagedCashFlowIsRebuiltAndDamagedLogPutAside) {
+    ASSERT_TRUE(CREATMP(folder()));
+    const auto patched = [this](const QString& table, const std::function<void(QByteArray&)>& damage) {
+        QFile f(file(table));
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        damage(bytes);
+        f.resize(0);
+        f.seek(0);
+        f.write(bytes);
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        QString table;
+        std::function<QByteArray()> damage; // gives the damaged file's bytes
+        QString aside;                      // the name the log is kept under; empty for the cash flow
+    };
+    const std::vector<Case> cases = {
+        {"cash flow whose MONTO has 12 decimals",
+         QStringLiteral("tmpfc"),
+         [&] { return patched(QStringLiteral("tmpfc"), [](QByteArray& b) { b[32 + 5 * 32 + 17] = 12; }); },
+         {}},
+        {"cash flow cut inside its header",
+         QStringLiteral("tmpfc"),
+         [&] { return patched(QStringLiteral("tmpfc"), [](QByteArray& b) { b.truncate(40); }); },
+         {}},
+        {"log cut inside its header", QStringLiteral("NoPaso"),
+         [&] { return patched(QStringLiteral("NoPaso"), [](QByteArray& b) { b.truncate(40); }); },
+         QStringLiteral("NoPaso-dañado.dbf")},
+        {"log with fields of another program", QStringLiteral("NoPaso"),
+         [&] {
+             xbase::Workspace& ws = xbase::Workspace::instance();
+             ws.createTable(file(QStringLiteral("NoPaso")),
+                            {{QStringLiteral("linea"), xbase::FieldType::Character, 80, 0}});
+             addRow(QStringLiteral("NoPaso"));
+             QFile f(file(QStringLiteral("NoPaso")));
+             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+         },
+         QStringLiteral("NoPaso-dañado-2.dbf")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        const QByteArray damaged = c.damage();
+        ASSERT_TRUE(CREATMP(folder()));
+        for (const auto& [table, layout] : expectedLayouts()) {
+            if (table == c.table) {
+                EXPECT_EQ(dbfFields(file(table)), layout.fields);
+            }
+        }
+        xbase::Workspace& ws = xbase::Workspace::instance();
+        EXPECT_EQ(
+            ws.use(QDir(folder()).filePath(c.table), QStringLiteral("t"), xbase::Share::Exclusive).recCount(),
+            0u);
+        ws.close(u"t");
+        if (c.aside.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            continue;
+        }
+        const QString aside = QDir(folder()).filePath(c.aside);
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << aside.toStdString();
+        EXPECT_EQ(kept.readAll(), damaged);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        const QString text = boxes.shown.first().text;
+        EXPECT_TRUE(text.contains(file(QStringLiteral("NoPaso"))) && text.contains(aside))
+            << qPrintable(text);
+    }
+}

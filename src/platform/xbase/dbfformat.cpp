@@ -40,7 +40,8 @@ void writeU32(char* p, std::uint32_t value) {
 }
 
 [[noreturn]] void damaged(const QString& path, const QString& why) {
-    throw Error(QStringLiteral("La tabla %1 está dañada o no es una tabla dBASE III: %2.").arg(path, why));
+    throw DamagedTable(
+        QStringLiteral("La tabla %1 está dañada o no es una tabla dBASE III: %2.").arg(path, why));
 }
 
 bool isNameChar(char c, bool first) {

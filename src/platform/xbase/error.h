@@ -13,4 +13,11 @@ public:
     QString message() const;
 };
 
+// A file that is not a dBASE III table this engine can read: its header lies about its sizes or holds
+// descriptors out of range. Callers that can rebuild such a file tell it apart from the other failures.
+class DamagedTable : public Error {
+public:
+    using Error::Error;
+};
+
 } // namespace tandoril::xbase

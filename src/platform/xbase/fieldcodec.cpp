@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace tandoril::xbase::detail {
 
@@ -89,6 +90,9 @@ bool encodeNumber(const text::Decimal& value, int width, int decimals, char* out
     // The value rounded half away from zero to `decimals`, as a whole number of those units.
     static constexpr std::uint64_t kPowers[] = {1,       10,       100,       1000,       10000,      100000,
                                                 1000000, 10000000, 100000000, 1000000000, 10000000000};
+    static_assert(std::size(kPowers) == text::Decimal::kScale + 1);
+    if (decimals < 0 || decimals > text::Decimal::kScale || width < 1)
+        return false;
     const __int128 units = value.units();
     const bool negative = units < 0;
     const auto magnitude = static_cast<unsigned __int128>(negative ? -units : units);

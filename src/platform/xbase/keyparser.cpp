@@ -146,7 +146,8 @@ private:
                 length = integer();
                 decimals = take(u',') ? integer() : 0;
             }
-            if (length < 1 || decimals > 15 || (decimals > 0 && decimals > length - 2))
+            // No more decimals than a number holds: the key is formatted from the stored value.
+            if (length < 1 || decimals > text::Decimal::kScale || (decimals > 0 && decimals > length - 2))
                 fail(QStringLiteral("str() con largo o decimales no válidos"));
             using T = KeyExpression::Segment::Transform;
             if (length == field.width && decimals == field.decimals)

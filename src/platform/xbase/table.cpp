@@ -76,7 +76,9 @@ std::shared_ptr<Table> Table::open(const QString& path, bool exclusive, Clock cl
             throw Error(
                 QStringLiteral("La tabla %1 es de solo lectura: no se puede abrir en forma exclusiva.")
                     .arg(path));
-        if (!tryLock(fd, exclusive ? F_WRLCK : F_RDLCK, lockbytes::kOpen, 1)) {
+        // Our processes meet at the open byte; other programs may lock the whole file instead.
+        if (!tryLock(fd, exclusive ? F_WRLCK : F_RDLCK, lockbytes::kOpen, 1) ||
+            !tryWholeFileLock(fd, exclusive)) {
             if (exclusive)
                 throw Error(
                     QStringLiteral("La tabla %1 está en uso por otro programa: no se puede abrir en forma "
@@ -100,7 +102,7 @@ std::unique_ptr<Table> Table::snapshot(const QString& path) {
         cannotOpen(path, errno);
     table->m_file.reset(fd);
     table->m_readOnly = true;
-    if (!tryLock(fd, F_RDLCK, lockbytes::kOpen, 1))
+    if (!tryLock(fd, F_RDLCK, lockbytes::kOpen, 1) || !tryWholeFileLock(fd, false))
         throw Error(
             QStringLiteral("La tabla %1 está abierta en forma exclusiva por otro programa.").arg(path));
     table->load();
@@ -122,7 +124,7 @@ void Table::load() {
         cannotOpen(m_path, errno);
     const int headerLength = declaredHeaderLength(first);
     if (headerLength > info.st_size)
-        throw Error(
+        throw DamagedTable(
             QStringLiteral("La tabla %1 está dañada o no es una tabla dBASE III: la cabecera declara %2 "
                            "bytes y el archivo tiene %3.")
                 .arg(m_path)
@@ -335,6 +337,7 @@ void Table::rewriteFile(bool keepOpen) {
 
 void Table::applyProcessLocks(int fd) const {
     tryLock(fd, isExclusive() ? F_WRLCK : F_RDLCK, lockbytes::kOpen, 1);
+    tryWholeFileLock(fd, isExclusive());
     if (m_tableLockHolder != 0)
         tryLock(fd, F_WRLCK, lockbytes::kTableLockStart, 0);
     for (const auto& [recno, handle] : m_rowLocks)

@@ -1,10 +1,17 @@
 #include "platform/xbase/tablefile.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace tandoril::xbase::detail {
@@ -38,6 +45,25 @@ bool isLockedElsewhere(int fd, off_t start, off_t length) {
     if (fcntl(fd, F_OFD_GETLK, &lock) != 0)
         return false;
     return lock.l_type != F_UNLCK;
+}
+
+bool tryWholeFileLock(int fd, bool exclusive) {
+    constexpr long kNfs = 0x6969;
+    constexpr long kSmb = 0x517B;
+    constexpr long kCifs = 0xFF534D42;
+    constexpr long kSmb2 = 0xFE534D42;
+    struct statfs info {};
+    if (fstatfs(fd, &info) == 0) {
+        const long type = static_cast<long>(info.f_type);
+        if (type == kNfs || type == kSmb || type == kCifs || type == kSmb2)
+            return true;
+    }
+    while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno != EWOULDBLOCK; // a file system without these locks: nobody can hold one
+    }
+    return true;
 }
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -74,6 +100,8 @@ QString systemError(int error) {
         return QStringLiteral("el disco es de solo lectura");
     case EDQUOT:
         return QStringLiteral("se agotó la cuota de disco");
+    case EFBIG:
+        return QStringLiteral("el archivo pasaría del tamaño permitido");
     case EIO:
         return QStringLiteral("error de entrada o salida");
     case EMFILE:
@@ -148,6 +176,37 @@ FileHandle createTemporaryBeside(const QString& path, QString& temporaryPath) {
             return FileHandle(fd);
     }
     return FileHandle();
+}
+
+namespace {
+
+// Whether a process of this id runs (or runs under another user, which this one may not signal).
+bool processRuns(pid_t pid) {
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+void removeLeftTemporaries(const QString& folder) {
+    constexpr std::time_t kStale = 24 * 60 * 60;
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.([0-9]{1,9})-[0-9]+\\.tmp$"));
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*.tmp")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (!match.hasMatch())
+            continue;
+        const auto pid = static_cast<pid_t>(match.captured(1).toInt());
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const bool stale = std::time(nullptr) - info.st_mtime > kStale;
+        const bool orphan = pid > 0 && pid != ::getpid() && !processRuns(pid);
+        if (stale || orphan)
+            ::unlink(path.constData());
+    }
 }
 
 } // namespace tandoril::xbase::detail

@@ -25,6 +25,11 @@ bool tryLock(int fd, short type, off_t start, off_t length); // false when anoth
 void unlock(int fd, off_t start, off_t length);
 bool isLockedElsewhere(int fd, off_t start, off_t length); // any lock of another descriptor
 
+// The whole-file lock (flock) that other programs take, shared or exclusive, held by the descriptor until it
+// closes: false when another descriptor holds a conflicting one. On network file systems the kernel makes
+// these locks byte-range locks, which the locks above already meet, so none is taken there.
+bool tryWholeFileLock(int fd, bool exclusive);
+
 // Owns a file descriptor.
 class FileHandle {
 public:
@@ -51,7 +56,13 @@ bool writeAll(int fd, const char* data, std::size_t size);
 bool writeAt(int fd, const char* data, std::size_t size, off_t offset);
 bool readAt(int fd, char* data, std::size_t size, off_t offset);
 
-// A new file beside `path` for a whole-file write (readable and writable, so that it can carry locks).
+// A new file beside `path` for a whole-file write (readable and writable, so that it can carry locks):
+// ".<name>.<process id>-<number>.tmp", renamed over `path` once written.
 FileHandle createTemporaryBeside(const QString& path, QString& temporaryPath);
+
+// Removes the temporary files of whole-file writes that a killed writer left in `folder`: those whose
+// process no longer runs, and those older than a day (their process id taken since by another program).
+// A running writer's file is left alone.
+void removeLeftTemporaries(const QString& folder);
 
 } // namespace tandoril::xbase::detail

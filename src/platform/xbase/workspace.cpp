@@ -10,6 +10,7 @@
 #include <QtDebug>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,7 +29,8 @@ QString canonical(const QString& onDisk) {
 // Whether a process other than this one (or another workspace) holds the file open.
 bool heldElsewhere(const QString& path) {
     const detail::FileHandle file(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    return file.isOpen() && detail::isLockedElsewhere(file.get(), detail::lockbytes::kOpen, 1);
+    return file.isOpen() && (detail::isLockedElsewhere(file.get(), detail::lockbytes::kOpen, 1) ||
+                             !detail::tryWholeFileLock(file.get(), true));
 }
 
 } // namespace
@@ -72,6 +74,7 @@ WorkArea& Workspace::use(const QString& path, const QString& alias, const OpenOp
     if (onDisk.isEmpty())
         throw Error(
             QStringLiteral("No se encuentra la tabla %1.").arg(detail::normalizedPath(path, kTableSuffix)));
+    tidyFolder(onDisk);
     const QString key = canonical(onDisk);
     const bool exclusive = options.share == Share::Exclusive;
     std::shared_ptr<detail::Table> table = openTable(key);
@@ -156,6 +159,7 @@ void Workspace::createTable(const QString& path, const std::vector<FieldSpec>& f
     if (place.isEmpty())
         throw Error(QStringLiteral("No se puede crear la tabla %1: no existe la carpeta.").arg(wanted));
     detail::Layout layout = detail::makeLayout(fields, place);
+    tidyFolder(place);
     if (QFileInfo::exists(place)) {
         if (openTable(canonical(place)))
             throw Error(QStringLiteral("No se puede crear la tabla %1: está abierta.").arg(place));
@@ -173,6 +177,75 @@ bool Workspace::tableExists(const QString& path) const {
     return !tablePath(path).isEmpty();
 }
 
+std::vector<FieldSpec> Workspace::tableFields(const QString& path) const {
+    const QString onDisk = tablePath(path);
+    if (onDisk.isEmpty())
+        throw Error(
+            QStringLiteral("No se encuentra la tabla %1.").arg(detail::normalizedPath(path, kTableSuffix)));
+    std::vector<FieldSpec> specs;
+    if (const auto table = openTable(canonical(onDisk))) {
+        for (const detail::Field& field : table->fields())
+            specs.push_back(field.spec());
+        return specs;
+    }
+    const detail::FileHandle file(::open(QFile::encodeName(onDisk).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!file.isOpen() || fstat(file.get(), &info) != 0)
+        throw Error(
+            QStringLiteral("No se puede leer la tabla %1: %2.").arg(onDisk, detail::systemError(errno)));
+    if (S_ISDIR(info.st_mode))
+        throw Error(
+            QStringLiteral("No se puede leer la tabla %1: %2.").arg(onDisk, detail::systemError(EISDIR)));
+    char first[detail::kFileHeaderSize] = {};
+    const bool whole =
+        info.st_size >= detail::kFileHeaderSize && detail::readAt(file.get(), first, sizeof first, 0);
+    const int headerLength = whole ? detail::declaredHeaderLength(first) : 0;
+    QByteArray header;
+    if (whole && headerLength <= info.st_size) {
+        header.resize(std::max(headerLength, detail::kFileHeaderSize));
+        if (!detail::readAt(file.get(), header.data(), static_cast<std::size_t>(header.size()), 0))
+            throw Error(
+                QStringLiteral("No se puede leer la tabla %1: %2.").arg(onDisk, detail::systemError(errno)));
+    }
+    // A header longer than the file is refused by the check as one that does not match its length.
+    const detail::Layout layout = detail::parseHeader(header, info.st_size, onDisk);
+    for (const detail::Field& field : layout.fields)
+        specs.push_back(field.spec());
+    return specs;
+}
+
+QString Workspace::moveTable(const QString& from, const QString& to) {
+    const QString source = tablePath(from);
+    if (source.isEmpty())
+        throw Error(
+            QStringLiteral("No se encuentra la tabla %1.").arg(detail::normalizedPath(from, kTableSuffix)));
+    const QString target = detail::normalizedPath(to, kTableSuffix);
+    const auto refuse = [&](const QString& why) {
+        throw Error(QStringLiteral("No se puede cambiar el nombre de la tabla %1 a %2: %3.")
+                        .arg(source, target, why));
+    };
+    if (openTable(canonical(source)))
+        refuse(QStringLiteral("está abierta"));
+    if (!detail::findIgnoringCase(target).isEmpty())
+        refuse(QStringLiteral("ya existe un archivo con ese nombre"));
+    // Without replacing a file made in between where the file system can say so.
+    const QByteArray sourceName = QFile::encodeName(source);
+    const QByteArray targetName = QFile::encodeName(target);
+    int moved =
+        ::renameat2(AT_FDCWD, sourceName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS))
+        moved = ::rename(sourceName.constData(), targetName.constData());
+    if (moved != 0)
+        refuse(detail::systemError(errno));
+    return source;
+}
+
+void Workspace::tidyFolder(const QString& fileInFolder) {
+    const QString folder = QFileInfo(fileInFolder).absolutePath();
+    if (m_tidiedFolders.insert(folder).second)
+        detail::removeLeftTemporaries(folder);
+}
+
 void Workspace::copyFile(const QString& from, const QString& to) {
     const QString source = detail::findIgnoringCase(detail::normalizedPath(from));
     if (source.isEmpty())
@@ -183,6 +256,7 @@ void Workspace::copyFile(const QString& from, const QString& to) {
     if (target.isEmpty())
         throw Error(
             QStringLiteral("No se puede copiar a %1: no existe la carpeta.").arg(detail::normalizedPath(to)));
+    tidyFolder(target);
     if (QFileInfo::exists(target) && openTable(canonical(target)))
         throw Error(QStringLiteral("No se puede copiar a %1: la tabla está abierta.").arg(target));
 

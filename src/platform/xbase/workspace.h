@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -58,6 +59,13 @@ public:
     // open.
     void createTable(const QString& path, const std::vector<FieldSpec>& fields);
     bool tableExists(const QString& path) const;
+    // The fields of a table file as its header declares them, read without opening the table (a table open
+    // here answers from memory). Throws DamagedTable when the header cannot be read as a table, Error when
+    // the file is missing or cannot be read.
+    std::vector<FieldSpec> tableFields(const QString& path) const;
+    // Renames a table file (refused while it is open here), replacing nothing: the target must not exist.
+    // Gives the file that was renamed; throws Error naming both files.
+    QString moveTable(const QString& from, const QString& to);
     // Copies a file byte for byte (an open table of this workspace is written first), replacing the target.
     void copyFile(const QString& from, const QString& to);
     // Whether an index file of that path was created in this process (without extension: ".cdx" or ".ntx").
@@ -89,11 +97,14 @@ private:
     QString tablePath(const QString& path) const; // the file on disk, or empty
     std::shared_ptr<detail::Table> openTable(const QString& canonicalPath) const;
     QDate today() const;
+    // The first use of a folder by this workspace removes the temporary files killed writers left in it.
+    void tidyFolder(const QString& fileInFolder);
 
     std::vector<std::unique_ptr<WorkArea>> m_areas;
     WorkArea* m_current = nullptr;
     std::map<QString, std::weak_ptr<detail::Table>> m_tables; // by canonical path
     std::map<QString, IndexFile> m_indexFiles;                // by lower-case absolute path
+    std::set<QString> m_tidiedFolders;
     bool m_softSeek = false;
     int m_nextId = 0;
     std::function<QDate()> m_clock;

@@ -56,13 +56,16 @@ class DbfFormat : public XbaseTest {};
 
 TEST_F(DbfFormat, ReadsAFileWrittenByTheLayout) {
     writeFile(path("fixture.dbf"), fixture());
-    WorkArea& t = ws.use(path("fixture"), QStringLiteral("f"));
+    const std::vector<FieldSpec> fields = {{QStringLiteral("CODIGO"), FieldType::Character, 5, 0},
+                                           {QStringLiteral("NOMBRE"), FieldType::Character, 12, 0},
+                                           {QStringLiteral("MONTO"), FieldType::Numeric, 8, 2},
+                                           {QStringLiteral("FECHA"), FieldType::Date, 8, 0},
+                                           {QStringLiteral("ACTIVO"), FieldType::Logical, 1, 0}};
+    EXPECT_EQ(ws.tableFields(path("fixture")), fields); // from the header alone
+    WorkArea& t = ws.use(path("fixture"), QStringLiteral("f"), Share::Exclusive);
     EXPECT_EQ(t.recCount(), 3u);
-    EXPECT_EQ(t.fields(), (std::vector<FieldSpec>{{QStringLiteral("CODIGO"), FieldType::Character, 5, 0},
-                                                  {QStringLiteral("NOMBRE"), FieldType::Character, 12, 0},
-                                                  {QStringLiteral("MONTO"), FieldType::Numeric, 8, 2},
-                                                  {QStringLiteral("FECHA"), FieldType::Date, 8, 0},
-                                                  {QStringLiteral("ACTIVO"), FieldType::Logical, 1, 0}}));
+    EXPECT_EQ(t.fields(), fields);
+    EXPECT_EQ(ws.tableFields(path("fixture")), fields); // from the open table
     EXPECT_EQ(t.text("nombre"), QStringLiteral("Peña        "));
     EXPECT_EQ(t.number("monto"), dec("123.45"));
     EXPECT_EQ(t.date("fecha"), QDate(2024, 1, 31));
@@ -216,10 +219,12 @@ TEST_F(DbfFormat, DamagedFilesAreRefused) {
             ws.use(path("damaged"), QStringLiteral("d"));
             ADD_FAILURE() << "opened";
             ws.close("d");
-        } catch (const Error& error) {
+        } catch (const DamagedTable& error) {
             EXPECT_TRUE(error.message().contains(path("damaged.dbf"))) << error.what();
         }
         EXPECT_EQ(ws.find("d"), nullptr);
+        // The header alone, read without opening the table, says the same.
+        EXPECT_THROW(ws.tableFields(path("damaged")), DamagedTable);
     }
 }
 

@@ -39,8 +39,10 @@ TEST_F(XbaseIndex, KeysFollowTheirExpressions) {
         {"upper(NOMBRE)", "nombre", {"alvarez", "Álvarez", "Pena", "peña", "Zapata"}},
         {"monto", "codigo", {"2", "10", "101", "1041", "104"}},
         {"dtos(fecha)+codigo", "codigo", {"10", "104", "2", "101", "1041"}},
-        {"str(monto)+codigo", "codigo", {"101", "1041", "10", "104", "2"}}, // as text: blanks first
+        {"str(monto)+codigo", "codigo", {"101", "1041", "10", "104", "2"}},       // as text: blanks first
+        {"str(monto,14,10)+codigo", "codigo", {"101", "1041", "10", "104", "2"}}, // every decimal held
         {"upper(left_part)", nullptr, {}},
+        {"str(monto,17,12)", nullptr, {}}, // more decimals than a number holds
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);

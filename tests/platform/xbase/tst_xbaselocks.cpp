@@ -157,3 +157,68 @@ TEST_F(XbaseLocks, AnExclusiveOpenInAnotherProcessAndItsDeath) {
     WorkArea& a = ws.use(table(), QStringLiteral("a"), Share::Exclusive);
     EXPECT_EQ(a.recCount(), 2u);
 }
+
+namespace {
+
+// util-linux flock(1) holding a whole-file lock on a file while its `cat` waits for input.
+class WholeFileLocker {
+public:
+    WholeFileLocker(const QString& file, const char* mode) {
+        m_process.start(QStringLiteral("flock"), {QString::fromLatin1(mode), file, QStringLiteral("-c"),
+                                                  QStringLiteral("echo held; exec cat")});
+        m_process.waitForStarted();
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
+        }
+    }
+    ~WholeFileLocker() {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    bool holds() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+// Whether flock(1) gets the lock at once ("-x" or "-s").
+bool flockGets(const QString& file, const char* mode) {
+    return QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QString::fromLatin1(mode), file,
+                                                       QStringLiteral("true")}) == 0;
+}
+
+} // namespace
+
+// Programs that lock whole files with flock() instead of byte ranges: their lock stops an open that would
+// conflict with it, and ours stops theirs, also after a write has put a new file in place.
+TEST_F(XbaseLocks, WholeFileLocksOfOtherPrograms) {
+    const QString file = path("cuentas.dbf");
+    {
+        const WholeFileLocker writer(file, "-x");
+        ASSERT_TRUE(writer.holds());
+        EXPECT_THROW(ws.use(table(), QStringLiteral("a")), Error);
+        EXPECT_THROW(ws.use(table(), QStringLiteral("a"), Share::Exclusive), Error);
+        EXPECT_THROW(createAccounts(), Error);
+    }
+    {
+        const WholeFileLocker reader(file, "-s");
+        ASSERT_TRUE(reader.holds());
+        EXPECT_THROW(ws.use(table(), QStringLiteral("a"), Share::Exclusive), Error);
+        EXPECT_EQ(ws.use(table(), QStringLiteral("a")).recCount(), 2u);
+        ws.closeAll();
+    }
+
+    WorkArea& shared = ws.use(table(), QStringLiteral("a"));
+    EXPECT_FALSE(flockGets(file, "-x"));
+    EXPECT_TRUE(flockGets(file, "-s"));
+    ASSERT_TRUE(shared.tryLockRow());
+    shared.setText("nombre", QStringLiteral("cambiado"));
+    ws.flushAll(); // a new file in place of the old one
+    EXPECT_FALSE(flockGets(file, "-x"));
+    ws.closeAll();
+
+    ws.use(table(), QStringLiteral("x"), Share::Exclusive);
+    EXPECT_FALSE(flockGets(file, "-s"));
+    ws.closeAll();
+    EXPECT_TRUE(flockGets(file, "-x"));
+}

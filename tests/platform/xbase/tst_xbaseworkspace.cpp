@@ -2,7 +2,15 @@
 // changes reach the file, appending from another file, copies and errors that name the file.
 #include "xbasetest.h"
 
+#include <QProcess>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tandoril::xbase;
 using namespace tandoril::xbase::testing;
@@ -216,4 +224,130 @@ TEST_F(XbaseWorkspace, ReadOnlyFilesAndFoldersAreClearErrors) {
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     EXPECT_EQ(readFile(path("cuentas.dbf")), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+namespace {
+
+// A process id that ran and has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+void touch(const QString& file, std::time_t age) {
+    writeFile(file, "x");
+    const std::time_t when = std::time(nullptr) - age;
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+}
+
+} // namespace
+
+// A write killed before its rename leaves its temporary file; the next workspace to use the folder removes
+// it unless its writer still runs, and removes those a day old whatever their process id says.
+TEST_F(XbaseWorkspace, TemporariesOfKilledWritesGoAtTheNextOpening) {
+    createAccounts();
+    QProcess running;
+    running.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(running.waitForStarted());
+    const QString ended = QString::number(endedProcess());
+    const QString live = QString::number(running.processId());
+    const QString own = QString::number(::getpid());
+    constexpr std::time_t kHour = 3600;
+    struct Case {
+        QString name;
+        std::time_t age;
+        bool kept;
+    };
+    const Case cases[] = {
+        {".cuentas.dbf." + ended + "-0.tmp", 0, false},
+        {".var.dbf." + ended + "-17.tmp", kHour, false},
+        {".cuentas.dbf." + live + "-1.tmp", 0, true},
+        {".cuentas.dbf." + live + "-2.tmp", 25 * kHour, false},
+        {".cuentas.dbf." + own + "-3.tmp", 0, true},
+        {".notas." + ended + ".tmp", 0, true},
+        {"cuentas.dbf." + ended + "-4.tmp", 0, true},
+        {"informe.tmp", 0, true},
+    };
+    for (const Case& c : cases)
+        touch(path(c.name), c.age);
+
+    Workspace next;
+    next.use(path("cuentas"), QStringLiteral("c"));
+    for (const Case& c : cases)
+        EXPECT_EQ(QFile::exists(path(c.name)), c.kept) << c.name.toStdString();
+    running.closeWriteChannel();
+    running.waitForFinished();
+}
+
+namespace {
+
+// The largest file this process may write, for the life of the object: writes beyond it fail as on a full
+// disk (EFBIG, the signal it would also raise ignored).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int);
+};
+
+} // namespace
+
+// A disk that fills while a table is written: the message names the table and the file keeps what it held
+// before the failed write, whether the table is written whole on close or row by row as it changes.
+TEST_F(XbaseWorkspace, FullDiskNamesTheTableAndLeavesTheFileWhole) {
+    for (const WritePolicy policy : {WritePolicy::OnClose, WritePolicy::OnChange}) {
+        SCOPED_TRACE(policy == WritePolicy::OnClose ? "on close" : "on change");
+        createAccounts();
+        WorkArea& area = ws.use(path("cuentas"), QStringLiteral("c"), OpenOptions(Share::Exclusive, policy));
+        addRows(area, {{"1", "uno", "1"}, {"2", "dos", "2"}});
+        ws.close("c");
+        const QByteArray before = readFile(path("cuentas.dbf"));
+
+        QString message;
+        const auto attempt = [&message](const std::function<void()>& action) {
+            try {
+                action();
+            } catch (const Error& error) {
+                if (message.isEmpty())
+                    message = error.message();
+            }
+        };
+        {
+            const FileSizeLimit limit(static_cast<rlim_t>(before.size() + 60)); // room for one row more
+            attempt([&] {
+                WorkArea& grown =
+                    ws.use(path("cuentas"), QStringLiteral("c"), OpenOptions(Share::Exclusive, policy));
+                addRows(grown, {{"3", "tres", "3"}, {"4", "cuatro", "4"}, {"5", "cinco", "5"}});
+            });
+            attempt([&] { ws.close("c"); });
+        }
+        EXPECT_TRUE(message.contains(path("cuentas.dbf"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("tamaño permitido"))) << message.toStdString();
+        Workspace reader;
+        const WorkArea& after = reader.use(path("cuentas"), QStringLiteral("r"));
+        if (policy == WritePolicy::OnClose) {
+            EXPECT_EQ(readFile(path("cuentas.dbf")), before);
+        } else {
+            EXPECT_EQ(after.recCount(), 3u); // the rows written before the disk was full
+        }
+        reader.closeAll();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
