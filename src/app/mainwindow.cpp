@@ -6,13 +6,16 @@
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/text/date.h"
+#include "registers/c_todo.h"
 #include "startup/settings.h"
 #include "startup/tcdia.h"
+#include "startup/u_ruta22.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -84,8 +87,8 @@ void MainWindow::buildButtonBar() {
          &MainWindow::setUpPrinter},
         {kWebSite, QStringLiteral("Seleccione la web"), "applications-internet", QStyle::SP_DriveNetIcon,
          &MainWindow::openWebSite},
-        // The company window is not in this build: its button stays disabled.
-        {kCompany, QStringLiteral("Seleccion de Empresa"), "go-home", QStyle::SP_DirHomeIcon, nullptr},
+        {kCompany, QStringLiteral("Seleccion de Empresa"), "go-home", QStyle::SP_DirHomeIcon,
+         &MainWindow::openCompanyWindow},
         {kExit, QStringLiteral("Salir de Tandoril"), "application-exit", QStyle::SP_DialogCloseButton,
          &MainWindow::exitProgram},
     };
@@ -136,6 +139,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::exitProgram() {
     close();
+}
+
+void MainWindow::openCompanyWindow() {
+    companylist::CompanyWindowHost host;
+    host.setMenu = [this] { setMenuBar(BUILDMENUPP().release()); };
+    host.closeDashboard = [this] { registers::closeDashboards(this); };
+    host.openDashboard = [this] { registers::C_TODO(this); };
+    companylist::U_RUTA22(std::move(host), true);
 }
 
 void MainWindow::startCalculator() {

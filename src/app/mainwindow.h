@@ -43,6 +43,7 @@ private:
     void startCalculator();
     void setUpPrinter();
     void openWebSite();
+    void openCompanyWindow();
     void exitProgram();
 
     QLabel* m_date = nullptr;

@@ -3,6 +3,7 @@
 #include "app/menupp.h"
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/shell/singleinstance.h"
@@ -12,9 +13,11 @@
 #include "startup/seleemp.h"
 #include "startup/settings.h"
 #include "startup/tcdia.h"
+#include "startup/u_ruta22.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <sys/resource.h>
@@ -71,6 +74,19 @@ public:
 
 } // namespace
 
+bool chooseCompanyAtStart() {
+    bool opened = false;
+    companylist::CompanyWindowHost host;
+    host.opened = [&opened] { opened = true; };
+    gui::ReportWindow* window = companylist::U_RUTA22(std::move(host), false);
+    if (window == nullptr)
+        return false;
+    QEventLoop loop;
+    QObject::connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return opened;
+}
+
 int MAIN(const QStringList& arguments, const QString& instanceLock) {
     fixRuntimeSettings();
     if (QCoreApplication::instance() != nullptr)
@@ -110,8 +126,10 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
     }
 
     // The default company: connection, parameters, log-in and work tables. A given-up opening ends the
-    // program; SELEEMP has said why.
-    if (!SELEEMP())
+    // program; one that failed (the message has said why) opens the company window, to mend the row or
+    // open another company.
+    const OpeningOutcome opening = openCompany();
+    if (opening == OpeningOutcome::GivenUp || (opening == OpeningOutcome::Failed && !chooseCompanyAtStart()))
         return 0;
     // Without a rate from the service, the books' rate of the day serves.
     takeDayRateFromBooks(shell::today());

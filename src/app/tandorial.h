@@ -13,6 +13,10 @@ int MAIN(const QStringList& arguments, const QString& instanceLock);
 // when the installation has no Spanish translation of Qt.
 bool installQtTranslations();
 
+// The company window at start, when the default company could not be opened: true once a company has
+// been opened from it, false when it was left without one.
+bool chooseCompanyAtStart();
+
 // The run-time settings that hold for the whole run (open-file limit, soft seek off).
 void fixRuntimeSettings();
 

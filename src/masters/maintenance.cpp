@@ -308,10 +308,14 @@ gui::ReportWindow* openMaintenanceWindow(MaintenanceDefinition definition) {
     def.columns = wiredColumns(shared);
     def.compute = [](gui::ComputeContext&) {};
     def.style = shared->style;
-    if (shared->enterEdits) {
+    if (shared->onEnter) {
+        def.onEnter = [run = shared->onEnter](gui::ReportWindow& window) { run(window.grid()); };
+        def.onDoubleClick = def.onEnter;
+    } else if (shared->enterEdits) {
         def.onEnter = [](gui::ReportWindow& window) { editRow(window.grid(), false); };
         def.onDoubleClick = def.onEnter;
     }
+    def.closes = shared->closes;
     def.buildBar = output::buttonBarFor(shared->module, output::BarKind::Main, barActions);
 
     gui::ReportWindow* window = gui::openReportWindow(std::move(def), workspace);
@@ -326,6 +330,12 @@ gui::ReportWindow* openMaintenanceWindow(MaintenanceDefinition definition) {
         auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), &grid.table());
         remove->setContext(Qt::WidgetShortcut);
         QObject::connect(remove, &QShortcut::activated, &grid, [&grid] { deleteRow(grid); });
+    }
+    for (const MaintenanceDefinition::Key& key : shared->keys) {
+        gui::GridView& grid = window->grid();
+        auto* shortcut = new QShortcut(QKeySequence(key.key), &grid.table());
+        shortcut->setContext(Qt::WidgetShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, &grid, [&grid, run = key.run] { run(grid); });
     }
     window->grid().goTop();
     return window;
@@ -347,7 +357,11 @@ void editRow(gui::GridView& grid, bool adding) {
     dialog.style = def->style;
     dialog.acceptCaption = QStringLiteral("Grabar");
     dialog.fields = def->dialogFields(current, adding);
-    dialog.prepare = [def, adding](QDialog& built) { tieDialog(built, *def, adding); };
+    dialog.prepare = [def, adding](QDialog& built) {
+        tieDialog(built, *def, adding);
+        if (def->prepareDialog)
+            def->prepareDialog(built);
+    };
     dialog.acceptCheck = [def, &current, adding](const gui::FilterValues& values) {
         if (def->acceptCheck && !def->acceptCheck(values))
             return false;
@@ -382,8 +396,10 @@ void deleteRow(gui::GridView& grid) {
         return;
     const MasterRow row = localRow(*table);
     const QString note = def->deleteNote ? def->deleteNote(row) : QString();
-    const QString question = masters::deleteQuestion(def->deleteQuestion, row.value(def->keyField),
-                                                     row.value(def->nameField), note);
+    const QString question = def->deleteText
+                                 ? def->deleteText(row)
+                                 : masters::deleteQuestion(def->deleteQuestion, row.value(def->keyField),
+                                                           row.value(def->nameField), note);
     if (!gui::MsgYesNo(question, QStringLiteral(" "))) {
         focusGrid(grid);
         return;
@@ -401,6 +417,8 @@ void searchRow(gui::GridView& grid) {
     xbase::WorkArea* table = grid.area();
     if (def == nullptr || table == nullptr)
         return;
+    if (def->search)
+        return def->search(grid);
     gui::EntryDialogDefinition dialog;
     dialog.id = QStringLiteral("Buscar por");
     dialog.title = QStringLiteral("Buscar por");
@@ -430,6 +448,8 @@ void printRows(gui::GridView& grid) {
     const xbase::WorkArea* table = grid.area();
     if (def == nullptr || table == nullptr)
         return;
+    if (def->print)
+        return def->print(grid);
     const QFileInfo file(table->path());
     const QString path = file.dir().filePath(file.completeBaseName());
     output::printThroughTemplate(grid,

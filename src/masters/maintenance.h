@@ -20,7 +20,10 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QDialog;
 
 namespace tandoril::xbase {
 class WorkArea;
@@ -98,6 +101,8 @@ struct MaintenanceDefinition {
     QString codeFieldId;
     QStringList dependents;
     QStringList addOnly; // further fields that only an added row may set
+    // The master's own touches to the built dialog (a masked field, a further button), after the frame's.
+    std::function<void(QDialog&)> prepareDialog;
     // The master's own check of the values on "Grabar", before the duplicate check; false keeps the dialog
     // open (the check has said why).
     std::function<bool(const gui::FilterValues& values)> acceptCheck;
@@ -119,6 +124,21 @@ struct MaintenanceDefinition {
 
     std::shared_ptr<MaintenanceStore> store;
     gui::WindowStyle style;
+
+    // A master's own actions, each taking the place of the frame's when set: Enter and a double click,
+    // further keys on the grid, the search, the print behind "Reporte" and the delete question's whole text
+    // for a row.
+    struct Key {
+        int key = 0; // a Qt::Key
+        std::function<void(gui::GridView&)> run;
+    };
+    std::function<void(gui::GridView&)> onEnter;
+    std::vector<Key> keys;
+    std::function<void(gui::GridView&)> search;
+    std::function<void(gui::GridView&)> print;
+    std::function<QString(const MasterRow&)> deleteText;
+    // What "Salir" closes (as the report frame takes it); none: the window's own tables.
+    std::optional<QStringList> closes;
 };
 
 // A mirror of the work folder (RUTA) opened shared with its compound index under the alias, on its first

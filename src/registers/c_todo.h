@@ -19,6 +19,9 @@ class DashboardWindow;
 // and again after a change of company. Returns the new dashboard.
 QWidget* C_TODO(QWidget* mainFrame);
 
+// Closes the dashboard the frame shows, if any: before the company's tables close under it.
+void closeDashboards(const QWidget* mainFrame);
+
 // The dashboard the frame shows now, or none.
 QWidget* openDashboard(const QWidget* mainFrame);
 

@@ -383,10 +383,14 @@ void closeDashboard(QWidget* dashboard) {
 
 } // namespace
 
-QWidget* C_TODO(QWidget* mainFrame) {
-    // One dashboard at a time: the old one goes before the new one reads anything.
+void closeDashboards(const QWidget* mainFrame) {
     while (QWidget* old = openDashboard(mainFrame))
         closeDashboard(old);
+}
+
+QWidget* C_TODO(QWidget* mainFrame) {
+    // One dashboard at a time: the old one goes before the new one reads anything.
+    closeDashboards(mainFrame);
     auto* dashboard = new DashboardWindow(dashboardInputs(QDir::currentPath()), mainFrame);
     showInFrame(*dashboard, mainFrame);
     QPointer<DashboardWindow> alive(dashboard);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -39,16 +40,38 @@ void replaceList(const QString& written, const QString& path) {
     }
 }
 
-// The current layout has `rutap2` and a `clave` wide enough for the protected form.
-bool hasCurrentLayout(const QString& path) {
+enum class Layout {
+    Current, // every field of the list, each of its type and at least its width
+    Older,   // an earlier list: no `rutap2`, or a `clave` too narrow for the protected form
+    Damaged, // a field missing, of another type or narrower than the list keeps: not a list to rebuild
+};
+
+// Which layout the list at `path` has. A field is found by its whole name: a damaged name (a zero byte in
+// it) is a missing field.
+Layout layoutOf(const QString& path) {
     xbase::Workspace& workspace = xbase::Workspace::instance();
     const QString probe = QStringLiteral("emp_probe");
     xbase::WorkArea& area = workspace.use(path, probe);
-    bool current = area.fieldPos("rutap2") > 0;
-    if (const int clave = area.fieldPos("clave"); clave > 0)
-        current = current && area.fields()[size_t(clave - 1)].width >= ClaveProtector::kProtectedWidth;
+    const std::vector<FieldSpec> present = area.fields();
     workspace.close(probe);
-    return current;
+    Layout layout = Layout::Current;
+    for (const FieldSpec& wanted : listFields()) {
+        const auto found = std::find_if(present.begin(), present.end(), [&wanted](const FieldSpec& field) {
+            return field.name.compare(wanted.name, Qt::CaseInsensitive) == 0;
+        });
+        const bool older =
+            wanted.name == QLatin1String("rutap2") ? found == present.end()
+            : wanted.name == QLatin1String("clave")
+                ? found != present.end() && found->type == wanted.type && found->width < wanted.width
+                : false;
+        if (older) {
+            layout = Layout::Older;
+            continue;
+        }
+        if (found == present.end() || found->type != wanted.type || found->width < wanted.width)
+            return Layout::Damaged;
+    }
+    return layout;
 }
 
 // Builds the new list under a temporary name and renames it over the old one, so that the list is never
@@ -114,16 +137,21 @@ CompanyListResult prepareCompanyList(const QString& installationFolder, const In
     const QString path = listPath(installationFolder, companylist::kFileName);
     try {
         if (workspace.tableExists(path)) {
-            bool current = false;
+            const auto unreadable = [&path](const QString& why) {
+                return CompanyListResult{
+                    false, QStringLiteral("La lista de empresas %1 no se puede leer: %2\nEl archivo no se "
+                                          "ha modificado; sin la lista no se puede abrir ninguna empresa.")
+                               .arg(path, why)};
+            };
+            Layout layout = Layout::Damaged;
             try {
-                current = hasCurrentLayout(path);
+                layout = layoutOf(path);
             } catch (const xbase::Error& e) {
-                return {false,
-                        QStringLiteral("La lista de empresas %1 no se puede leer: %2\nEl archivo no se "
-                                       "ha modificado; sin la lista no se puede abrir ninguna empresa.")
-                            .arg(path, e.message())};
+                return unreadable(e.message());
             }
-            if (!current)
+            if (layout == Layout::Damaged)
+                return unreadable(QStringLiteral("sus campos no son los de una lista de empresas."));
+            if (layout == Layout::Older)
                 upgrade(installationFolder, settings);
         }
         if (!workspace.tableExists(path))

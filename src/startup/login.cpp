@@ -168,12 +168,14 @@ bool originAllowed(const QString& tov, const QString& xorigen) {
     return false;
 }
 
-bool prepareWorkFolder() {
+bool prepareWorkFolder(const std::function<void()>& beforeTablesClose) {
     AppState& state = appState();
     const QString base = installSettings().baseFolderPath(QDir::currentPath());
     state.RUTA = data::workFolder(base);
     state.TMPRUTA = state.RUTA;
     // Every local table of the previous company is closed; the company list stays open as `emp`.
+    if (beforeTablesClose)
+        beforeTablesClose();
     xbase::Workspace& workspace = xbase::Workspace::instance();
     workspace.closeAll();
     const CompanyListResult list = prepareCompanyList(QDir::currentPath(), installSettings());
@@ -195,7 +197,8 @@ void loadMirrors() {
     data::LLENAXTC();
 }
 
-IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password) {
+IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password,
+                      const std::function<void()>& beforeTablesClose) {
     AppState& state = appState();
     std::optional<gui::BusyGuard> guard(std::in_place, dialog);
     std::optional<WaitCursor> wait(std::in_place);
@@ -238,7 +241,7 @@ IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& passw
 
     state.W_DATOS = QString(50, QLatin1Char(decision == LoginDecision::Administrator ? 'S' : 'N'));
 
-    if (!prepareWorkFolder())
+    if (!prepareWorkFolder(beforeTablesClose))
         return IngresaResult::GivenUp;
     loadMirrors();
     restrictOrigins();
@@ -323,7 +326,7 @@ void LoginDialog::ok() {
     if (m_working || gui::isBlocked(this))
         return;
     m_working = true;
-    const IngresaResult result = INGRESA(this, m_user->text(), m_password->text());
+    const IngresaResult result = INGRESA(this, m_user->text(), m_password->text(), m_beforeTablesClose);
     m_working = false;
     switch (result) {
     case IngresaResult::LoggedIn:
@@ -339,8 +342,9 @@ void LoginDialog::ok() {
     }
 }
 
-bool runLogin(QWidget* parent) {
+bool runLogin(QWidget* parent, std::function<void()> beforeTablesClose) {
     LoginDialog dialog(parent);
+    dialog.setBeforeTablesClose(std::move(beforeTablesClose));
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -38,11 +38,13 @@ enum class IngresaResult {
 // settings rows of zep_af exist and reads the dashboard settings, prepares the work folder with its tables
 // and mirrors, restricts the origin mirror, computes the next voucher key and opens the tables that stay
 // open. The dialog (may be null) is inert and cannot be closed meanwhile.
-IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password);
+// `beforeTablesClose` runs once the password is accepted, before the previous company's tables close.
+IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& password,
+                      const std::function<void()>& beforeTablesClose = {});
 
 // The steps of the preparation after the password check, apart so that start-up and tests can see them.
 // The work folder and its tables (CREATMP); false when they could not be made.
-bool prepareWorkFolder();
+bool prepareWorkFolder(const std::function<void()>& beforeTablesClose = {});
 // The mirrors of the master tables: LLENAXCC, LLENAXPLAN, LLENAXICG, LLENAXEPG, LLENAXTD, and the rates of
 // the days (LLENAXTC).
 void loadMirrors();
@@ -54,6 +56,8 @@ class LoginDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit LoginDialog(QWidget* parent = nullptr);
+    // What runs before the previous company's tables close (INGRESA's `beforeTablesClose`).
+    void setBeforeTablesClose(std::function<void()> run) { m_beforeTablesClose = std::move(run); }
 
     QLineEdit* userField() const { return m_user; }
     QLineEdit* passwordField() const { return m_password; }
@@ -73,9 +77,10 @@ private:
     QPushButton* m_ok = nullptr;
     bool m_working = false;
     bool m_checking = false; // the user check of a focus move is running
+    std::function<void()> m_beforeTablesClose;
 };
 
 // Runs the log-in dialog modally. True when the user logged in and the work folder is ready.
-bool runLogin(QWidget* parent = nullptr);
+bool runLogin(QWidget* parent = nullptr, std::function<void()> beforeTablesClose = {});
 
 } // namespace tandoril

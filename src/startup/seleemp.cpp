@@ -53,26 +53,26 @@ QString companyName(const CompanyRow& row) {
 }
 
 // A missing file company: created from the template "veramix.mdb" of the installation folder when the
-// user's right 22 allows it and the user agrees. True when the file exists afterwards.
-bool offerMissingFile(const QString& path) {
+// user's right 22 allows it and the user agrees. Opened when the file exists afterwards.
+OpeningOutcome offerMissingFile(const QString& path) {
     if (appState().W_DATOS.mid(21, 1) != QLatin1String("S")) {
         gui::MsgAlert(QStringLiteral("LA RUTA NO EXISTE, NO ESTA AUTORIZADO A CREAR EMPRESAS"));
-        return false;
+        return OpeningOutcome::Failed;
     }
     if (!gui::MsgNoYes(QStringLiteral("LA RUTA NO EXISTE SE PROCEDERA A CREARLA"), QStringLiteral(" ")))
-        return false;
+        return OpeningOutcome::GivenUp;
     const QString folder = QFileInfo(path).absolutePath();
     const QString templatePath = QDir::current().filePath(QStringLiteral("veramix.mdb"));
     if (!QFileInfo(folder).isDir()) {
         gui::MsgStop(QStringLiteral("La carpeta %1 no existe: no se puede crear la empresa.").arg(folder),
                      QStringLiteral("Tandoril"));
-        return false;
+        return OpeningOutcome::Failed;
     }
     if (!QFileInfo::exists(templatePath)) {
         gui::MsgStop(QStringLiteral("Falta la base de datos plantilla %1: no se puede crear la empresa.")
                          .arg(templatePath),
                      QStringLiteral("Tandoril"));
-        return false;
+        return OpeningOutcome::Failed;
     }
     // Copied under a temporary name first, so that a failed copy leaves no half-written company.
     const QString partial = path + QStringLiteral(".part");
@@ -82,10 +82,10 @@ bool offerMissingFile(const QString& path) {
         gui::MsgStop(
             QStringLiteral("No se pudo crear la empresa %1 desde la plantilla %2.").arg(path, templatePath),
             QStringLiteral("Tandoril"));
-        return false;
+        return OpeningOutcome::Failed;
     }
     QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    return OpeningOutcome::Opened;
 }
 
 } // namespace
@@ -230,6 +230,10 @@ void applyCompanyParameters(const CompanyParameters& p) {
 }
 
 bool SELEEMP(const SeleempOptions& options) {
+    return openCompany(options) == OpeningOutcome::Opened;
+}
+
+OpeningOutcome openCompany(const SeleempOptions& options) {
     AppState& state = appState();
     const CompanyRow row = chooseRow(options.currentRow);
     const QString name = companyName(row);
@@ -238,7 +242,7 @@ bool SELEEMP(const SeleempOptions& options) {
     const auto fail = [&](const QString& why) {
         gui::MsgStop(QStringLiteral("No se puede abrir la empresa %1:\n%2").arg(name, why),
                      QStringLiteral("Tandoril"));
-        return false;
+        return OpeningOutcome::Failed;
     };
 
     CompanyPlan plan = planCompany(row, baseFolder);
@@ -246,9 +250,11 @@ bool SELEEMP(const SeleempOptions& options) {
         return fail(plan.error);
     plan.connection.timeoutSeconds = installSettings().requestTimeoutSeconds;
 
-    if (plan.W_ACCESS2 && !QFileInfo::exists(plan.connection.database) &&
-        !offerMissingFile(plan.connection.database))
-        return false;
+    if (plan.W_ACCESS2 && !QFileInfo::exists(plan.connection.database)) {
+        if (const OpeningOutcome made = offerMissingFile(plan.connection.database);
+            made != OpeningOutcome::Opened)
+            return made;
+    }
 
     if (!plan.connection.password.trimmed().isEmpty()) {
         try {
@@ -311,14 +317,14 @@ bool SELEEMP(const SeleempOptions& options) {
     setMainTitle();
     state.W_DATOS = QString(50, QLatin1Char('N'));
 
-    if (!runLogin(qobject_cast<QWidget*>(state.OWND0.data()))) {
+    if (!runLogin(qobject_cast<QWidget*>(state.OWND0.data()), options.beforeTablesClose)) {
         state = previous;
         setMainTitle();
-        return false;
+        return OpeningOutcome::GivenUp;
     }
     if (options.changeMainWindow && options.setMenu)
         options.setMenu();
-    return true;
+    return OpeningOutcome::Opened;
 }
 
 } // namespace tandoril

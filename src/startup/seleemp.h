@@ -56,6 +56,15 @@ struct SeleempOptions {
     bool currentRow = false;       // take the current row of `emp`; otherwise the default row
     bool changeMainWindow = false; // set the main window's title (OWND0) and, after the log-in, its menu
     std::function<void()> setMenu; // BUILDMENUPP for the main window, when changeMainWindow
+    // Runs once the user has logged in to the new company, just before the previous company's local tables
+    // close: the windows that show them go first.
+    std::function<void()> beforeTablesClose;
+};
+
+enum class OpeningOutcome {
+    Opened,
+    Failed,  // the company could not be opened; a message has said why
+    GivenUp, // the user gave the opening up (refused to create a missing file, closed the log-in)
 };
 
 // Opens a company of the list `emp`: the missing file company offered from the template, the connection, the
@@ -63,5 +72,7 @@ struct SeleempOptions {
 // is open and its parameters are read; a failed opening (a message says why, naming the company) or a log-in
 // given up (closed without "&Ok") leaves the previous company as it was and answers false.
 bool SELEEMP(const SeleempOptions& options = {});
+// SELEEMP telling a failed opening from one the user gave up.
+OpeningOutcome openCompany(const SeleempOptions& options = {});
 
 } // namespace tandoril

@@ -6,11 +6,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
+
+class QWidget;
 
 namespace tandoril::xbase {
 class WorkArea;
 }
+namespace tandoril::gui {
+class GridView;
+class ReportWindow;
+} // namespace tandoril::gui
 
 namespace tandoril {
 
@@ -51,6 +58,27 @@ std::vector<QStringList> printedRows(xbase::WorkArea& emp);
 // LISTEMP: prints the list through the template "utsce" from a copy of the printed fields in the work
 // folder ("tmpemp"), so that the password never reaches the report. The table stays on its row.
 void printList(xbase::WorkArea& emp, const QString& workFolder);
+
+// What opening another company from the window does to the program's frame; the frame gives it (it
+// knows the menu and the dashboard). Each may be empty: at start there is no main window yet.
+struct CompanyWindowHost {
+    std::function<void()> setMenu;        // BUILDMENUPP onto the main window
+    std::function<void()> closeDashboard; // the dashboard of the company in force goes
+    std::function<void()> openDashboard;  // C_TODO on the main window
+    std::function<void()> opened;         // a company has been opened from the window
+};
+
+// U_RUTA22: the company window "SELECCION DE EMPRESAS" over the open list `emp` on the maintenance frame,
+// or the open one brought to the front. `fromMainWindow`: an opening sets the main window's title and menu.
+gui::ReportWindow* U_RUTA22(CompanyWindowHost host, bool fromMainWindow = true);
+
+// Enter on the window's grid: opens the company of the current row. The report windows of the company in
+// force are closed first (the user is asked when any is open), and its dashboard; a failed opening leaves
+// the company in force with its windows and dashboard, and the company window open. True when opened.
+bool openCurrentCompany(gui::GridView& grid);
+
+// The window's title.
+inline const QString kWindowTitle = QStringLiteral("SELECCION DE EMPRESAS");
 
 // The message of a blank description.
 inline const QString kBlankDescription =

@@ -3,16 +3,22 @@
 #include "app/menupp.h"
 
 #include "appstate/appstate.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
+#include "platform/xbase/workspace.h"
+#include "startup/creaemp.h"
 #include "startup/settings.h"
 #include "support/application.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -128,9 +134,22 @@ TEST_F(MainWindowTest, BarButtonsInOrderWithTheirTooltips) {
     for (qsizetype i = 0; i < buttons.size(); ++i) {
         EXPECT_EQ(buttons[i]->objectName(), names[i]);
         EXPECT_EQ(buttons[i]->toolTip(), tooltips[i]);
-        // The company window is not in this build yet.
-        EXPECT_EQ(buttons[i]->isEnabled(), names[i] != "chimenea");
+        EXPECT_TRUE(buttons[i]->isEnabled());
     }
+}
+
+TEST_F(MainWindowTest, CompanyButtonOpensTheCompanyWindow) {
+    QTemporaryDir folder;
+    tandoril::installSettings().baseFolder = folder.path();
+    ASSERT_TRUE(tandoril::prepareCompanyList(folder.path(), tandoril::installSettings()).ok);
+    const std::unique_ptr<MainWindow> window = tandoril::createMainWindow();
+    button(*window, MainWindow::kCompany)->trigger();
+    const QList<tandoril::gui::ReportWindow*> open =
+        tandoril::testing::openReportWindows("SELECCION DE EMPRESAS");
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_EQ(tandoril::testing::gridCell(open[0]->grid(), 0, 1), "DEMO1");
+    tandoril::testing::closeReportWindows();
+    tandoril::xbase::Workspace::instance().closeAll();
 }
 
 TEST_F(MainWindowTest, CalculatorIsTheProgramOfTheSettings) {

@@ -1,19 +1,32 @@
 // Program start: a second copy is refused before it touches any file; a first start prepares the company
-// list and then says plainly that the company opening is not available yet.
+// list; a default company given up ends the run, one that cannot be opened leads to the company window.
 #include "app/tandorial.h"
 
+#include "app/mainwindow.h"
 #include "appstate/appstate.h"
+#include "platform/gui/gridview.h"
+#include "platform/gui/reportwindow.h"
+#include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
+#include "schema/bookschema.h"
+#include "startup/login.h"
+#include "startup/u_ruta22.h"
 #include "support/application.h"
+#include "support/appstatescope.h"
 #include "support/recordingpresenter.h"
+#include "support/reportwindows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +97,65 @@ TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
     EXPECT_TRUE(boxes.shown[0].text.contains("empresa.zep"));
+}
+
+// A default company that cannot be opened leads to the company window instead of the end of the run: the
+// row is mended there (here: the damaged file put right) and opened, and the main window follows.
+TEST_F(ProgramStart, DefaultCompanyThatFailsOpensTheCompanyWindow) {
+    tandoril::testing::guiApp();
+    const tandoril::testing::AppStateScope scope; // the log-in's rights must not reach the next start
+    QFile conf(dir.filePath("tandoril.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[folders]\nbase=veramix\n");
+    conf.close();
+    const QString books = dir.filePath("veramix/ZEREZODU.mdb");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("veramix"));
+    QFile damaged(books);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("Standard Jet DB garbage");
+    damaged.close();
+
+    QStringList seen;
+    const auto step = [&] {
+        if (auto* login = qobject_cast<tandoril::LoginDialog*>(QApplication::activeModalWidget())) {
+            seen << "login";
+            login->userField()->setText("DEMO ");
+            login->passwordField()->setText("DEMO");
+            login->okButton()->click();
+            return;
+        }
+        auto* main = qobject_cast<tandoril::MainWindow*>(tandoril::appState().OWND0.data());
+        if (main != nullptr && main->isVisible()) {
+            seen << "main window";
+            main->findChild<QAction*>(QLatin1String(tandoril::MainWindow::kExit))->trigger();
+            return;
+        }
+        tandoril::gui::ReportWindow* window = tandoril::testing::openReportWindow("SELECCION DE EMPRESAS");
+        if (window != nullptr && !seen.contains("company window")) {
+            seen << "company window";
+            QFile::remove(books);
+            QFile(books).open(QIODevice::WriteOnly);
+            const auto opened = tandoril::sql::open({tandoril::sql::Kind::File, {}, books, {}, {}});
+            tandoril::sql::Error error;
+            if (!opened.connection || !tandoril::schema::createBooks(*opened.connection, true, &error))
+                return window->salir();
+            window->grid().goTop();
+            // Pressed apart from this poll, which must go on looking while the opening waits for the log-in.
+            QTimer::singleShot(0, window,
+                               [window] { tandoril::companylist::openCurrentCompany(window->grid()); });
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, step);
+    timer.start(10);
+
+    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 0);
+    EXPECT_EQ(seen, (QStringList{"company window", "login", "main window"}))
+        << seen.join(", ").toStdString() << " / " << boxes.shown.last().text.toStdString();
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown[0].text.startsWith("No se puede abrir la empresa DEMO1"))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(tandoril::appState().NOMCIA.isNull());
 }
 
 // Qt's own windows that the reports open (print preview, page set-up, print dialog) speak Spanish once

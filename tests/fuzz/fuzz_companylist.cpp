@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      {"primera", "des", "servidor", "datos", "usuario", "clave", "rutap2"})
                     (void)emp->text(field);
         } catch (const xbase::Error&) {
-            // A list that has `rutap2` passes as current whatever else it lacks, and the engine then refuses
-            // the missing field with its Error.
+            // A row the engine cannot read is refused with its Error; a missing or damaged field never gets
+            // this far, the list being refused when it opens.
         }
     } else if (list.message.isEmpty()) {
         __builtin_trap(); // a refused list is always explained

@@ -178,6 +178,17 @@ TEST_F(CompanyList, DamagedListIsReportedAndLeftUntouched) {
              b[4] = char(b[4] + 5);
              return b;
          }},
+        // A field name with a zero byte inside: "CL\0AVE" is no `clave`.
+        {"nombre de campo dañado",
+         [](QByteArray b) {
+             b[b.indexOf("CLAVE") + 2] = '\0';
+             return b;
+         }},
+        {"campo de otro tipo",
+         [](QByteArray b) {
+             b[b.indexOf("DATOS") + 11] = 'N';
+             return b;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +201,19 @@ TEST_F(CompanyList, DamagedListIsReportedAndLeftUntouched) {
         EXPECT_FALSE(QFile::exists(oldCopy));
         EXPECT_EQ(Workspace::instance().find("emp"), nullptr);
     }
+}
+
+// The company-list fuzz target's finding: a list whose `clave` name is damaged opened, and every read of
+// `clave` then failed.
+TEST_F(CompanyList, ListWithADamagedFieldNameFromTheFuzzerIsRefused) {
+    const QByteArray found = readFile(QStringLiteral(COMPANYLIST_CORPUS "/damaged-clave-name.zep"));
+    ASSERT_FALSE(found.isEmpty());
+    writeFile(list, found);
+    const CompanyListResult result = prepareCompanyList(folder, settings);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(list)) << result.message.toStdString();
+    EXPECT_EQ(readFile(list), found);
+    EXPECT_EQ(Workspace::instance().find("emp"), nullptr);
 }
 
 TEST_F(CompanyList, CreaempReplacesAnyListWithAnEmptyOne) {
