@@ -308,7 +308,7 @@ TEST_F(CompanyOpening, FailedSecondOpeningLeavesTheFirstCompanyUsable) {
     bad.close();
     addRow("EMPRESA ROTA", base, "ROTA.mdb");
     const qsizetype before = boxes.shown.size();
-    EXPECT_FALSE(SELEEMP({true, false, {}}));
+    EXPECT_FALSE(SELEEMP({true, false, {}, {}}));
     ASSERT_EQ(boxes.shown.size(), before + 1);
     EXPECT_TRUE(boxes.shown.last().text.startsWith("No se puede abrir la empresa EMPRESA ROTA"));
 
@@ -316,7 +316,7 @@ TEST_F(CompanyOpening, FailedSecondOpeningLeavesTheFirstCompanyUsable) {
     makeBooks(base + "/DOS.mdb", "EMPRESA DOS");
     addRow("EMPRESA DOS", base, "DOS.mdb");
     whenLoginOpens([](LoginDialog& d) { d.reject(); });
-    EXPECT_FALSE(SELEEMP({true, false, {}}));
+    EXPECT_FALSE(SELEEMP({true, false, {}, {}}));
 
     EXPECT_EQ(appState().OCOMANDO, first);
     EXPECT_EQ(appState().NOMCIA.trimmed(), "EMPRESA UNO");
@@ -332,19 +332,19 @@ TEST_F(CompanyOpening, MissingFileCompanyFromTheTemplate) {
     const QString path = base + "/NUEVA.mdb";
 
     appState().W_DATOS = QString(50, 'N');
-    EXPECT_FALSE(SELEEMP({true, false, {}}));
+    EXPECT_FALSE(SELEEMP({true, false, {}, {}}));
     EXPECT_EQ(boxes.shown.last().text, "LA RUTA NO EXISTE, NO ESTA AUTORIZADO A CREAR EMPRESAS");
     EXPECT_FALSE(QFile::exists(path));
 
     appState().W_DATOS = QString(50, 'S');
     boxes.answers = {0}; // No
-    EXPECT_FALSE(SELEEMP({true, false, {}}));
+    EXPECT_FALSE(SELEEMP({true, false, {}, {}}));
     EXPECT_EQ(boxes.shown.last().text, "LA RUTA NO EXISTE SE PROCEDERA A CREARLA");
     EXPECT_FALSE(QFile::exists(path));
 
     boxes.answers = {1}; // Yes
     whenLoginOpens([](LoginDialog& d) { typeAndOk(d, "DEMO ", "DEMO"); });
-    EXPECT_TRUE(SELEEMP({true, false, {}}));
+    EXPECT_TRUE(SELEEMP({true, false, {}, {}}));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(appState().RUTATXT, base);
 }
