@@ -19,8 +19,10 @@
 #include "support/windowinstallation.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -261,6 +263,68 @@ TEST_P(CashEntryBooks, DialogSavesUnchangedAsItWasAndAChangeUnderTheSameNumber) 
     ASSERT_TRUE(cash.ok);
     EXPECT_EQ(cash.rows.value(0, 0).toDecimal(), dec("236"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
+}
+
+// The dialog works out the base and tax as an amount is left, shows the labels and register fields of the
+// kind checked and opens an expense's account only while it has an amount.
+TEST_P(CashEntryBooks, DialogWorksOutTheTaxAsAnAmountIsLeftAndFollowsTheKind) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    bool seen = false;
+    tandoril::testing::whenModal([&seen](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        const auto edit = [dialog](const char* id) {
+            return dialog->findChild<QLineEdit*>(QString::fromLatin1(id));
+        };
+        const auto label = [dialog](const char* id) {
+            return dialog->findChild<QLabel*>(QString::fromLatin1(id))->text();
+        };
+        EXPECT_FALSE(edit("185")->isEnabled()) << "no second amount yet";
+        edit("179")->setText(QStringLiteral("100"));
+        edit("178")->setText(QStringLiteral("50"));
+        EXPECT_TRUE(edit("185")->isEnabled());
+        emit edit("178")->editingFinished();
+        EXPECT_EQ(edit("198")->text(), QStringLiteral("150.00"));
+        EXPECT_EQ(edit("190")->text(), QStringLiteral("27.00"));
+        EXPECT_EQ(label("203"), QStringLiteral("B.I.A.G.E."));
+        EXPECT_EQ(label("205"), QStringLiteral("Ad.no Grav."));
+        EXPECT_TRUE(edit("190")->isEnabled());
+
+        const QList<QRadioButton*> kinds = dialog->findChildren<QRadioButton*>();
+        ASSERT_EQ(kinds.size(), 3);
+        kinds[1]->setChecked(true); // "Rec. x Honorario"
+        EXPECT_EQ(label("203"), QStringLiteral("AFECTO"));
+        EXPECT_EQ(label("205"), QStringLiteral("ONP"));
+        EXPECT_FALSE(edit("190")->isEnabled());
+        edit("179")->setText(QStringLiteral("1900"));
+        emit edit("179")->editingFinished();
+        EXPECT_EQ(edit("198")->text(), QStringLiteral("1794.00")); // 1950 less the withholding of 156.00
+
+        kinds[2]->setChecked(true); // "Otros Recibos"
+        EXPECT_EQ(label("203"), QString());
+        EXPECT_FALSE(edit("198")->isEnabled());
+        EXPECT_FALSE(edit("165")->isEnabled());
+        seen = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(CAJADET(window->grid(), QStringLiteral("A")));
+    EXPECT_TRUE(seen);
+}
+
+// A document the books hold already is warned about, and posted all the same.
+TEST_P(CashEntryBooks, ADocumentInTheBooksAlreadyIsWarnedAndPosted) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(saveEntry(window->grid(), invoice(), 0));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_TRUE(saveEntry(window->grid(), invoice(), 0));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("DOCUMENTO DUPLICADO EN LIBROS"));
+    const sql::Result vouchers = books->execute(
+        QStringLiteral("SELECT count(*) FROM zep_vou WHERE cuenta='40111' AND numero='F001-77'"));
+    ASSERT_TRUE(vouchers.ok);
+    EXPECT_EQ(vouchers.rows.value(0, 0).toDecimal(), Decimal(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),
