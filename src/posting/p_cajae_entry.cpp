@@ -6,6 +6,9 @@
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
+#include "lookups/catalogue.h"
+#include "lookups/helpplan.h"
+#include "lookups/helpruc.h"
 #include "platform/gui/entrydialog.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
@@ -163,6 +166,62 @@ void tieEntryDialog(QDialog& dialog, const PettyCashEntry& shown, const PettyCas
     }
 }
 
+// The code fields' lookups: the code found, or picked from the list, stands in the field and its name
+// beside it. A blank code stays blank.
+bool documentCheck(QString& code, QString& name) {
+    if (code.trimmed().isEmpty()) {
+        name.clear();
+        return true;
+    }
+    if (!lookups::HELPTD(code))
+        return false;
+    code = appState().W_DOC;
+    name = appState().R_TD.trimmed();
+    return true;
+}
+
+bool partnerCheck(QString& code, QString& name) {
+    if (code.trimmed().isEmpty()) {
+        name.clear();
+        return true;
+    }
+    if (!lookups::HELPRUCN(code))
+        return false;
+    code = appState().W_RUT;
+    name = appState().R_TEXTO.trimmed();
+    return true;
+}
+
+// The expense accounts (posting accounts, kind "2") into the slots of their rows.
+std::function<bool(QString&, QString&)> accountCheck(int row) {
+    return [row](QString& code, QString& name) {
+        if (code.trimmed().isEmpty()) {
+            name.clear();
+            return true;
+        }
+        if (!lookups::HELPPLAN(code, nullptr, QStringLiteral("2"), QString::number(row)))
+            return false;
+        AppState& state = appState();
+        code = row == 0 ? state.W_PLAN : row == 1 ? state.W_PLAN1 : state.W_PLAN2;
+        name = (row == 0 ? state.P_TEXTO : row == 1 ? state.P_TEXTO1 : state.P_TEXTO2).trimmed();
+        return true;
+    };
+}
+
+// The expense units: blank, or a unit of the detail level, into the slots of their rows.
+std::function<bool(QString&, QString&)> unitCheck(int row) {
+    return [row](QString& code, QString& name) {
+        name.clear();
+        if (code.trimmed().isEmpty())
+            return true;
+        if (!lookups::HELPCCS(code, QString::number(row)))
+            return false;
+        const AppState& state = appState();
+        code = row == 0 ? state.W_CC : row == 1 ? state.W_CC1 : state.W_CC2;
+        return true;
+    };
+}
+
 // The controls of "cajadet" by their dialog ids, filled from the entry.
 gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyCashSettings& settings) {
     using gui::FilterField;
@@ -177,15 +236,22 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
                            value.trimmed())
             .withPicture(QString(), width);
     };
+    const auto code = [](const char* id, const char* label, const QString& value, int width,
+                         std::function<bool(QString&, QString&)> check) {
+        return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Code,
+                           value.trimmed())
+            .withPicture(QString(), width)
+            .checkedBy(std::move(check));
+    };
     dialog.fields = {
         FilterField(QStringLiteral("166"), QString(), FilterKind::Options, int(entry.kind),
                     {QStringLiteral("Fac/Ticket"), QStringLiteral("Rec. x Honorario"),
                      QStringLiteral("Otros Recibos")}),
         FilterField(QStringLiteral("188"), QStringLiteral("Fecha Rendicion:"), FilterKind::Date, entry.fecha),
-        text("189", "Doc.:", entry.doc, 2),
+        code("189", "Doc.:", entry.doc, 2, documentCheck),
         text("181", "Número:", entry.numero, 20),
         FilterField(QStringLiteral("187"), QStringLiteral("Fecha del Doc.:"), FilterKind::Date, entry.fechad),
-        text("174", "Código :", entry.rut, 15),
+        code("174", "Código :", entry.rut, 15, partnerCheck),
         text("194", "Glosa :", entry.glosa, 60).withMinimumWidth(400),
     };
     const char* amounts[] = {"179", "178", "180"};
@@ -195,8 +261,8 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
         const ExpenseLine& line = entry.expenses[size_t(i)];
         dialog.fields.push_back(text(amounts[i], QStringLiteral("Monto %1:").arg(i + 1).toUtf8().constData(),
                                      amountText(line.amount), 17));
-        dialog.fields.push_back(text(accounts[i], "CONCEPTO", line.cuenta, 10));
-        dialog.fields.push_back(text(units[i], "U.Negocio(cc)", line.cc, 10));
+        dialog.fields.push_back(code(accounts[i], "CONCEPTO", line.cuenta, 10, accountCheck(i)));
+        dialog.fields.push_back(code(units[i], "U.Negocio(cc)", line.cc, 10, unitCheck(i)));
     }
     // Their labels follow the kind (203, 208, 205).
     const RegisterFields shown = registerFields(entry.kind, settings);

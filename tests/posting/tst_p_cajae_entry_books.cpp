@@ -7,6 +7,7 @@
 
 #include "appstate/appstate.h"
 #include "data/llenax.h"
+#include "platform/gui/filterfield.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
@@ -70,6 +71,9 @@ protected:
                                {QString::fromLatin1(cuenta), QStringLiteral("CUENTA ") + cuenta})
                          .ok)
                     return false;
+            // The document type the vouchers carry, for the dialog's lookup.
+            if (!c.execute(QStringLiteral("INSERT INTO zep_td (td, doc) VALUES ('01', 'FACTURA')")).ok)
+                return false;
             // Month totals of 0 rather than NULL, as the books keep them.
             return c.execute(QStringLiteral("UPDATE zep_plan SET debe02=0, haber02=0, debed02=0, haberd02=0"))
                 .ok;
@@ -89,7 +93,7 @@ protected:
         state.WX_TC = dec("3.712");
         shell::setClock(QDateTime(QDate(2024, 2, 20), QTime(10, 0)));
         ASSERT_TRUE(installation.prepare(dir, QStringLiteral("gfcaj")));
-        ASSERT_TRUE(data::LLENAXPLAN());
+        ASSERT_TRUE(data::LLENAXPLAN() && data::LLENAXTD() && data::LLENAXCC());
     }
     void TearDown() override {
         installation.release();
@@ -266,7 +270,7 @@ TEST_P(CashEntryBooks, DialogSavesUnchangedAsItWasAndAChangeUnderTheSameNumber) 
 }
 
 // The dialog works out the base and tax as an amount is left, shows the labels and register fields of the
-// kind checked and opens an expense's account only while it has an amount.
+// kind checked, opens an expense's account only while it has an amount and looks the account up.
 TEST_P(CashEntryBooks, DialogWorksOutTheTaxAsAnAmountIsLeftAndFollowsTheKind) {
     ReportWindow* window = processed();
     ASSERT_NE(window, nullptr);
@@ -290,6 +294,14 @@ TEST_P(CashEntryBooks, DialogWorksOutTheTaxAsAnAmountIsLeftAndFollowsTheKind) {
         EXPECT_EQ(label("203"), QStringLiteral("B.I.A.G.E."));
         EXPECT_EQ(label("205"), QStringLiteral("Ad.no Grav."));
         EXPECT_TRUE(edit("190")->isEnabled());
+
+        // The account is looked up as it is left: its name stands beside it.
+        auto* account = dynamic_cast<gui::CodeEdit*>(edit("184"));
+        ASSERT_NE(account, nullptr);
+        account->setText(QStringLiteral("6361"));
+        EXPECT_TRUE(account->leave());
+        EXPECT_EQ(label("184_nombre"), QStringLiteral("CUENTA 6361"));
+        EXPECT_EQ(tandoril::appState().W_PLAN.trimmed(), QStringLiteral("6361"));
 
         const QList<QRadioButton*> kinds = dialog->findChildren<QRadioButton*>();
         ASSERT_EQ(kinds.size(), 3);
