@@ -8,6 +8,7 @@
 #include "masters/a_cc.h"
 #include "masters/a_icg.h"
 #include "masters/a_pcc.h"
+#include "masters/p_mcc.h"
 #include "masters/u_epg.h"
 #include "masters/u_kvt.h"
 #include "platform/gui/msgbox.h"
@@ -95,7 +96,7 @@ std::vector<Menu> mainMenuTable() {
          }},
         {QStringLiteral("&Utilitarios"),
          {
-             item("&Mantenimiento U.N.", "Mantenimiento de U.Negocio"),
+             item("&Mantenimiento U.N.", "Mantenimiento de U.Negocio", [] { masters::P_MCC(); }),
              item("&Configuracion", "Configuracion Panel de Control",
                   [] { masters::U_KVT(qobject_cast<QWidget*>(appState().OWND0.data())); }),
              item("&Periodo Anterior", "Datos del periodo anterior",

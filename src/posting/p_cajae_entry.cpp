@@ -6,6 +6,9 @@
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
+#include "lookups/catalogue.h"
+#include "lookups/helpplan.h"
+#include "lookups/helpruc.h"
 #include "platform/gui/entrydialog.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
@@ -13,6 +16,11 @@
 #include "platform/gui/waitmsg.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workarea.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 
 namespace tandoril::posting {
 
@@ -56,8 +64,12 @@ QString amountText(const Decimal& amount) {
     return amount.toString(2);
 }
 
+Decimal amountOfText(QString text) {
+    return Decimal::fromString(text.remove(u',').trimmed());
+}
+
 Decimal amountOf(const gui::FilterValues& values, const QString& id) {
-    return Decimal::fromString(values.text(id).remove(u',').trimmed());
+    return amountOfText(values.text(id));
 }
 
 EntryAccounts entryAccounts(const PettyCashSession& session) {
@@ -65,8 +77,153 @@ EntryAccounts entryAccounts(const PettyCashSession& session) {
     return {session.account, state.VALIVAC, state.VALIH, session.settings.deductionAccount, state.CTABOLC};
 }
 
+const char* const kAmountIds[] = {"179", "178", "180"};
+const char* const kAccountIds[] = {"184", "185", "191"};
+const char* const kUnitIds[] = {"167", "168", "169"};
+
+// The expense amounts at which the dialog last worked out the base and tax; "Grabar" works them out again
+// only when the amounts changed since.
+using WorkedAmounts = std::array<Decimal, 3>;
+
+DocumentKind checkedKind(const QDialog& dialog) {
+    const QList<QRadioButton*> radios = dialog.findChildren<QRadioButton*>();
+    for (qsizetype i = 0; i < radios.size() && i < 3; ++i)
+        if (radios[i]->isChecked())
+            return DocumentKind(i + 1);
+    return DocumentKind::Invoice;
+}
+
+void setText(QDialog& dialog, const char* id, const QString& text) {
+    if (auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(id)))
+        edit->setText(text);
+}
+
+// The labels and the register fields by the kind checked.
+void showKind(QDialog& dialog, const PettyCashSettings& settings) {
+    const RegisterFields fields = registerFields(checkedKind(dialog), settings);
+    const struct {
+        const char *label, *field;
+        const QString& text;
+        bool enabled;
+    } rows[] = {{"203", "198", fields.baseLabel, fields.base},
+                {"208", "190", fields.taxLabel, fields.tax},
+                {"205", "165", fields.nonTaxedLabel, fields.nonTaxed}};
+    for (const auto& row : rows) {
+        if (auto* label = dialog.findChild<QLabel*>(QString::fromLatin1(row.label)))
+            label->setText(row.text);
+        if (auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(row.field)))
+            edit->setEnabled(row.enabled);
+    }
+}
+
+// An expense row's account and unit may be typed only while its amount is not 0.
+void enableExpense(QDialog& dialog, int row) {
+    const auto* amount = dialog.findChild<QLineEdit*>(QString::fromLatin1(kAmountIds[row]));
+    const bool some = amount != nullptr && !amountOfText(amount->text()).isZero();
+    for (const char* id : {kAccountIds[row], kUnitIds[row]})
+        if (auto* edit = dialog.findChild<QWidget*>(QString::fromLatin1(id)))
+            edit->setEnabled(some);
+}
+
+// Leaving an amount works out the base, tax and deductions of the kind checked from the three amounts, shows
+// them and goes on to the account of the same row.
+void workOutAmounts(QDialog& dialog, int row, PettyCashEntry entry, const PettyCashSettings& settings,
+                    WorkedAmounts& worked) {
+    entry.kind = checkedKind(dialog);
+    for (int i = 0; i < 3; ++i)
+        if (const auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(kAmountIds[i])))
+            entry.expenses[size_t(i)].amount = worked[size_t(i)] = amountOfText(edit->text());
+    if (const auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("165")))
+        entry.monto4 = amountOfText(edit->text());
+    AFECTO2(entry, settings);
+    if (entry.kind != DocumentKind::Other) {
+        setText(dialog, "198", amountText(entry.afecto));
+        setText(dialog, "190", amountText(entry.igv));
+        setText(dialog, "165", amountText(entry.monto4));
+    }
+    if (auto* account = dialog.findChild<QWidget*>(QString::fromLatin1(kAccountIds[row]));
+        account && account->isEnabled())
+        account->setFocus();
+}
+
+void tieEntryDialog(QDialog& dialog, const PettyCashEntry& shown, const PettyCashSettings& settings,
+                    const std::shared_ptr<WorkedAmounts>& worked) {
+    for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+        QObject::connect(radio, &QRadioButton::toggled, &dialog,
+                         [&dialog, settings] { showKind(dialog, settings); });
+    showKind(dialog, settings);
+    for (int row = 0; row < 3; ++row) {
+        auto* amount = dialog.findChild<QLineEdit*>(QString::fromLatin1(kAmountIds[row]));
+        if (amount == nullptr)
+            continue;
+        QObject::connect(amount, &QLineEdit::textChanged, &dialog,
+                         [&dialog, row] { enableExpense(dialog, row); });
+        QObject::connect(amount, &QLineEdit::editingFinished, &dialog,
+                         [&dialog, row, shown, settings, worked] {
+                             workOutAmounts(dialog, row, shown, settings, *worked);
+                         });
+        enableExpense(dialog, row);
+    }
+}
+
+// The code fields' lookups: the code found, or picked from the list, stands in the field and its name
+// beside it. A blank code stays blank.
+bool documentCheck(QString& code, QString& name) {
+    if (code.trimmed().isEmpty()) {
+        name.clear();
+        return true;
+    }
+    if (!lookups::HELPTD(code))
+        return false;
+    code = appState().W_DOC;
+    name = appState().R_TD.trimmed();
+    return true;
+}
+
+bool partnerCheck(QString& code, QString& name) {
+    if (code.trimmed().isEmpty()) {
+        name.clear();
+        return true;
+    }
+    if (!lookups::HELPRUCN(code))
+        return false;
+    code = appState().W_RUT;
+    name = appState().R_TEXTO.trimmed();
+    return true;
+}
+
+// The expense accounts (posting accounts, kind "2") into the slots of their rows.
+std::function<bool(QString&, QString&)> accountCheck(int row) {
+    return [row](QString& code, QString& name) {
+        if (code.trimmed().isEmpty()) {
+            name.clear();
+            return true;
+        }
+        if (!lookups::HELPPLAN(code, nullptr, QStringLiteral("2"), QString::number(row)))
+            return false;
+        AppState& state = appState();
+        code = row == 0 ? state.W_PLAN : row == 1 ? state.W_PLAN1 : state.W_PLAN2;
+        name = (row == 0 ? state.P_TEXTO : row == 1 ? state.P_TEXTO1 : state.P_TEXTO2).trimmed();
+        return true;
+    };
+}
+
+// The expense units: blank, or a unit of the detail level, into the slots of their rows.
+std::function<bool(QString&, QString&)> unitCheck(int row) {
+    return [row](QString& code, QString& name) {
+        name.clear();
+        if (code.trimmed().isEmpty())
+            return true;
+        if (!lookups::HELPCCS(code, QString::number(row)))
+            return false;
+        const AppState& state = appState();
+        code = row == 0 ? state.W_CC : row == 1 ? state.W_CC1 : state.W_CC2;
+        return true;
+    };
+}
+
 // The controls of "cajadet" by their dialog ids, filled from the entry.
-gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry) {
+gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyCashSettings& settings) {
     using gui::FilterField;
     using gui::FilterKind;
     gui::EntryDialogDefinition dialog;
@@ -79,15 +236,22 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry) {
                            value.trimmed())
             .withPicture(QString(), width);
     };
+    const auto code = [](const char* id, const char* label, const QString& value, int width,
+                         std::function<bool(QString&, QString&)> check) {
+        return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Code,
+                           value.trimmed())
+            .withPicture(QString(), width)
+            .checkedBy(std::move(check));
+    };
     dialog.fields = {
         FilterField(QStringLiteral("166"), QString(), FilterKind::Options, int(entry.kind),
                     {QStringLiteral("Fac/Ticket"), QStringLiteral("Rec. x Honorario"),
                      QStringLiteral("Otros Recibos")}),
         FilterField(QStringLiteral("188"), QStringLiteral("Fecha Rendicion:"), FilterKind::Date, entry.fecha),
-        text("189", "Doc.:", entry.doc, 2),
+        code("189", "Doc.:", entry.doc, 2, documentCheck),
         text("181", "Número:", entry.numero, 20),
         FilterField(QStringLiteral("187"), QStringLiteral("Fecha del Doc.:"), FilterKind::Date, entry.fechad),
-        text("174", "Código :", entry.rut, 15),
+        code("174", "Código :", entry.rut, 15, partnerCheck),
         text("194", "Glosa :", entry.glosa, 60).withMinimumWidth(400),
     };
     const char* amounts[] = {"179", "178", "180"};
@@ -97,19 +261,24 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry) {
         const ExpenseLine& line = entry.expenses[size_t(i)];
         dialog.fields.push_back(text(amounts[i], QStringLiteral("Monto %1:").arg(i + 1).toUtf8().constData(),
                                      amountText(line.amount), 17));
-        dialog.fields.push_back(text(accounts[i], "CONCEPTO", line.cuenta, 10));
-        dialog.fields.push_back(text(units[i], "U.Negocio(cc)", line.cc, 10));
+        dialog.fields.push_back(code(accounts[i], "CONCEPTO", line.cuenta, 10, accountCheck(i)));
+        dialog.fields.push_back(code(units[i], "U.Negocio(cc)", line.cc, 10, unitCheck(i)));
     }
-    dialog.fields.push_back(text("198", "B.I.A.G.E.", amountText(entry.afecto), 17));
-    dialog.fields.push_back(text("190", "IGV", amountText(entry.igv), 17));
-    dialog.fields.push_back(text("165", "Ad.no Grav.", amountText(entry.monto4), 17));
+    // Their labels follow the kind (203, 208, 205).
+    const RegisterFields shown = registerFields(entry.kind, settings);
+    dialog.fields.push_back(text("198", "", amountText(entry.afecto), 17).withLabelId(QStringLiteral("203")));
+    dialog.fields.back().label = shown.baseLabel;
+    dialog.fields.push_back(text("190", "", amountText(entry.igv), 17).withLabelId(QStringLiteral("208")));
+    dialog.fields.back().label = shown.taxLabel;
+    dialog.fields.push_back(text("165", "", amountText(entry.monto4), 17).withLabelId(QStringLiteral("205")));
+    dialog.fields.back().label = shown.nonTaxedLabel;
     return dialog;
 }
 
 // The entry as the dialog answered it. The base and tax are worked out again from the expenses when these
 // changed; otherwise they stay as typed.
 PettyCashEntry answeredEntry(const PettyCashEntry& shown, const gui::FilterValues& values,
-                             const PettyCashSettings& settings) {
+                             const PettyCashSettings& settings, const WorkedAmounts& worked) {
     PettyCashEntry entry = shown;
     entry.kind = DocumentKind(std::clamp(values.number(QStringLiteral("166")), 1, 3));
     entry.fecha = values.date(QStringLiteral("188"));
@@ -125,7 +294,7 @@ PettyCashEntry answeredEntry(const PettyCashEntry& shown, const gui::FilterValue
     for (int i = 0; i < 3; ++i) {
         ExpenseLine& line = entry.expenses[size_t(i)];
         line.amount = amountOf(values, QString::fromLatin1(amounts[i]));
-        amountsChanged = amountsChanged || line.amount != shown.expenses[size_t(i)].amount;
+        amountsChanged = amountsChanged || line.amount != worked[size_t(i)];
         // An account or unit only where there is an amount.
         line.cuenta = line.amount.isZero() ? QString() : values.text(QString::fromLatin1(accounts[i]));
         line.cc = line.amount.isZero() ? QString() : values.text(QString::fromLatin1(units[i]));
@@ -180,10 +349,17 @@ bool CAJADET(gui::GridView& grid, const QString& mode) {
         loaded.fecha = loaded.fechad = shell::today();
         loaded.rate = session->dayRate;
     }
-    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(entryDialog(loaded), grid.window());
+    auto worked = std::make_shared<WorkedAmounts>();
+    for (int i = 0; i < 3; ++i)
+        (*worked)[size_t(i)] = loaded.expenses[size_t(i)].amount;
+    gui::EntryDialogDefinition dialog = entryDialog(loaded, session->settings);
+    dialog.prepare = [loaded, settings = session->settings, worked](QDialog& built) {
+        tieEntryDialog(built, loaded, settings, worked);
+    };
+    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(dialog, grid.window());
     if (!answer)
         return false;
-    const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings);
+    const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings, *worked);
     const QDate date = entry.fecha;
     if (!date.isValid() || date.month() != session->month.toInt() ||
         QString::number(date.year()) != session->settings.year.trimmed()) {
@@ -221,6 +397,14 @@ bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number) {
     if (!built.voucher) {
         gui::MsgInfo(built.refusal, kAttention);
         return false;
+    }
+    // A document the books hold already is a warning only.
+    if (const auto duplicate =
+            duplicateDocumentQuery(posted, accounts, session->settings.origin, number, session->month)) {
+        const sql::RecordSet* found = data::companyQuery()(*duplicate);
+        if (found != nullptr && !found->isEmpty())
+            gui::MsgAlert(QStringLiteral("DOCUMENTO DUPLICADO EN LIBROS"));
+        appState().ODBF = sql::RecordSet();
     }
     const std::shared_ptr<sql::Connection> connection = data::companyConnection();
     if (connection == nullptr)

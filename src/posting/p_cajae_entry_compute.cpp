@@ -57,6 +57,41 @@ void AFECTO2(PettyCashEntry& entry, const PettyCashSettings& settings) {
     }
 }
 
+RegisterFields registerFields(DocumentKind kind, const PettyCashSettings& settings) {
+    switch (kind) {
+    case DocumentKind::Invoice:
+        return {QStringLiteral("B.I.A.G.E."),
+                settings.taxName.trimmed(),
+                QStringLiteral("Ad.no Grav."),
+                true,
+                true,
+                true};
+    case DocumentKind::FeeReceipt:
+        return {QStringLiteral("AFECTO"), QString(), settings.deductionName.trimmed(), true, false, true};
+    case DocumentKind::Other:
+        break;
+    }
+    return {};
+}
+
+std::optional<sql::Statement> duplicateDocumentQuery(const PettyCashEntry& entry,
+                                                     const EntryAccounts& accounts, const QString& origin,
+                                                     int number, const QString& month) {
+    if (entry.kind == DocumentKind::Other)
+        return std::nullopt;
+    const QString account = entry.kind == DocumentKind::Invoice ? accounts.tax : accounts.withholding;
+    sql::Statement query{
+        QStringLiteral("SELECT mtv FROM zep_vou WHERE cuenta=? AND rut=? AND doc=? AND numero=? "
+                       "AND tl<>?"),
+        {account.trimmed(), entry.rut.trimmed(), entry.doc.trimmed(), entry.numero.trimmed(),
+         QStringLiteral(" ")}};
+    if (number != 0) {
+        query.text += QStringLiteral(" AND NOT (t=? AND vou=? AND mesv=?)");
+        query.params << origin.left(2) << number << month;
+    }
+    return query;
+}
+
 Decimal entryTotal(const PettyCashEntry& entry) {
     switch (entry.kind) {
     case DocumentKind::Invoice:

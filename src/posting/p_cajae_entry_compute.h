@@ -64,6 +64,24 @@ BuiltVoucher pettyCashVoucher(const PettyCashEntry& entry, const EntryAccounts& 
 QString entryRefusal(const QString& rowOrigin, int vou, const Decimal& debe, const QString& pettyCashOrigin,
                      bool monthClosed);
 
+// What the entry dialog shows of the register amounts by document kind: the labels beside the base, tax and
+// non-taxed fields (an invoice: "B.I.A.G.E.", the tax's name, "Ad.no Grav."; a fee receipt: "AFECTO", none,
+// the second deduction's name; other receipts none) and whether each field may be typed into.
+struct RegisterFields {
+    QString baseLabel, taxLabel, nonTaxedLabel;
+    bool base = false, tax = false, nonTaxed = false;
+    bool operator==(const RegisterFields&) const = default;
+};
+RegisterFields registerFields(DocumentKind kind, const PettyCashSettings& settings);
+
+// The register lines already in the books for the entry's document (an invoice's tax account or a fee
+// receipt's withholding account, its partner, type and number, a register kind given), apart from the lines
+// of the voucher `number` of `origin` in `month` itself when it is changed (number not 0); none for other
+// receipts. Any row means the document is posted already.
+std::optional<sql::Statement> duplicateDocumentQuery(const PettyCashEntry& entry,
+                                                     const EntryAccounts& accounts, const QString& origin,
+                                                     int number, const QString& month);
+
 // The lines of the voucher `number` of `origin` in the month, as the entry loads them.
 sql::Statement pettyCashVoucherQuery(const QString& month, const QString& origin, int number);
 

@@ -83,7 +83,7 @@ TEST_F(MainWindowTest, MenuHasEveryCaptionAndOnlyTheBuiltItemsAreEnabled) {
           {"&Clasificar Cuentas", "Area para clasificar las cuentas", true},
           {"Balance", "Area de creación y mantención del formato de Balance", true}}},
         {"&Utilitarios",
-         {{"&Mantenimiento U.N.", "Mantenimiento de U.Negocio"},
+         {{"&Mantenimiento U.N.", "Mantenimiento de U.Negocio", true},
           {"&Configuracion", "Configuracion Panel de Control", true},
           {"&Periodo Anterior", "Datos del periodo anterior", true},
           {"", QString()},

@@ -7,6 +7,7 @@
 
 #include "appstate/appstate.h"
 #include "data/llenax.h"
+#include "platform/gui/filterfield.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
@@ -19,8 +20,10 @@
 #include "support/windowinstallation.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,6 +71,9 @@ protected:
                                {QString::fromLatin1(cuenta), QStringLiteral("CUENTA ") + cuenta})
                          .ok)
                     return false;
+            // The document type the vouchers carry, for the dialog's lookup.
+            if (!c.execute(QStringLiteral("INSERT INTO zep_td (td, doc) VALUES ('01', 'FACTURA')")).ok)
+                return false;
             // Month totals of 0 rather than NULL, as the books keep them.
             return c.execute(QStringLiteral("UPDATE zep_plan SET debe02=0, haber02=0, debed02=0, haberd02=0"))
                 .ok;
@@ -87,7 +93,7 @@ protected:
         state.WX_TC = dec("3.712");
         shell::setClock(QDateTime(QDate(2024, 2, 20), QTime(10, 0)));
         ASSERT_TRUE(installation.prepare(dir, QStringLiteral("gfcaj")));
-        ASSERT_TRUE(data::LLENAXPLAN());
+        ASSERT_TRUE(data::LLENAXPLAN() && data::LLENAXTD() && data::LLENAXCC());
     }
     void TearDown() override {
         installation.release();
@@ -261,6 +267,76 @@ TEST_P(CashEntryBooks, DialogSavesUnchangedAsItWasAndAChangeUnderTheSameNumber) 
     ASSERT_TRUE(cash.ok);
     EXPECT_EQ(cash.rows.value(0, 0).toDecimal(), dec("236"));
     EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
+}
+
+// The dialog works out the base and tax as an amount is left, shows the labels and register fields of the
+// kind checked, opens an expense's account only while it has an amount and looks the account up.
+TEST_P(CashEntryBooks, DialogWorksOutTheTaxAsAnAmountIsLeftAndFollowsTheKind) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    bool seen = false;
+    tandoril::testing::whenModal([&seen](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        const auto edit = [dialog](const char* id) {
+            return dialog->findChild<QLineEdit*>(QString::fromLatin1(id));
+        };
+        const auto label = [dialog](const char* id) {
+            return dialog->findChild<QLabel*>(QString::fromLatin1(id))->text();
+        };
+        EXPECT_FALSE(edit("185")->isEnabled()) << "no second amount yet";
+        edit("179")->setText(QStringLiteral("100"));
+        edit("178")->setText(QStringLiteral("50"));
+        EXPECT_TRUE(edit("185")->isEnabled());
+        emit edit("178")->editingFinished();
+        EXPECT_EQ(edit("198")->text(), QStringLiteral("150.00"));
+        EXPECT_EQ(edit("190")->text(), QStringLiteral("27.00"));
+        EXPECT_EQ(label("203"), QStringLiteral("B.I.A.G.E."));
+        EXPECT_EQ(label("205"), QStringLiteral("Ad.no Grav."));
+        EXPECT_TRUE(edit("190")->isEnabled());
+
+        // The account is looked up as it is left: its name stands beside it.
+        auto* account = dynamic_cast<gui::CodeEdit*>(edit("184"));
+        ASSERT_NE(account, nullptr);
+        account->setText(QStringLiteral("6361"));
+        EXPECT_TRUE(account->leave());
+        EXPECT_EQ(label("184_nombre"), QStringLiteral("CUENTA 6361"));
+        EXPECT_EQ(tandoril::appState().W_PLAN.trimmed(), QStringLiteral("6361"));
+
+        const QList<QRadioButton*> kinds = dialog->findChildren<QRadioButton*>();
+        ASSERT_EQ(kinds.size(), 3);
+        kinds[1]->setChecked(true); // "Rec. x Honorario"
+        EXPECT_EQ(label("203"), QStringLiteral("AFECTO"));
+        EXPECT_EQ(label("205"), QStringLiteral("ONP"));
+        EXPECT_FALSE(edit("190")->isEnabled());
+        edit("179")->setText(QStringLiteral("1900"));
+        emit edit("179")->editingFinished();
+        EXPECT_EQ(edit("198")->text(), QStringLiteral("1794.00")); // 1950 less the withholding of 156.00
+
+        kinds[2]->setChecked(true); // "Otros Recibos"
+        EXPECT_EQ(label("203"), QString());
+        EXPECT_FALSE(edit("198")->isEnabled());
+        EXPECT_FALSE(edit("165")->isEnabled());
+        seen = true;
+        dialog->reject();
+    });
+    EXPECT_FALSE(CAJADET(window->grid(), QStringLiteral("A")));
+    EXPECT_TRUE(seen);
+}
+
+// A document the books hold already is warned about, and posted all the same.
+TEST_P(CashEntryBooks, ADocumentInTheBooksAlreadyIsWarnedAndPosted) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(saveEntry(window->grid(), invoice(), 0));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_TRUE(saveEntry(window->grid(), invoice(), 0));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("DOCUMENTO DUPLICADO EN LIBROS"));
+    const sql::Result vouchers = books->execute(
+        QStringLiteral("SELECT count(*) FROM zep_vou WHERE cuenta='40111' AND numero='F001-77'"));
+    ASSERT_TRUE(vouchers.ok);
+    EXPECT_EQ(vouchers.rows.value(0, 0).toDecimal(), Decimal(2));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),

@@ -134,3 +134,36 @@ TEST(PettyCashEntryCompute, OnlyPettyCashExpensesOfAnOpenMonthMayChange) {
             c.allowed);
     }
 }
+
+TEST(PettyCashEntryCompute, RegisterFieldsFollowTheKind) {
+    PettyCashSettings s = settings();
+    s.taxName = QStringLiteral("IGV ");
+    s.deductionName = QStringLiteral("ONP");
+    EXPECT_EQ(registerFields(DocumentKind::Invoice, s),
+              (RegisterFields{"B.I.A.G.E.", "IGV", "Ad.no Grav.", true, true, true}));
+    EXPECT_EQ(registerFields(DocumentKind::FeeReceipt, s),
+              (RegisterFields{"AFECTO", "", "ONP", true, false, true}));
+    EXPECT_EQ(registerFields(DocumentKind::Other, s), RegisterFields{});
+}
+
+TEST(PettyCashEntryCompute, DuplicateDocumentLooksAtTheRegisterLineOfItsKind) {
+    PettyCashEntry e = entry(DocumentKind::Invoice, {"100"});
+    e.rut = QStringLiteral("20100000001 ");
+    e.numero = QStringLiteral("F001-77");
+    const auto invoice = duplicateDocumentQuery(e, kAccounts, QStringLiteral("06"), 0, QStringLiteral("02"));
+    ASSERT_TRUE(invoice);
+    EXPECT_EQ(*invoice,
+              (sql::Statement{"SELECT mtv FROM zep_vou WHERE cuenta=? AND rut=? AND doc=? AND numero=? "
+                              "AND tl<>?",
+                              {"40111", "20100000001", "01", "F001-77", " "}}));
+
+    // A changed voucher leaves its own lines out; a fee receipt looks at the withholding account.
+    e.kind = DocumentKind::FeeReceipt;
+    const auto changed = duplicateDocumentQuery(e, kAccounts, QStringLiteral("06"), 7, QStringLiteral("02"));
+    ASSERT_TRUE(changed);
+    EXPECT_TRUE(changed->text.endsWith(QLatin1String(" AND NOT (t=? AND vou=? AND mesv=?)")));
+    EXPECT_EQ(changed->params, (QVariantList{"40172", "20100000001", "01", "F001-77", " ", "06", 7, "02"}));
+
+    e.kind = DocumentKind::Other;
+    EXPECT_FALSE(duplicateDocumentQuery(e, kAccounts, QStringLiteral("06"), 0, QStringLiteral("02")));
+}
