@@ -42,13 +42,9 @@ void registerOpenDocuments(ReportBench& bench) {
             qsizetype rows = 0;
             const bool filled =
                 fillWorkTable(QStringLiteral("tmpadp"), QStringLiteral("TMPadp"), [&](xbase::WorkArea& area) {
-                    area.zap();
-                    totals = analysis::streamOpenDocuments(historicYear(), data::companyQuery(),
-                                                           data::companyStream(),
-                                                           [&](const analysis::OpenDocumentRow& row) {
-                                                               analysis::appendOpenDocument(area, row);
-                                                               ++rows;
-                                                           });
+                    totals = analysis::fillOpenDocuments(area, historicYear(), data::companyQuery(),
+                                                         data::companyStream());
+                    rows = area.recCount();
                 });
             if (!filled || !totals || rows == 0) {
                 state.SkipWithError("the selection has no lines");

@@ -354,6 +354,18 @@ void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row) {
     table.setText("dif", row.dif);
 }
 
+std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
+                                                    const OpenDocumentOptions& options,
+                                                    const sql::Query& query, const sql::Stream& stream) {
+    table.zap();
+    const std::optional<OpenDocumentTotals> totals = streamOpenDocuments(
+        options, query, stream, [&table](const OpenDocumentRow& row) { appendOpenDocument(table, row); });
+    if (!totals)
+        table.zap();
+    table.goTop();
+    return totals;
+}
+
 void writeOpenDocuments(xbase::WorkArea& table, const OpenDocuments& documents) {
     table.zap();
     for (const OpenDocumentRow& row : documents.rows)

@@ -117,6 +117,11 @@ std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions&
 OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
                                    const sql::Stream& stream);
 
+// The run into the open work table (open exclusively): emptied, each row appended as soon as it is final,
+// emptied again when the read fails (also midway: a part is never shown), left on its first row.
+std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
+                                                    const OpenDocumentOptions& options,
+                                                    const sql::Query& query, const sql::Stream& stream);
 // Appends one row to the open work table.
 void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row);
 // Empties the open work table (open exclusively) and writes the rows in order.

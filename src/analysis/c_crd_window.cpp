@@ -276,13 +276,8 @@ OpenDocumentTotals CALADP(gui::ReportWindow& window, gui::GridView& grid,
     // The rows go into the work table as they are read: a year of lines is never held whole.
     std::optional<OpenDocumentTotals> totals;
     const bool filled = data::fillWindowTable(window.workspace(), session->table, [&](xbase::WorkArea& area) {
-                            area.zap();
-                            totals = streamOpenDocuments(
-                                options, data::companyQuery(), data::companyStream(),
-                                [&area](const OpenDocumentRow& row) { appendOpenDocument(area, row); });
-                            if (!totals)
-                                area.zap(); // a read that failed midway shows nothing rather than a part
-                            area.goTop();
+                            totals =
+                                fillOpenDocuments(area, options, data::companyQuery(), data::companyStream());
                         }) != nullptr;
     const OpenDocumentTotals shown = filled && totals ? *totals : OpenDocumentTotals{};
     session->computed = options;
