@@ -1,8 +1,9 @@
 // The dashboard " Panel de Control " on the demo books, with "today" the first of July, the cash flow in
 // months (six months from today: its line query reads nearly every line) and both pies over every date:
-//   c_todo       its whole computation: CALFC (tmpfc written) and the pies, the monthly chart and the tax
-//                panel (regime "PRICO": the year result and the payments on account read too), against its
-//                queries read by the streaming peer
+//   c_todo       its whole computation: one read of the lines for the cash flow (tmpfc written), the pies,
+//                the monthly chart and the tax panel's year result and payments on account (regime
+//                "PRICO"), with the account lists and the panel's chart rows, against its queries read by the
+//                streaming peer
 //   c_todo/open  from the main window shown to the dashboard complete: C_TODO until its charts, panel and
 //                the cash flow's rows are painted
 // Goals: the computation within 1.1 times the peer; the dashboard complete within 1.5 s.
@@ -43,25 +44,12 @@ void setDashboardDay() {
 Statements dashboardStatements() {
     setDashboardDay();
     const registers::DashboardInputs in = registers::dashboardInputs(QDir::currentPath());
-    const registers::FlowStart flow = registers::dashboardFlowStart(in.options.cashFlowPeriod, in.today);
-    Statements statements{analysis::cashFlowAccountQuery(),
-                          analysis::cashFlowLineQuery(
-                              analysis::cashFlowPeriods(flow.kind, flow.start)[5].last, data::FECHASQL2)};
-    for (const auto& [side, period, previous] :
-         {std::tuple{registers::PieSide::Income, in.options.incomePeriod, in.options.incomePrevious},
-          {registers::PieSide::Expense, in.options.expensePeriod, in.options.expensePrevious}})
-        statements.push_back(registers::pieQuery(
-            side, registers::pieRange(period, previous, in.today, in.tax.workingMonth), data::FECHASQL2));
-    statements.push_back(registers::monthlyQuery());
-    statements.push_back(masters::previousPeriodQuery());
+    Statements statements{analysis::cashFlowAccountQuery(), registers::dashboardAccountQuery(),
+                          registers::dashboardLineQuery(), masters::previousPeriodQuery()};
     if (const auto igv = registers::igvQuery(in.tax))
         statements.push_back(*igv);
     if (const auto renta = registers::rentaQuery(in.tax))
         statements.push_back(*renta);
-    if (registers::regimeNeedsResult(in.tax.regime)) {
-        statements.push_back(registers::resultLinesQuery());
-        statements.push_back(registers::paymentLinesQuery());
-    }
     shell::setClock({});
     return statements;
 }
@@ -78,12 +66,10 @@ void registerDashboard(ReportBench& bench) {
         [](benchmark::State& state) {
             setDashboardDay();
             const registers::DashboardInputs in = registers::dashboardInputs(QDir::currentPath());
-            const registers::FlowStart flow =
-                registers::dashboardFlowStart(in.options.cashFlowPeriod, in.today);
-            analysis::CALFC(1, flow.kind, flow.start);
-            xbase::Workspace::instance().close(u"TMPFC");
             const registers::Dashboard figures =
-                registers::computeDashboard(in, data::companyQuery(), data::companyStream(), data::FECHASQL2);
+                registers::computeDashboard(in, data::companyQuery(), data::companyStream());
+            analysis::CALFC(registers::dashboardFlowOptions(in), figures.flow);
+            xbase::Workspace::instance().close(u"TMPFC");
             shell::setClock({});
             if (figures.income.total.isZero() || figures.expense.total.isZero()) {
                 state.SkipWithError("the bench books give the dashboard empty pies");

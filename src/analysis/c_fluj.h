@@ -21,5 +21,8 @@ gui::ReportWindow* C_FLUJ();
 // accepted and not used (amounts are in local currency). `chunkRead`, when given, runs after each chunk of
 // voucher lines while they are read (the dashboard paints there).
 void CALFC(int currency, int kind, const QDate& start, const ChunkRead& chunkRead = {});
+// The same with the cash flow of `options` already computed from lines the caller read itself (the
+// dashboard reads them once for all its figures): tmpfc rewritten and the fields set as above.
+void CALFC(const CashFlowOptions& options, const CashFlow& computed);
 
 } // namespace tandoril::analysis

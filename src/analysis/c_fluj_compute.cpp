@@ -22,6 +22,9 @@ Decimal number(const sql::RecordSet& rows, qsizetype row, int column) {
     return column < 0 ? Decimal() : rows.value(row, column).toDecimal(); // NULL is 0
 }
 
+// The empty date of the books: the line query reads only the lines due after it.
+const QDate kEmptyDate(1970, 1, 1);
+
 bool incomeSide(const QString& account) {
     return !account.isEmpty() && account.front() < QLatin1Char('4');
 }
@@ -110,7 +113,7 @@ sql::Statement cashFlowAccountQuery() {
 sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCondition) {
     return {
         QStringLiteral("SELECT cuenta,moneda,debe,haber,tc,fechav,fechad  FROM  zep_vou  WHERE  fechav >") +
-            dateCondition(QDate(1970, 1, 1)) + QStringLiteral(" and fechav <=") + dateCondition(last) +
+            dateCondition(kEmptyDate) + QStringLiteral(" and fechav <=") + dateCondition(last) +
             QLatin1Char(' '),
         {}};
 }
@@ -172,14 +175,15 @@ CashFlowSums::CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods
             m_accountRows.insert(rows[i].code, i);
 }
 
-CashFlowSums::Target CashFlowSums::targetOf(const QString& account) {
-    const auto known = m_targets.constFind(account);
-    if (known != m_targets.cend())
-        return *known;
-    const auto found = m_accountRows.constFind(fitted(account, 10));
+CashFlowSums::Target CashFlowSums::targetOf(std::string_view account) {
+    const auto known = m_targets.find(account);
+    if (known != m_targets.end())
+        return known->second;
+    const QString code = QString::fromUtf8(account.data(), static_cast<qsizetype>(account.size()));
+    const auto found = m_accountRows.constFind(fitted(code, 10));
     const Target target{found == m_accountRows.cend() ? std::string::npos : *found,
-                        incomeSide(account) ? m_income : m_expense};
-    m_targets.insert(account, target);
+                        incomeSide(code) ? m_income : m_expense};
+    m_targets.emplace(std::string(account), target);
     return target;
 }
 
@@ -191,17 +195,20 @@ void CashFlowSums::add(const sql::RecordSet& lines) {
     const int debe = lines.columnIndex(u"debe");
     const int haber = lines.columnIndex(u"haber");
     const int fechav = lines.columnIndex(u"fechav");
+    std::string currency;
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
-        const Target target = targetOf(cell(lines, line, cuenta));
+        const Target target = targetOf(sql::textUtf8(lines, line, cuenta, m_scratch).value_or(""));
         if (target.row == std::string::npos)
             continue;
         const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();
+        if (!due.isValid() || due <= kEmptyDate || due > m_periods[5].last)
+            continue;
         std::size_t period = 0;
         for (std::size_t k = 1; k < 6; ++k)
-            if (due.isValid() && due >= m_periods[k].first && due <= m_periods[k].last)
+            if (due >= m_periods[k].first && due <= m_periods[k].last)
                 period = k;
         Decimal amount = number(lines, line, debe) - number(lines, line, haber);
-        if (cell(lines, line, moneda) != QLatin1String("S"))
+        if (sql::textUtf8(lines, line, moneda, currency).value_or("") != "S")
             amount = (amount * m_rate).amount();
         m_rows[target.row].amounts[period] += amount;
         m_rows[target.side].amounts[period] += amount;
@@ -284,14 +291,28 @@ QString cashFlowChartTitle(int kind) {
     }
 }
 
-CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
-                         const DateCondition& dateCondition, const ChunkRead& chunkRead) {
+CashFlow cashFlowFrame(const CashFlowOptions& options, const sql::Query& query) {
     CashFlow flow;
     flow.periods = cashFlowPeriods(options.kind, options.start);
     flow.periodTexts = cashFlowPeriodTexts(flow.periods);
     // The row list is made before the line query runs: the runner's next statement replaces its rows.
     const sql::RecordSet* accounts = query(cashFlowAccountQuery());
     flow.rows = cashFlowRowList(accounts != nullptr ? *accounts : sql::RecordSet());
+    return flow;
+}
+
+void finishCashFlow(CashFlow& flow, CashFlowSums& sums, bool read) {
+    if (!read)
+        for (CashFlowRow& row : flow.rows)
+            row.amounts = {};
+    sums.finish();
+    flow.tableRows = cashFlowTableRows(flow.rows);
+    flow.running = cashFlowRunning(flow.rows);
+}
+
+CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
+                         const DateCondition& dateCondition, const ChunkRead& chunkRead) {
+    CashFlow flow = cashFlowFrame(options, query);
     CashFlowSums sums(flow.rows, flow.periods, options.rate);
     const bool read =
         lines(cashFlowLineQuery(flow.periods[5].last, dateCondition), [&](const sql::RecordSet& chunk) {
@@ -300,12 +321,7 @@ CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query
                 chunkRead();
             return true;
         });
-    if (!read) // a failed read leaves no amounts, even those of the chunks read before it failed
-        for (CashFlowRow& row : flow.rows)
-            row.amounts = {};
-    sums.finish();
-    flow.tableRows = cashFlowTableRows(flow.rows);
-    flow.running = cashFlowRunning(flow.rows);
+    finishCashFlow(flow, sums, read);
     return flow;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/sql/recordset.h"
 #include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
+#include "platform/text/textmap.h"
 
 #include <QDate>
 #include <QHash>
@@ -77,7 +78,9 @@ std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts);
 // The sums of the line query while it is read: each line added to its account's row and period and to the
 // total of its account's side. Lines of accounts not in the list are skipped. A line not in local currency
 // (moneda "S") is converted at `rate`, to the cent. The sums are exact, so neither the order of the lines
-// nor the chunks they come in change them. The row list must outlive the sums.
+// nor the chunks they come in change them. Lines the line query would not give (due on or before the empty
+// date, or after the last day of the periods) are skipped too, so that a wider read of the lines gives the
+// same sums. The row list must outlive the sums.
 class CashFlowSums {
 public:
     CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods& periods, const Decimal& rate);
@@ -91,7 +94,7 @@ private:
         std::size_t row;  // the account's row; npos: not in the list
         std::size_t side; // the income or expense total row
     };
-    Target targetOf(const QString& account);
+    Target targetOf(std::string_view account);
 
     std::vector<CashFlowRow>& m_rows;
     CashFlowPeriods m_periods;
@@ -99,7 +102,8 @@ private:
     std::size_t m_income, m_expense, m_result, m_running;
     bool m_valid;
     QHash<QString, std::size_t> m_accountRows; // the first account row of each code
-    QHash<QString, Target> m_targets;          // by the account as the lines give it
+    text::TextMap<Target> m_targets;           // by the account as the lines give it
+    std::string m_scratch;
 };
 
 // LLENA_FLU1: the sums of every line of the line query's record set (from its current row), then the result
@@ -130,5 +134,13 @@ using ChunkRead = std::function<void()>;
 // the row list filled at their rate and the rows of tmpfc. `chunkRead`, when given, runs after each chunk.
 CashFlow computeCashFlow(const CashFlowOptions& options, const sql::Query& query, const sql::Stream& lines,
                          const DateCondition& dateCondition, const ChunkRead& chunkRead = {});
+
+// The same in steps, for a caller that reads the lines itself (the dashboard reads them once for all its
+// figures): the periods, their texts and the row list from the accounts through `query`, no amounts yet...
+CashFlow cashFlowFrame(const CashFlowOptions& options, const sql::Query& query);
+// ...then, once `sums` (made over the frame's rows and periods) has every line, the result, the running
+// total and the rows of tmpfc. A read that failed (`read` false) leaves no amounts, not even those of the
+// chunks read before it failed.
+void finishCashFlow(CashFlow& flow, CashFlowSums& sums, bool read);
 
 } // namespace tandoril::analysis

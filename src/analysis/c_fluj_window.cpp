@@ -63,11 +63,14 @@ std::vector<gui::GridColumn> columns(const QStringList& headings) {
     return result;
 }
 
+// The cash flow of the options, worked out while tmpfc is being rewritten.
+using CashFlowCompute = std::function<CashFlow()>;
+
 // Computes the options through CSQL, rewrites tmpfc (left open shared on its first row) and hands the
 // result over to the application state: T_FECHA, T_SEM and T_S1 for the dashboard, the print titles and
 // the chart fields. `previous` is the row list of the last computation.
 CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, const data::WindowTable& table,
-                      const std::vector<CashFlowRow>& previous, const ChunkRead& chunkRead = {}) {
+                      const std::vector<CashFlowRow>& previous, const CashFlowCompute& compute) {
     AppState& state = appState();
     state.WTIPS = 1;
     state.WTIPGRA = 2;
@@ -76,8 +79,7 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, cons
 
     CashFlow flow;
     const bool filled = data::fillWindowTable(ws, table, [&](xbase::WorkArea& area) {
-                            flow = computeCashFlow(options, data::companyQuery(), data::companyStream(),
-                                                   data::FECHASQL2, chunkRead);
+                            flow = compute();
                             writeCashFlow(area, flow.tableRows);
                         }) != nullptr;
     state.ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
@@ -121,7 +123,10 @@ void drawRunningTotal(gui::ReportWindow& window, const FlowWindowState& held) {
 // CALFC in the window: the computation, then the period headings, the grid and the chart.
 void computeInWindow(FlowWindowState& held, gui::ReportWindow& window) {
     appState().NPERIODO = held.options.kind;
-    held.flow = fillCashFlow(held.options, window.workspace(), held.table, held.flow.rows);
+    const CashFlowOptions& options = held.options;
+    held.flow = fillCashFlow(options, window.workspace(), held.table, held.flow.rows, [&options] {
+        return computeCashFlow(options, data::companyQuery(), data::companyStream(), data::FECHASQL2);
+    });
     gui::GridView& grid = window.grid();
     for (int p = 1; p < 6; ++p)
         grid.setHeading(kFirstPeriodColumn + p, held.flow.periodTexts.value(p));
@@ -273,8 +278,16 @@ gui::ReportWindow* C_FLUJ() {
 
 void CALFC(int currency, int kind, const QDate& start, const ChunkRead& chunkRead) {
     const AppState& state = appState();
-    fillCashFlow({currency, kind, start, state.WX_TC}, xbase::Workspace::instance(), flowTable(state.TMPRUTA),
-                 state.T_S1, chunkRead);
+    const CashFlowOptions options{currency, kind, start, state.WX_TC};
+    fillCashFlow(options, xbase::Workspace::instance(), flowTable(state.TMPRUTA), state.T_S1, [&] {
+        return computeCashFlow(options, data::companyQuery(), data::companyStream(), data::FECHASQL2,
+                               chunkRead);
+    });
+}
+
+void CALFC(const CashFlowOptions& options, const CashFlow& computed) {
+    fillCashFlow(options, xbase::Workspace::instance(), flowTable(appState().TMPRUTA), appState().T_S1,
+                 [&computed] { return computed; });
 }
 
 } // namespace tandoril::analysis

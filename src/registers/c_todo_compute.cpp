@@ -1,5 +1,6 @@
 #include "registers/c_todo_compute.h"
 
+#include "platform/text/collation.h"
 #include "platform/text/picture.h"
 
 #include <algorithm>
@@ -18,19 +19,22 @@ Decimal cents(const sql::Value& value) {
     return value.numberOr(0).amount();
 }
 
-// Credit minus debit of each line of a chunk, a dollar line at its own rate (each side first to the cent),
-// handed to `add` one line at a time. The columns are looked up once: a chunk of the year result holds
-// hundreds of thousands of lines.
-template <typename Add> void forEachCreditAtOwnRate(const sql::RecordSet& lines, Add add) {
-    const int debe = lines.columnIndex(u"debe");
-    const int haber = lines.columnIndex(u"haber");
-    const int moneda = lines.columnIndex(u"moneda");
-    const int tc = lines.columnIndex(u"tc");
-    for (qsizetype row = lines.cursor(); row < lines.rowCount(); ++row) {
-        const Decimal net = cents(lines.value(row, haber)) - cents(lines.value(row, debe));
-        const bool dollar = lines.value(row, moneda).textOr(QString()).startsWith(QLatin1Char('D'));
-        add(dollar ? (net * lines.value(row, tc).numberOr(0)).amount() : net);
-    }
+// A line's credit minus debit in local currency: a dollar line at `rate`, each figure to the cent.
+Decimal creditAtRate(const Decimal& debit, const Decimal& credit, bool dollar, const Decimal& rate) {
+    const Decimal net = credit - debit;
+    return dollar ? (net * rate).amount() : net;
+}
+
+// A text as the database compares it: upper case, without trailing blanks.
+QString compared(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text::upper(text.left(end));
+}
+
+int compareAsDatabase(const QString& a, const QString& b) {
+    return text::compare(compared(a), compared(b));
 }
 
 QDate lastOfMonth(int year, int month) {
@@ -99,44 +103,6 @@ int cashFlowRowColor(const QString& cuenta, const QString& nombre) {
     return cuenta.at(0) < QLatin1Char('4') ? navy : maroon;
 }
 
-sql::Statement pieQuery(PieSide side, const PieRange& range, const DateCondition& dateCondition) {
-    QString text = QStringLiteral(
-        "SELECT plan0.icg as cuenta, icg0.nombre as nom, zep_vou.debe, zep_vou.haber, zep_vou.moneda "
-        "FROM ((zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) "
-        "left join zep_icg as icg0 on plan0.icg=icg0.icg) WHERE plan0.cru=? and zep_vou.tc>0");
-    if (!range.all)
-        text += QStringLiteral(" and zep_vou.fecha>=%1 and zep_vou.fecha<=%2")
-                    .arg(dateCondition(range.first), dateCondition(range.last));
-    return {text, {side == PieSide::Income ? QStringLiteral("G") : QStringLiteral("P")}};
-}
-
-void addPieLines(std::vector<PieConcept>& concepts, const sql::RecordSet& lines, PieSide side,
-                 const Decimal& rate) {
-    const int code = lines.columnIndex(u"cuenta");
-    const int name = lines.columnIndex(u"nom");
-    const int debe = lines.columnIndex(u"debe");
-    const int haber = lines.columnIndex(u"haber");
-    const int moneda = lines.columnIndex(u"moneda");
-    for (qsizetype row = lines.cursor(); row < lines.rowCount(); ++row) {
-        Decimal debit = cents(lines.value(row, debe));
-        Decimal credit = cents(lines.value(row, haber));
-        if (lines.value(row, moneda).textOr(QString()).startsWith(QLatin1Char('D'))) {
-            debit = (debit * rate).amount();
-            credit = (credit * rate).amount();
-        }
-        const Decimal amount = side == PieSide::Income ? credit - debit : debit - credit;
-        if (amount.isZero())
-            continue;
-        const QString key = lines.value(row, code).textOr(QStringLiteral(" "));
-        const auto found = std::find_if(concepts.begin(), concepts.end(),
-                                        [&key](const PieConcept& c) { return c.code == key; });
-        if (found != concepts.end())
-            found->amount += amount;
-        else
-            concepts.push_back({key, lines.value(row, name).textOr(QStringLiteral(" ")), amount});
-    }
-}
-
 Pie pieSlices(std::vector<PieConcept> concepts, PieSide side) {
     // Largest first; equal amounts keep the order they came in.
     std::stable_sort(concepts.begin(), concepts.end(),
@@ -157,39 +123,6 @@ Pie pieSlices(std::vector<PieConcept> concepts, PieSide side) {
     pie.total += rest;
     pie.title = kPieTitles[s] + text::formatNumber(pie.total, kCountPicture);
     return pie;
-}
-
-// The months add up in any order, so the lines are read as the database finds them, unsorted, with the
-// columns the sums need.
-sql::Statement monthlyQuery() {
-    return {
-        QStringLiteral("SELECT plan0.ccdp, zep_vou.debe, zep_vou.haber, zep_vou.tc, zep_vou.moneda, "
-                       "zep_vou.mesv FROM (zep_vou "
-                       "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta) WHERE plan0.ccdp<>' ' "
-                       "and zep_vou.tc>0"),
-        {}};
-}
-
-void addMonthlyLines(MonthAmounts& months, const sql::RecordSet& lines) {
-    const int debe = lines.columnIndex(u"debe");
-    const int haber = lines.columnIndex(u"haber");
-    const int tc = lines.columnIndex(u"tc");
-    const int moneda = lines.columnIndex(u"moneda");
-    const int ccdp = lines.columnIndex(u"ccdp");
-    const int mesv = lines.columnIndex(u"mesv");
-    for (qsizetype row = lines.cursor(); row < lines.rowCount(); ++row) {
-        const QString month = lines.value(row, mesv).textOr(QString()).trimmed();
-        if (!validMonth(month))
-            continue;
-        const Decimal debit = lines.value(row, debe).numberOr(0);
-        const Decimal credit = lines.value(row, haber).numberOr(0);
-        Decimal amount = lines.value(row, ccdp).textOr(QString()).startsWith(QLatin1Char('D'))
-                             ? debit - credit
-                             : credit - debit;
-        if (lines.value(row, moneda).textOr(QString()).startsWith(QLatin1Char('D')))
-            amount = amount * lines.value(row, tc).numberOr(0);
-        months[static_cast<std::size_t>(month.toInt() - 1)] += amount.amount();
-    }
 }
 
 MonthlySeries monthlySeries(const MonthAmounts& previous, const MonthAmounts& current, bool cumulative) {
@@ -254,27 +187,6 @@ Decimal rentaPorPagar(const sql::RecordSet* rows, const Decimal& prepayment) {
     if (rows == nullptr || rows->Eof())
         return 0;
     return (rows->Fields(u"toth").numberOr(0) - rows->Fields(u"totd").numberOr(0)) * prepayment / 100;
-}
-
-sql::Statement resultLinesQuery() {
-    return {QStringLiteral("SELECT debe, haber, moneda, tc FROM zep_vou WHERE left(cuenta,2)>='60' and "
-                           "left(cuenta,2)<='78' and left(cuenta,2)<>'69'"),
-            {}};
-}
-
-sql::Statement paymentLinesQuery() {
-    // The codes beginning with 167 as a range of codes, which the index on cuenta reads.
-    return {
-        QStringLiteral("SELECT debe, haber, moneda, tc FROM zep_vou WHERE cuenta>='167' and cuenta<'168'"),
-        {}};
-}
-
-void addResultLines(Decimal& total, const sql::RecordSet& lines) {
-    forEachCreditAtOwnRate(lines, [&total](const Decimal& credit) { total += credit; });
-}
-
-void addPaymentLines(Decimal& total, const sql::RecordSet& lines) {
-    forEachCreditAtOwnRate(lines, [&total](const Decimal& credit) { total -= credit; });
 }
 
 bool regimeNeedsResult(const QString& regime) {
@@ -350,8 +262,154 @@ QStringList taxPanelTexts(const TaxPanel& panel) {
             text::formatNumber(panel.projection, amounts)};
 }
 
+sql::Statement dashboardAccountQuery() {
+    return {QStringLiteral("SELECT plan0.cuenta, plan0.cru, plan0.icg, icg0.nombre as nom, plan0.ccdp FROM "
+                           "zep_plan as plan0 left join zep_icg as icg0 on plan0.icg=icg0.icg"),
+            {}};
+}
+
+sql::Statement dashboardLineQuery() {
+    return {QStringLiteral("SELECT cuenta, moneda, debe, haber, tc, fecha, fechav, mesv FROM zep_vou"), {}};
+}
+
+DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* accounts)
+    : m_incomeRange(
+          pieRange(in.options.incomePeriod, in.options.incomePrevious, in.today, in.tax.workingMonth)),
+      m_expenseRange(
+          pieRange(in.options.expensePeriod, in.options.expensePrevious, in.today, in.tax.workingMonth)),
+      m_rate(in.rate), m_needsResult(regimeNeedsResult(in.tax.regime)) {
+    if (accounts == nullptr)
+        return;
+    const int cuenta = accounts->columnIndex(u"cuenta");
+    const int cru = accounts->columnIndex(u"cru");
+    const int icg = accounts->columnIndex(u"icg");
+    const int nom = accounts->columnIndex(u"nom");
+    const int ccdp = accounts->columnIndex(u"ccdp");
+    for (qsizetype row = 0; row < accounts->rowCount(); ++row) {
+        const sql::Value code = accounts->value(row, cuenta);
+        if (code.isNull())
+            continue;
+        const QString side = compared(accounts->value(row, cru).textOr(QString()));
+        const sql::Value mark = accounts->value(row, ccdp);
+        Account account;
+        account.income = side == QLatin1String("G");
+        account.expense = side == QLatin1String("P");
+        // A NULL mark is no mark, and a blank one equals ' '.
+        account.monthly = !mark.isNull() && !compared(mark.textOr(QString())).isEmpty();
+        account.debitMonthly = mark.textOr(QString()).startsWith(QLatin1Char('D'));
+        account.icg = accounts->value(row, icg).textOr(QStringLiteral(" "));
+        account.icgName = accounts->value(row, nom).textOr(QStringLiteral(" "));
+        m_accounts.insert(compared(code.textOr(QString())), account);
+    }
+}
+
+const DashboardSums::Target& DashboardSums::targetOf(std::string_view code) {
+    const auto known = m_targets.find(code);
+    if (known != m_targets.end())
+        return known->second;
+    const QString cuenta = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+    Target target;
+    const auto found = m_accounts.constFind(compared(cuenta));
+    target.account = found == m_accounts.cend() ? nullptr : &*found;
+    const QString two = cuenta.left(2);
+    target.result = compareAsDatabase(two, QStringLiteral("60")) >= 0 &&
+                    compareAsDatabase(two, QStringLiteral("78")) <= 0 &&
+                    compareAsDatabase(two, QStringLiteral("69")) != 0;
+    target.payment = compareAsDatabase(cuenta, QStringLiteral("167")) >= 0 &&
+                     compareAsDatabase(cuenta, QStringLiteral("168")) < 0;
+    return m_targets.emplace(std::string(code), target).first->second;
+}
+
+// The month 1..12 of a text "01".."12" (blanks around it allowed), 0 for anything else.
+int monthOf(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.size() != 2 || text[0] < '0' || text[0] > '9' || text[1] < '0' || text[1] > '9')
+        return 0;
+    const int month = (text[0] - '0') * 10 + (text[1] - '0');
+    return month >= 1 && month <= 12 ? month : 0;
+}
+
+void DashboardSums::add(const sql::RecordSet& lines) {
+    const int cuenta = lines.columnIndex(u"cuenta");
+    const int moneda = lines.columnIndex(u"moneda");
+    const int debe = lines.columnIndex(u"debe");
+    const int haber = lines.columnIndex(u"haber");
+    const int tc = lines.columnIndex(u"tc");
+    const int fecha = lines.columnIndex(u"fecha");
+    const int mesv = lines.columnIndex(u"mesv");
+    const auto inRange = [](const PieRange& range, const QDate& date) {
+        return range.all || (date.isValid() && date >= range.first && date <= range.last);
+    };
+    const auto addToPie = [](std::vector<PieConcept>& concepts, const Account& account,
+                             const Decimal& amount) {
+        if (amount.isZero())
+            return;
+        const auto found = std::find_if(concepts.begin(), concepts.end(),
+                                        [&account](const PieConcept& c) { return c.code == account.icg; });
+        if (found != concepts.end())
+            found->amount += amount;
+        else
+            concepts.push_back({account.icg, account.icgName, amount});
+    };
+    for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row) {
+        const std::optional<std::string_view> code = sql::textUtf8(lines, row, cuenta, m_code);
+        if (!code)
+            continue;
+        const Target& target = targetOf(*code);
+        const Account* account = target.account;
+        if (account == nullptr && !target.result && !target.payment)
+            continue;
+        const Decimal debit = cents(lines.value(row, debe));
+        const Decimal credit = cents(lines.value(row, haber));
+        const bool dollar = sql::textUtf8(lines, row, moneda, m_text).value_or("").starts_with('D');
+        const sql::Value rateValue = lines.value(row, tc);
+        const Decimal rate = rateValue.numberOr(0);
+        const bool rated = !rateValue.isNull() && rate > Decimal();
+        if (account != nullptr && rated) {
+            if (account->income || account->expense) {
+                const QDate date = lines.value(row, fecha).toDate();
+                Decimal d = debit, c = credit;
+                if (dollar) {
+                    d = (d * m_rate).amount();
+                    c = (c * m_rate).amount();
+                }
+                if (account->income && inRange(m_incomeRange, date))
+                    addToPie(income, *account, c - d);
+                if (account->expense && inRange(m_expenseRange, date))
+                    addToPie(expense, *account, d - c);
+            }
+            if (account->monthly) {
+                if (const int month = monthOf(sql::textUtf8(lines, row, mesv, m_text).value_or(""))) {
+                    // The month's amounts are read unrounded, as the lines hold them.
+                    const Decimal lineDebit = lines.value(row, debe).numberOr(0);
+                    const Decimal lineCredit = lines.value(row, haber).numberOr(0);
+                    Decimal amount = account->debitMonthly ? lineDebit - lineCredit : lineCredit - lineDebit;
+                    if (dollar)
+                        amount = amount * rate;
+                    months[static_cast<std::size_t>(month - 1)] += amount.amount();
+                }
+            }
+        }
+        if (m_needsResult && (target.result || target.payment)) {
+            const Decimal net = creditAtRate(debit, credit, dollar, rate);
+            if (target.result)
+                result += net;
+            else
+                payments -= net;
+        }
+    }
+}
+
+analysis::CashFlowOptions dashboardFlowOptions(const DashboardInputs& in) {
+    const FlowStart flow = dashboardFlowStart(in.options.cashFlowPeriod, in.today);
+    return {1, flow.kind, flow.start, in.rate};
+}
+
 Dashboard computeDashboard(const DashboardInputs& in, const sql::Query& query, const sql::Stream& stream,
-                           const DateCondition& dateCondition, const std::function<void()>& step) {
+                           const std::function<void()>& step) {
     const auto between = [&step] {
         if (step)
             step();
@@ -359,31 +417,25 @@ Dashboard computeDashboard(const DashboardInputs& in, const sql::Query& query, c
     const masters::DashboardOptions& o = in.options;
     Dashboard result;
 
-    const auto pie = [&](PieSide side, OptionPeriod period, bool previous) {
-        std::vector<PieConcept> concepts;
-        stream(pieQuery(side, pieRange(period, previous, in.today, in.tax.workingMonth), dateCondition),
-               [&](const sql::RecordSet& chunk) {
-                   addPieLines(concepts, chunk, side, in.rate);
-                   between();
-                   return true;
-               });
-        return pieSlices(std::move(concepts), side);
-    };
-
-    result.income = pie(PieSide::Income, o.incomePeriod, o.incomePrevious);
-    between();
-
-    MonthAmounts current{};
-    stream(monthlyQuery(), [&](const sql::RecordSet& chunk) {
-        addMonthlyLines(current, chunk);
+    // The runner's next statement replaces its rows: each account list is taken in before the next query.
+    result.flow = analysis::cashFlowFrame(dashboardFlowOptions(in), query);
+    analysis::CashFlowSums flowSums(result.flow.rows, result.flow.periods, in.rate);
+    DashboardSums sums(in, query(dashboardAccountQuery()));
+    const bool read = stream(dashboardLineQuery(), [&](const sql::RecordSet& chunk) {
+        flowSums.add(chunk);
+        sums.add(chunk);
         between();
         return true;
     });
-    const MonthAmounts previous = masters::previousPeriodAmounts(query(masters::previousPeriodQuery()));
-    result.monthly = monthlySeries(previous, current, o.cumulative);
+    analysis::finishCashFlow(result.flow, flowSums, read);
+    if (!read)
+        sums = DashboardSums(in, nullptr); // nothing of a read that failed midway
     between();
 
-    result.expense = pie(PieSide::Expense, o.expensePeriod, o.expensePrevious);
+    result.income = pieSlices(sums.income, PieSide::Income);
+    const MonthAmounts previous = masters::previousPeriodAmounts(query(masters::previousPeriodQuery()));
+    result.monthly = monthlySeries(previous, sums.months, o.cumulative);
+    result.expense = pieSlices(sums.expense, PieSide::Expense);
     between();
 
     TaxPanel& panel = result.panel;
@@ -392,20 +444,7 @@ Dashboard computeDashboard(const DashboardInputs& in, const sql::Query& query, c
     if (const auto renta = rentaQuery(in.tax))
         panel.renta = rentaPorPagar(query(*renta), in.tax.prepayment);
     panel.rate = in.tax.rate;
-    Decimal t, p;
-    if (regimeNeedsResult(in.tax.regime)) {
-        stream(resultLinesQuery(), [&](const sql::RecordSet& chunk) {
-            addResultLines(t, chunk);
-            between();
-            return true;
-        });
-        stream(paymentLinesQuery(), [&](const sql::RecordSet& chunk) {
-            addPaymentLines(p, chunk);
-            between();
-            return true;
-        });
-    }
-    panel.projection = projection(in.tax.regime, t, p);
+    panel.projection = projection(in.tax.regime, sums.result, sums.payments);
     panel.dueDate = XFIGV(in.dueDates, in.tax);
     return result;
 }

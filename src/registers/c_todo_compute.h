@@ -5,12 +5,14 @@
 // figures of its "DATOS" panel. Everything here runs without widgets and without the application state:
 // the window hands in what it read when it opened and the runners that read the books.
 
+#include "analysis/c_fluj_compute.h"
 #include "masters/u_kvt_compute.h"
 #include "platform/sql/recordset.h"
 #include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -25,9 +27,6 @@ namespace tandoril::registers {
 
 using masters::OptionPeriod;
 using text::Decimal;
-
-// Writes a date as a condition literal of the company's kind (FECHASQL2).
-using DateCondition = std::function<QString(const QDate&)>;
 
 // FSEMANA: the Monday and the Sunday of the week (Monday to Sunday) that holds the date.
 std::pair<QDate, QDate> FSEMANA(const QDate& date);
@@ -66,13 +65,6 @@ struct PieConcept {
 
 enum class PieSide { Income, Expense };
 
-// The voucher lines of a pie: income (chart cru 'G') or expense ('P') accounts, rate not 0, in the range.
-sql::Statement pieQuery(PieSide side, const PieRange& range, const DateCondition& dateCondition);
-// Adds the lines of a chunk to the concepts in the order they first appear; dollar lines at the day's
-// rate, each side rounded to the cent; zero amounts are skipped.
-void addPieLines(std::vector<PieConcept>& concepts, const sql::RecordSet& lines, PieSide side,
-                 const Decimal& rate);
-
 // A pie as drawn: six slices, the largest five concepts and the rest under "OTRAS U.N." or "OTROS".
 struct Pie {
     QStringList labels;
@@ -83,11 +75,8 @@ struct Pie {
 };
 Pie pieSlices(std::vector<PieConcept> concepts, PieSide side);
 
-// The monthly chart: this year's lines of the accounts marked for it (ccdp not blank), by month at the
-// line's own rate, against the previous year's amounts.
-sql::Statement monthlyQuery();
+// The monthly chart's amounts of this year, January to December.
 using MonthAmounts = masters::MonthAmounts;
-void addMonthlyLines(MonthAmounts& months, const sql::RecordSet& lines);
 // The two series (previous year, this year), each made cumulative when asked.
 struct MonthlySeries {
     QList<double> previous;
@@ -129,12 +118,6 @@ Decimal XIGV(const sql::RecordSet* rows);
 std::optional<sql::Statement> rentaQuery(const TaxInputs& inputs);
 // Its credit minus debit times the prepayment percentage.
 Decimal rentaPorPagar(const sql::RecordSet* rows, const Decimal& prepayment);
-// The lines of the year result T (accounts 60 to 78 but 69) and of the payments on account P (167).
-sql::Statement resultLinesQuery();
-sql::Statement paymentLinesQuery();
-// Adds a chunk of lines: T credit minus debit, P debit minus credit; dollar lines at their own rate.
-void addResultLines(Decimal& total, const sql::RecordSet& lines);
-void addPaymentLines(Decimal& total, const sql::RecordSet& lines);
 // The year's projected income tax by regime (RER gives 0).
 Decimal projection(const QString& regime, const Decimal& result, const Decimal& payments);
 // Whether the regime needs T and P.
@@ -177,17 +160,74 @@ struct DashboardInputs {
     bool operator==(const DashboardInputs&) const = default;
 };
 
-// What the dashboard draws and shows.
+// The chart's rows the dashboard's sums need: every account with its pie side (cru), its concept (icg) and
+// the concept's name, and its mark for the monthly chart (ccdp).
+sql::Statement dashboardAccountQuery();
+// Every voucher line, unsorted, with the columns of the dashboard's sums. The cash flow, both pies, the
+// monthly chart and the year result with the payments on account are summed from this one read: each
+// selects its lines from it by the conditions its own query would have, compared as the database
+// compares texts (without regard to case or trailing blanks).
+sql::Statement dashboardLineQuery();
+
+// The dashboard's sums while the lines are read, each exact, so neither the order of the lines nor the
+// chunks they come in change them:
+//  - the pies: lines of income (cru 'G') or expense ('P') accounts with a rate above 0, dated (fecha) in the
+//    pie's range, by concept in the order the concepts first appear; income credit minus debit, expense
+//    debit minus credit, a dollar line at the day's rate (each side to the cent); zero amounts skipped;
+//  - the monthly chart: lines of accounts marked for it (ccdp not blank) with a rate above 0, by the month
+//    mesv 01..12 at the line's own rate (credit minus debit, debit minus credit for a mark beginning with
+//    'D');
+//  - when the regime needs them, the year result T (accounts whose first two characters lie between 60
+//    and 78 but 69) credit minus debit and the payments on account P (codes from 167 to before 168) debit
+//    minus credit, dollar lines at their own rate, each to the cent.
+class DashboardSums {
+public:
+    // `accounts`: the record set of dashboardAccountQuery (none: no line has an account).
+    DashboardSums(const DashboardInputs& inputs, const sql::RecordSet* accounts);
+    void add(const sql::RecordSet& lines);
+
+    std::vector<PieConcept> income, expense;
+    MonthAmounts months{};
+    Decimal result, payments;
+
+private:
+    struct Account {
+        bool income = false, expense = false; // cru 'G' or 'P'
+        bool monthly = false;                 // ccdp not blank
+        bool debitMonthly = false;            // ccdp begins with 'D'
+        QString icg, icgName;
+    };
+    struct Target {
+        const Account* account = nullptr; // null: not in the chart
+        bool result = false, payment = false;
+    };
+    const Target& targetOf(std::string_view cuenta);
+
+    PieRange m_incomeRange, m_expenseRange;
+    Decimal m_rate;
+    bool m_needsResult;
+    QHash<QString, Account> m_accounts; // by the code as the database compares it
+    text::TextMap<Target> m_targets;    // by the code as the lines give it
+    std::string m_code, m_text;         // the texts of a column of mixed kinds
+};
+
+// What the dashboard draws and shows, and the cash flow its grid shows (tmpfc).
 struct Dashboard {
     Pie income;
     Pie expense;
     MonthlySeries monthly;
     TaxPanel panel;
+    analysis::CashFlow flow;
 };
 
-// The steps in the dashboard's order: income pie, monthly chart, expense pie, tax panel. `step` runs
-// between them (the window keeps painting there). A failed query leaves its figure empty or zero.
+// The cash flow of the dashboard: local currency, the kind and start of its option, the day's rate.
+analysis::CashFlowOptions dashboardFlowOptions(const DashboardInputs& inputs);
+
+// Every figure of the dashboard: the cash flow's accounts and the chart's accounts, the lines read once for
+// the cash flow, the pies, the monthly chart and the year result, then the previous year's amounts and the
+// tax panel's chart rows. `step` runs after each chunk of lines and between the steps (the window keeps
+// painting there). A failed query leaves its figures empty or zero.
 Dashboard computeDashboard(const DashboardInputs& inputs, const sql::Query& query, const sql::Stream& stream,
-                           const DateCondition& dateCondition, const std::function<void()>& step = {});
+                           const std::function<void()>& step = {});
 
 } // namespace tandoril::registers

@@ -120,26 +120,23 @@ public:
         paint();
 
         AppState& state = appState();
-        const FlowStart flow = dashboardFlowStart(m_inputs.options.cashFlowPeriod, m_inputs.today);
+        const analysis::CashFlowOptions flow = dashboardFlowOptions(m_inputs);
         state.W_CAMBIO = false;
         state.CTEXTO = QStringLiteral("FLUJO DE CAJA ");
         state.NMONEDA = 1;
         state.W_FECHA1 = flow.start;
         state.NPERIODO = flow.kind;
         m_flowStart = flow.start;
-        // The frame paints while the lines are read; user input waits until the statement has ended.
-        analysis::CALFC(1, flow.kind, flow.start, paint);
-        addFlowOrders(state.TMPRUTA);
+        // One read of the lines gives the cash flow and every other figure; the frame paints while they are
+        // read, user input waits until the statement has ended.
+        m_figures = computeDashboard(m_inputs, data::companyQuery(), data::companyStream(), paint);
         if (!alive)
             return;
+        analysis::CALFC(flow, m_figures.flow);
+        addFlowOrders(state.TMPRUTA);
         m_periodEnd = state.T_FECHA[5].last.isValid() ? state.T_FECHA[5].last : flow.start;
         m_periods = state.T_SEM;
         paint();
-        if (!alive)
-            return;
-
-        m_figures =
-            computeDashboard(m_inputs, data::companyQuery(), data::companyStream(), data::FECHASQL2, paint);
         if (!alive)
             return;
         drawCharts();

@@ -9,6 +9,7 @@
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "support/chunkedstream.h"
 #include "support/demobothkinds.h"
 #include "support/printers.h"
 
@@ -29,25 +30,6 @@ Decimal dec(const char* text) {
 std::vector<CashFlowRow> computed(int kind, const QDate& start, const char* rate,
                                   const sql::Stream& lines = data::companyStream()) {
     return computeCashFlow({1, kind, start, dec(rate)}, data::companyQuery(), lines, data::FECHASQL2).rows;
-}
-
-// The company's stream handing its rows on in chunks of `size` rows.
-sql::Stream inChunksOf(qsizetype size) {
-    return [size](const sql::Statement& statement, const sql::ChunkSink& sink) {
-        return data::companyStream()(statement, [&](const sql::RecordSet& chunk) {
-            for (qsizetype first = chunk.cursor(); first < chunk.rowCount(); first += size) {
-                sql::RecordSetBuilder part(chunk.columnNames());
-                for (qsizetype row = first; row < std::min(first + size, chunk.rowCount()); ++row) {
-                    for (int column = 0; column < chunk.columnCount(); ++column)
-                        part.append(chunk.value(row, column));
-                    part.endRow();
-                }
-                if (!sink(part.finish()))
-                    return false;
-            }
-            return true;
-        });
-    };
 }
 
 // The cash flow as it was computed from the whole line query read at once in account and due-date order.
@@ -266,7 +248,8 @@ TEST_F(CashFlowDemoBooks, SumsWhileReadingEqualTheOrderedReadInAnyChunks) {
             EXPECT_FALSE(cashFlowTableRows(before).empty());
             for (const qsizetype size : {1, 7, 1000}) {
                 SCOPED_TRACE(size);
-                const std::vector<CashFlowRow> after = computed(kind, start, "3.712", inChunksOf(size));
+                const std::vector<CashFlowRow> after =
+                    computed(kind, start, "3.712", tandoril::testing::inChunksOf(size));
                 EXPECT_EQ(after, before);
                 EXPECT_EQ(cashFlowTableRows(after), cashFlowTableRows(before));
             }

@@ -1,5 +1,6 @@
 // The dashboard on real books of both kinds: the "DATOS" panel's figures on small books computed by hand,
-// by regime, with the due date of the installed table, a year present and one missing.
+// by regime, with the due date of the installed table, a year present and one missing; on the demo books,
+// the one read of the lines giving what each figure's own query gives.
 
 #include "appstate/appstate.h"
 #include "data/csql.h"
@@ -8,10 +9,14 @@
 #include "schema/bookschema.h"
 #include "support/application.h"
 #include "support/bookcompany.h"
+#include "support/chunkedstream.h"
+#include "support/demobothkinds.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace tandoril;
 using namespace tandoril::registers;
@@ -149,7 +154,7 @@ TEST_P(TaxPanelBooks, FiguresComputedByHandByRegime) {
         SCOPED_TRACE(c.regime + std::string(" ") + c.year);
         const Dashboard dashboard =
             computeDashboard(inputs(QString::fromLatin1(c.regime), QString::fromLatin1(c.year)),
-                             data::companyQuery(), data::companyStream(), data::FECHASQL2);
+                             data::companyQuery(), data::companyStream());
         QStringList shown = taxPanelTexts(dashboard.panel);
         for (QString& text : shown)
             text = text.trimmed();
@@ -160,3 +165,123 @@ TEST_P(TaxPanelBooks, FiguresComputedByHandByRegime) {
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, TaxPanelBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
+
+namespace {
+
+using Sums = std::map<QString, Decimal>;
+
+// The rows of a query of code and amount, without the codes whose amount is zero.
+Sums sumsOf(const QString& statement) {
+    Sums sums;
+    const sql::RecordSet* rows = data::companyQuery()({statement, {}});
+    EXPECT_NE(rows, nullptr) << qPrintable(statement);
+    for (qsizetype row = 0; rows != nullptr && row < rows->rowCount(); ++row)
+        if (const Decimal amount = rows->value(row, 1).numberOr(0); !amount.isZero())
+            sums[rows->value(row, 0).textOr(QStringLiteral(" "))] = amount;
+    return sums;
+}
+
+Sums sumsOf(const std::vector<PieConcept>& concepts) {
+    Sums sums;
+    for (const PieConcept& one : concepts)
+        if (!one.amount.isZero())
+            sums[one.code] = one.amount;
+    return sums;
+}
+
+Sums sumsOf(const MonthAmounts& months) {
+    Sums sums;
+    for (std::size_t m = 0; m < months.size(); ++m)
+        if (!months[m].isZero())
+            sums[QString::number(m + 1).rightJustified(2, QLatin1Char('0'))] = months[m];
+    return sums;
+}
+
+// The pie, month and tax amounts as MariaDB sums them itself, exactly: dollar lines at the day's rate 3.712
+// (each side to the cent) in the pies, at the line's own rate in the monthly chart and the tax figures.
+const QString kFromLines =
+    QStringLiteral(" FROM zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ");
+const QString kIncome =
+    QStringLiteral(
+        "SELECT plan0.icg, SUM(CASE WHEN zep_vou.moneda LIKE 'D%' THEN ROUND(zep_vou.haber*3.712,2)-"
+        "ROUND(zep_vou.debe*3.712,2) ELSE zep_vou.haber-zep_vou.debe END)") +
+    kFromLines + QStringLiteral("plan0.cru='G' and zep_vou.tc>0 GROUP BY plan0.icg");
+const QString kExpenseOfAWeek =
+    QStringLiteral(
+        "SELECT plan0.icg, SUM(CASE WHEN zep_vou.moneda LIKE 'D%' THEN ROUND(zep_vou.debe*3.712,2)-"
+        "ROUND(zep_vou.haber*3.712,2) ELSE zep_vou.debe-zep_vou.haber END)") +
+    kFromLines +
+    QStringLiteral("plan0.cru='P' and zep_vou.tc>0 and zep_vou.fecha>='%1' and zep_vou.fecha<='%2' "
+                   "GROUP BY plan0.icg");
+const QString kMonths =
+    QStringLiteral(
+        "SELECT zep_vou.mesv, SUM(ROUND(CASE WHEN plan0.ccdp LIKE 'D%' THEN zep_vou.debe-zep_vou.haber ELSE "
+        "zep_vou.haber-zep_vou.debe END * CASE WHEN zep_vou.moneda LIKE 'D%' THEN zep_vou.tc ELSE 1 END, "
+        "2))") +
+    kFromLines +
+    QStringLiteral("plan0.ccdp<>' ' and zep_vou.tc>0 and zep_vou.mesv>='01' and "
+                   "zep_vou.mesv<='12' GROUP BY zep_vou.mesv");
+const QString kNet =
+    QStringLiteral("SUM(CASE WHEN moneda LIKE 'D%' THEN ROUND((haber-debe)*tc,2) ELSE haber-debe END)");
+
+} // namespace
+
+using DashboardDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
+
+// Every figure of the one read equals what its own query gives: the database's own exact sums on MariaDB,
+// the cash flow of the cash-flow window's own line query on both kinds; the file company's figures equal
+// MariaDB's, in any chunks.
+TEST_F(DashboardDemoBooks, OneReadGivesWhatEachFiguresOwnQueryGives) {
+    DashboardInputs in;
+    in.options.cashFlowPeriod = OptionPeriod::Monthly;
+    in.options.incomePeriod = OptionPeriod::All;
+    in.options.expensePeriod = OptionPeriod::Weekly;
+    in.today = QDate(tandoril::testing::kFixtureYear, 7, 3);
+    in.rate = dec("3.712");
+    in.tax.workingMonth = QStringLiteral("07");
+    in.tax.regime = QStringLiteral("PRICO  ");
+    const auto week = FSEMANA(in.today);
+
+    use(Kind::MySql);
+    DashboardSums onMaria(in, data::companyQuery()(dashboardAccountQuery()));
+    ASSERT_TRUE(data::companyStream()(dashboardLineQuery(), [&onMaria](const sql::RecordSet& chunk) {
+        onMaria.add(chunk);
+        return true;
+    }));
+    EXPECT_EQ(sumsOf(onMaria.income), sumsOf(kIncome));
+    EXPECT_EQ(sumsOf(onMaria.expense),
+              sumsOf(kExpenseOfAWeek.arg(week.first.toString("yyyyMMdd"), week.second.toString("yyyyMMdd"))));
+    EXPECT_EQ(sumsOf(onMaria.months), sumsOf(kMonths));
+    const Sums result = sumsOf(QStringLiteral("SELECT 'T', ") + kNet +
+                               QStringLiteral(" FROM zep_vou WHERE left(cuenta,2)>='60' and "
+                                              "left(cuenta,2)<='78' and left(cuenta,2)<>'69'"));
+    const Sums payments = sumsOf(QStringLiteral("SELECT 'P', ") + kNet +
+                                 QStringLiteral(" FROM zep_vou WHERE cuenta>='167' and cuenta<'168'"));
+    EXPECT_EQ(onMaria.result, result.count("T") ? result.at("T") : Decimal());
+    EXPECT_EQ(onMaria.payments, payments.count("P") ? -payments.at("P") : Decimal());
+    EXPECT_FALSE(onMaria.income.empty());
+    EXPECT_FALSE(onMaria.expense.empty());
+    EXPECT_FALSE(onMaria.result.isZero());
+
+    const Dashboard maria = computeDashboard(in, data::companyQuery(), data::companyStream());
+    for (const Kind kind : {Kind::MySql, Kind::File}) {
+        SCOPED_TRACE(kind == Kind::MySql ? "MariaDB" : "file company");
+        use(kind);
+        const analysis::CashFlow own = analysis::computeCashFlow(
+            dashboardFlowOptions(in), data::companyQuery(), data::companyStream(), data::FECHASQL2);
+        EXPECT_EQ(maria.flow.rows, own.rows);
+        EXPECT_EQ(maria.flow.tableRows, own.tableRows);
+        EXPECT_FALSE(own.tableRows.empty());
+        for (const qsizetype size : {1, 7, 1000}) {
+            SCOPED_TRACE(size);
+            const Dashboard read =
+                computeDashboard(in, data::companyQuery(), tandoril::testing::inChunksOf(size));
+            EXPECT_EQ(read.income, maria.income);
+            EXPECT_EQ(read.expense, maria.expense);
+            EXPECT_EQ(read.monthly, maria.monthly);
+            EXPECT_EQ(read.panel, maria.panel);
+            EXPECT_EQ(read.flow.rows, maria.flow.rows);
+        }
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}

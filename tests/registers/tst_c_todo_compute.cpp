@@ -26,6 +26,8 @@ sql::RecordSet lines(const QStringList& columns, const std::vector<std::vector<Q
             const QVariant& v = row[c];
             if (v.isNull())
                 builder.appendNull();
+            else if (columns.value(static_cast<int>(c)) == QLatin1String("fecha"))
+                builder.appendDate(QDate::fromString(v.toString(), Qt::ISODate));
             else if (numbers.contains(columns.value(static_cast<int>(c))))
                 builder.appendNumber(Decimal::fromString(v.toString()));
             else
@@ -91,12 +93,6 @@ TEST(PiePeriod, ByLetterAndPreviousFlag) {
         SCOPED_TRACE(static_cast<int>(c.period) * 10 + c.previous);
         EXPECT_EQ(pieRange(c.period, c.previous, kWednesday, QString::fromLatin1(c.month)), c.range);
     }
-    const auto condition = [](const QDate& d) {
-        return QLatin1Char('\'') + d.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('\'');
-    };
-    EXPECT_TRUE(pieQuery(PieSide::Income, {true, {}, {}}, condition).text.endsWith(QStringLiteral("tc>0")));
-    EXPECT_TRUE(pieQuery(PieSide::Expense, pieRange(OptionPeriod::Daily, false, kWednesday, "05"), condition)
-                    .text.endsWith(QStringLiteral("fecha>='20240515' and zep_vou.fecha<='20240515'")));
 }
 
 TEST(Pie, TopFiveAndTheRest) {
@@ -134,38 +130,78 @@ TEST(Pie, TopFiveAndTheRest) {
               (QStringList{"100", "90", "80", " ", " ", " "}));
 }
 
-TEST(Pie, LinesByConceptAtTheDaysRate) {
-    const QStringList columns = {"cuenta", "nom", "debe", "haber", "moneda"};
-    const sql::RecordSet income = lines(columns, {
-                                                     {"V01", "VENTAS", "0", "100.004", "S"},
-                                                     {"V01", "VENTAS", "10", "0", "S"},
-                                                     {"V02", "SERVICIOS", "0", "100", "D"}, // at 3.80
-                                                     {QVariant(), QVariant(), "0", "5", "S"},
-                                                     {"V03", "CERO", "7", "7", "S"}, // zero: skipped
-                                                 });
-    std::vector<PieConcept> concepts;
-    addPieLines(concepts, income, PieSide::Income, dec("3.80"));
-    EXPECT_EQ(concepts,
-              (std::vector<PieConcept>{
-                  {"V01", "VENTAS", dec("90")}, {"V02", "SERVICIOS", dec("380")}, {" ", " ", dec("5")}}));
-    std::vector<PieConcept> expense;
-    addPieLines(expense, income, PieSide::Expense, dec("3.80"));
-    EXPECT_EQ(expense[0].amount, dec("-90"));
+// The chart rows of the sums below: income concepts V01 (two accounts, one written in lower case) and
+// V02, an expense concept G01, accounts marked for the monthly chart ("H" credit, "D" debit), and an
+// income account without concept.
+const QStringList kAccountColumns = {"cuenta", "cru", "icg", "nom", "ccdp"};
+const std::vector<std::vector<QVariant>> kAccounts = {
+    {"7011      ", "G", "V01 ", "VENTAS", " "},
+    {"7012      ", "g ", "V01 ", "VENTAS", "H"},
+    {"7041      ", "G", "V02 ", "SERVICIOS", "H"},
+    {"6011      ", "P", "G01 ", "COMPRAS", "D"},
+    {"7599      ", "G", QVariant(), QVariant(), QVariant()},
+    {"1041      ", " ", " ", " ", " "},
+};
+const QStringList kLineColumns = {"cuenta", "moneda", "debe", "haber", "tc", "fecha", "mesv"};
+
+DashboardInputs sumInputs(OptionPeriod incomePeriod, const QString& regime) {
+    DashboardInputs in;
+    in.options.incomePeriod = incomePeriod;
+    in.options.expensePeriod = OptionPeriod::All;
+    in.today = kWednesday;
+    in.rate = dec("3.80");
+    in.tax.workingMonth = QStringLiteral("05");
+    in.tax.regime = regime;
+    return in;
 }
 
-TEST(Monthly, OwnRateMonthsOneToTwelveAndCumulative) {
-    const QStringList columns = {"ccdp", "debe", "haber", "tc", "moneda", "mesv"};
-    const sql::RecordSet rows = lines(columns, {
-                                                   {"H", "0", "10", "1", "S", "01"},
-                                                   {"D", "30", "10", "1", "S", "02"},
-                                                   {"H", "0", "100", "3.7512", "D", "02"},
-                                                   {"H", "0", "999", "1", "S", "13"},
-                                                   {"H", "0", "999", "1", "S", "00"},
-                                               });
-    MonthAmounts current{};
-    addMonthlyLines(current, rows);
-    EXPECT_EQ(current[0], dec("10"));
-    EXPECT_EQ(current[1], dec("395.12"));
+TEST(DashboardSums, PiesByConceptAtTheDaysRateInTheirRange) {
+    const sql::RecordSet accounts = lines(kAccountColumns, kAccounts);
+    const sql::RecordSet read =
+        lines(kLineColumns,
+              {
+                  {"7011", "S", "0", "100.004", "1", "2024-05-15", "05"},
+                  {"7012", "S", "10", "0", "1", "2024-05-15", "05"}, // the code as the database compares it
+                  {"7041", "D", "0", "100", "3.7", "2024-05-15", "05"}, // at the day's rate 3.80
+                  {"7599", "S", "0", "5", "1", "2024-05-15", "05"},     // no concept
+                  {"7011", "S", "7", "7", "1", "2024-05-15", "05"},     // zero: skipped
+                  {"7011", "S", "0", "50", "0", "2024-05-15", "05"},    // rate 0: skipped
+                  {"7011", "S", "0", "50", QVariant(), "2024-05-15", "05"},
+                  {"7011", "S", "0", "60", "1", "2024-05-14", "05"}, // a day before: only in "every date"
+                  {"7011", "S", "0", "60", "1", QVariant(), "05"},
+                  {"6011", "D", "10.01", "0", "3.7", "2024-01-01", "01"},
+                  {"9999", "S", "0", "1000", "1", "2024-05-15", "05"}, // not in the chart
+                  {QVariant(), "S", "0", "1000", "1", "2024-05-15", "05"},
+              });
+    DashboardSums daily(sumInputs(OptionPeriod::Daily, QStringLiteral("PRICO")), &accounts);
+    daily.add(read);
+    EXPECT_EQ(daily.income,
+              (std::vector<PieConcept>{
+                  {"V01 ", "VENTAS", dec("90")}, {"V02 ", "SERVICIOS", dec("380")}, {" ", " ", dec("5")}}));
+    EXPECT_EQ(daily.expense, (std::vector<PieConcept>{{"G01 ", "COMPRAS", dec("38.04")}}));
+
+    DashboardSums every(sumInputs(OptionPeriod::All, QStringLiteral("PRICO")), &accounts);
+    every.add(read);
+    EXPECT_EQ(every.income.front().amount, dec("210"));
+}
+
+TEST(DashboardSums, MonthlyChartAtTheLinesOwnRate) {
+    const sql::RecordSet accounts = lines(kAccountColumns, kAccounts);
+    DashboardSums sums(sumInputs(OptionPeriod::All, QStringLiteral("PRICO")), &accounts);
+    sums.add(
+        lines(kLineColumns, {
+                                {"7012", "S", "0", "10", "1", "2024-01-10", "01"},
+                                {"6011", "S", "30", "10", "1", "2024-02-10", "02"}, // "D": debit minus credit
+                                {"7041", "D", "0", "100", "3.7512", "2024-02-10", "02"},
+                                {"7041", "S", "0", "999", "1", "2024-02-10", "13"},
+                                {"7041", "S", "0", "999", "1", "2024-02-10", "00"},
+                                {"7041", "S", "0", "999", "0", "2024-02-10", "02"}, // rate 0
+                                {"7011", "S", "0", "999", "1", "2024-02-10", "02"}, // not marked
+                                {"7599", "S", "0", "999", "1", "2024-02-10", "02"}, // mark NULL
+                            }));
+    EXPECT_EQ(sums.months[0], dec("10"));
+    EXPECT_EQ(sums.months[1], dec("395.12"));
+    EXPECT_EQ(sums.months[2], dec("0"));
 
     MonthAmounts a{}, b{};
     a[0] = 10;
@@ -223,14 +259,27 @@ TEST(TaxPanel, ProjectionByRegime) {
 }
 
 TEST(TaxPanel, ResultAndPaymentLinesAtTheirOwnRate) {
-    const QStringList columns = {"debe", "haber", "moneda", "tc"};
-    const sql::RecordSet result = lines(columns, {{"0", "100.00", "D", "3.7512"}, {"20", "50", "S", "1"}});
-    Decimal t;
-    addResultLines(t, result);
-    EXPECT_EQ(t, dec("405.12"));
-    Decimal p;
-    addPaymentLines(p, lines(columns, {{"100", "0", "D", "3.3333"}, {"10.004", "0", "S", "1"}}));
-    EXPECT_EQ(p, dec("343.33"));
+    const sql::RecordSet accounts = lines(kAccountColumns, kAccounts);
+    const sql::RecordSet read =
+        lines(kLineColumns, {
+                                {"7099", "D", "0", "100.00", "3.7512", "2024-05-15", "05"}, // T +375.12
+                                {"60", "S", "20", "50", "0", "2024-05-15", "05"}, // T +30, rate 0 counts
+                                {"6911", "S", "999", "0", "1", "2024-05-15", "05"},
+                                {"5999", "S", "999", "0", "1", "2024-05-15", "05"},
+                                {"79", "S", "0", "999", "1", "2024-05-15", "05"},
+                                {"1670", "D", "100", "0", "3.3333", "2024-05-15", "05"}, // P +333.33
+                                {"167", "S", "10.004", "0", "1", "2024-05-15", "05"},    // P +10.00
+                                {"168", "S", "999", "0", "1", "2024-05-15", "05"},
+                                {"16", "S", "999", "0", "1", "2024-05-15", "05"},
+                            });
+    DashboardSums sums(sumInputs(OptionPeriod::All, QStringLiteral("PRICO  ")), &accounts);
+    sums.add(read);
+    EXPECT_EQ(sums.result, dec("405.12"));
+    EXPECT_EQ(sums.payments, dec("343.33"));
+    DashboardSums rer(sumInputs(OptionPeriod::All, QStringLiteral("RER    ")), &accounts);
+    rer.add(read);
+    EXPECT_EQ(rer.result, dec("0"));
+    EXPECT_EQ(rer.payments, dec("0"));
 
     const QStringList plan = {"cuenta", "nombre", "bd", "rnf", "totd", "toth"};
     const sql::RecordSet vat = lines(

@@ -141,18 +141,17 @@ TEST_F(DashboardWindowTest, OpensInTheFrameWithGridChartsAndPanel) {
 TEST_F(DashboardWindowTest, SameFiguresOnBothKindsAndOneDashboardAfterAChange) {
     use(Kind::MySql);
     const DashboardInputs inputs = dashboardInputs(QDir::currentPath());
-    const Dashboard onMaria =
-        computeDashboard(inputs, data::companyQuery(), data::companyStream(), data::FECHASQL2);
+    const Dashboard onMaria = computeDashboard(inputs, data::companyQuery(), data::companyStream());
     C_TODO(frame.get());
     const int mariaRows = flowRows();
 
     use(Kind::File);
-    const Dashboard onFile =
-        computeDashboard(inputs, data::companyQuery(), data::companyStream(), data::FECHASQL2);
+    const Dashboard onFile = computeDashboard(inputs, data::companyQuery(), data::companyStream());
     EXPECT_EQ(onMaria.income, onFile.income);
     EXPECT_EQ(onMaria.expense, onFile.expense);
     EXPECT_EQ(onMaria.monthly, onFile.monthly);
     EXPECT_EQ(onMaria.panel, onFile.panel);
+    EXPECT_EQ(onMaria.flow.rows, onFile.flow.rows);
     EXPECT_FALSE(onMaria.income.total.isZero());
     EXPECT_FALSE(onMaria.expense.total.isZero());
 

@@ -254,6 +254,19 @@ std::optional<std::string_view> RecordSet::utf8(qsizetype row, int column) const
     return m_columns[static_cast<size_t>(column)]->utf8At(row);
 }
 
+std::optional<std::string_view> textUtf8(const RecordSet& set, qsizetype row, int column,
+                                         std::string& scratch) {
+    if (const std::optional<std::string_view> own = set.utf8(row, column))
+        return own;
+    if (column < 0 || column >= set.columnCount())
+        return std::nullopt;
+    const Value value = set.value(row, column);
+    if (value.isNull())
+        return std::nullopt;
+    scratch = value.toString().toStdString();
+    return std::string_view(scratch);
+}
+
 bool operator==(const RecordSet& a, const RecordSet& b) {
     if (a.m_keys != b.m_keys || a.m_rows != b.m_rows)
         return false;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,11 @@ private:
     RecordSet m_set;
     int m_column = 0;
 };
+
+// A text value's UTF-8 bytes without making a QString: the set's own where it keeps them (utf8()), else the
+// value's text written into `scratch`; none for NULL or an unknown column. For reading many rows quickly.
+std::optional<std::string_view> textUtf8(const RecordSet& set, qsizetype row, int column,
+                                         std::string& scratch);
 
 // Text of a whole record set, one line per row, for test messages.
 QString describe(const RecordSet& set);
