@@ -313,12 +313,21 @@ void TGraph::drawValueAxis(const Layout& g) {
 
 void TGraph::drawPointAxis(const Layout& g) {
     const int count = nMax();
-    if (lyGrid)
+    if (lyGrid) {
+        // With more points than pixel columns, lines that fall on the columns just drawn would draw the same
+        // pixels again: a chart of a register's 200,000 rows would draw millions of dashes.
+        long lastColumn = 0, lastDepthColumn = 0;
         for (int j = 1; j <= count; ++j) {
             const double c = g.L + j * g.s;
+            const long column = std::lround(c), depthColumn = std::lround(c - g.d);
+            if (j > 1 && column == lastColumn && depthColumn == lastDepthColumn)
+                continue;
+            lastColumn = column;
+            lastDepthColumn = depthColumn;
             DrawLine(g.B - g.d, c, g.T, c, nClrGrid, lDotted);
             DrawLine(g.B, c - g.d, g.B - g.d, c, nClrGrid, lDotted);
         }
+    }
     if (g.yVal && g.hasLabels)
         for (int j = 1; j <= count; ++j)
             Say(g.B + 5, g.L + j * g.s - g.d, aYVals.value(j - 1), PointLabelFont, nClrY, TextAlign::Center);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -446,4 +447,35 @@ TEST_F(ChartPaint, BadDataStillDraws) {
             }
         }
     }
+}
+
+// A chart of more points than pixel columns (a register's running total) draws the grid line of each pixel
+// column once, and every column a point falls on has its line.
+TEST_F(ChartPaint, DensePointsDrawEachGridColumnOnce) {
+    auto graph = chart(600, 400, false, TGraph::Points);
+    graph->aSeries = {{QStringLiteral("A"), kTeal}};
+    QList<double> values;
+    for (int j = 0; j < 20000; ++j)
+        values << j % 97;
+    graph->aData = {values};
+    graph->lyGrid = true;
+    graph->nClrGrid = kGrid;
+    const RecordingCanvas canvas = paint(*graph);
+
+    std::map<std::pair<long, long>, int> dashes; // (column, first row) of each vertical grid dash
+    for (const CanvasOp& op : select(canvas, Kind::Line, [](const CanvasOp& op) {
+             return op.color == color(kGrid) && op.from.x() == op.to.x() && op.from.y() != op.to.y();
+         }))
+        ++dashes[{std::lround(op.from.x()), std::lround(op.from.y())}];
+    std::set<long> columns;
+    int drawnAgain = 0;
+    for (const auto& [dash, count] : dashes) {
+        drawnAgain += count - 1;
+        columns.insert(dash.first);
+    }
+    EXPECT_EQ(drawnAgain, 0);
+    // The plot's point columns, from the first point's to the last's: one line in each.
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(static_cast<long>(columns.size()), *columns.rbegin() - *columns.begin() + 1);
+    EXPECT_GT(columns.size(), 300u);
 }
