@@ -66,7 +66,7 @@ void registerRegisterReports(ReportBench& bench) {
                             [&report, kind](xbase::WorkArea& area) {
                                 registers::writeRegisterRows(area, report, kind);
                             },
-                            registers::registerOrderKey(kind)) ||
+                            registers::registerOrderKey(kind), true) ||
                         report.rows.empty()) {
                         state.SkipWithError("the register has no documents");
                         return false;

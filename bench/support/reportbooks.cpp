@@ -285,10 +285,12 @@ int ReportBench::main(int argc, char** argv, const char* program,
 }
 
 bool fillWorkTable(const QString& layout, const QString& alias,
-                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey) {
+                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey,
+                   bool inPlace) {
     xbase::Workspace& ws = xbase::Workspace::instance();
     const data::WindowTable table = data::freeWindowTable(layout, alias, appState().TMPRUTA);
-    const bool filled = data::fillWindowTable(ws, table, write, orderKey) != nullptr;
+    const bool filled = (inPlace ? data::fillWindowTableInPlace(ws, table, write, orderKey)
+                                 : data::fillWindowTable(ws, table, write, orderKey)) != nullptr;
     ws.close(table.alias);
     return filled;
 }

@@ -100,8 +100,10 @@ bool timeWindowOpening(benchmark::State& state, Series& series,
 
 // A computation's rows written as its window writes them: into a free work table of the layout under the
 // alias (ordered on `orderKey` when given), then closed. False when the table could not be filled.
+// `inPlace`: as a window that fills its table in place (data::fillWindowTableInPlace).
 bool fillWorkTable(const QString& layout, const QString& alias,
-                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey = {});
+                   const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey = {},
+                   bool inPlace = false);
 
 // Types a value into a filter control as the user does: a code or text, a date, a check, a list position or
 // an option position (1-based). False when the window has no such control.

@@ -335,41 +335,94 @@ RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream
     return report;
 }
 
+namespace {
+
+// The work table's fields, found once for every row written.
+struct RegisterFields {
+    explicit RegisterFields(const xbase::WorkArea& table) {
+        const auto field = [&table](const QString& name) -> xbase::FieldRef {
+            const int position = table.fieldPos(name);
+            return position > 0 ? xbase::FieldRef(position) : xbase::FieldRef(name);
+        };
+        corr = field(QStringLiteral("corr"));
+        serie = field(QStringLiteral("serie"));
+        numerox = field(QStringLiteral("numerox"));
+        vou = field(QStringLiteral("vou"));
+        t = field(QStringLiteral("t"));
+        moneda = field(QStringLiteral("moneda"));
+        mpago = field(QStringLiteral("mpago"));
+        numero = field(QStringLiteral("numero"));
+        doc = field(QStringLiteral("doc"));
+        nomdoc = field(QStringLiteral("nomdoc"));
+        rtdoc = field(QStringLiteral("rtdoc"));
+        rnumero = field(QStringLiteral("rnumero"));
+        rmonto = field(QStringLiteral("rmonto"));
+        tdoc = field(QStringLiteral("tdoc"));
+        rut = field(QStringLiteral("rut"));
+        rs = field(QStringLiteral("rs"));
+        glosa = field(QStringLiteral("glosa"));
+        fechad = field(QStringLiteral("fechad"));
+        fechav = field(QStringLiteral("fechav"));
+        rfecha = field(QStringLiteral("rfecha"));
+        tc = field(QStringLiteral("tc"));
+        for (size_t i = 0; i < neto.size(); ++i) {
+            netoNames[i] = QStringLiteral("neto%1").arg(i + 1); // a reference by name views its text
+            neto[i] = field(netoNames[i]);
+        }
+        iva1 = field(QStringLiteral("iva1"));
+        iva2 = field(QStringLiteral("iva2"));
+        total = field(QStringLiteral("total"));
+        valneto = field(QStringLiteral("valneto"));
+        impuestos = field(QStringLiteral("impuestos"));
+    }
+    xbase::FieldRef corr{0}, serie{0}, numerox{0}, vou{0}, t{0}, moneda{0}, mpago{0}, numero{0}, doc{0},
+        nomdoc{0}, rtdoc{0}, rnumero{0}, rmonto{0}, tdoc{0}, rut{0}, rs{0}, glosa{0}, fechad{0}, fechav{0},
+        rfecha{0}, tc{0}, iva1{0}, iva2{0}, total{0}, valneto{0}, impuestos{0};
+    std::array<QString, 9> netoNames;
+    std::array<xbase::FieldRef, 9> neto{xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0),
+                                        xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0),
+                                        xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0)};
+};
+
+} // namespace
+
 void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Register kind) {
     const bool sales = kind == Register::Sales;
+    const RegisterFields f(table);
+    const QString pendingMark = QStringLiteral("P");
     for (const RegisterRow& row : report.rows) {
         if (!table.tryAppend())
             break;
         if (sales) {
-            table.setNumber("corr", Decimal(row.corr));
-            table.setText("serie", row.serie);
-            table.setText("numerox", row.numerox);
+            table.setNumber(f.corr, Decimal(row.corr));
+            table.setText(f.serie, row.serie);
+            table.setText(f.numerox, row.numerox);
         }
-        table.setNumber("vou", Decimal(row.vou));
-        table.setText("t", row.pending ? QStringLiteral("P") : QString());
-        table.setText("moneda", row.moneda);
-        table.setText("mpago", row.mpago);
-        table.setText("numero", row.numero);
-        table.setText("doc", row.doc);
-        table.setText("nomdoc", row.nomdoc);
-        table.setText("rtdoc", row.rtdoc);
-        table.setText("rnumero", row.rnumero);
-        table.setNumber("rmonto", row.rmonto);
-        table.setText("tdoc", row.tdoc);
-        table.setText("rut", row.rut);
-        table.setText("rs", row.rs);
-        table.setText("glosa", row.glosa);
-        table.setDate("fechad", row.fechad);
-        table.setDate("fechav", row.fechav);
-        table.setDate("rfecha", row.rfecha);
-        table.setNumber("tc", row.tc);
+        table.setNumber(f.vou, Decimal(row.vou));
+        table.setText(f.t, row.pending ? pendingMark : QString());
+        table.setText(f.moneda, row.moneda);
+        table.setText(f.mpago, row.mpago);
+        table.setText(f.numero, row.numero);
+        table.setText(f.doc, row.doc);
+        table.setText(f.nomdoc, row.nomdoc);
+        table.setText(f.rtdoc, row.rtdoc);
+        table.setText(f.rnumero, row.rnumero);
+        table.setNumber(f.rmonto, row.rmonto);
+        table.setText(f.tdoc, row.tdoc);
+        table.setText(f.rut, row.rut);
+        table.setText(f.rs, row.rs);
+        table.setText(f.glosa, row.glosa);
+        table.setDate(f.fechad, row.fechad);
+        table.setDate(f.fechav, row.fechav);
+        table.setDate(f.rfecha, row.rfecha);
+        table.setNumber(f.tc, row.tc);
         for (size_t i = 0; i < 9; ++i)
-            table.setNumber(QStringLiteral("neto%1").arg(i + 1), row.neto[i]);
-        table.setNumber("iva1", row.iva1);
-        table.setNumber("iva2", row.iva2);
-        table.setNumber("total", row.total);
-        table.setNumber("valneto", row.valorNeto());
-        table.setNumber("impuestos", row.impuestos());
+            table.setNumber(f.neto[i], row.neto[i]);
+        table.setNumber(f.iva1, row.iva1);
+        table.setNumber(f.iva2, row.iva2);
+        table.setNumber(f.total, row.total);
+        table.setNumber(f.valneto, row.valorNeto());
+        table.setNumber(f.impuestos, row.impuestos());
     }
     table.goTop();
 }

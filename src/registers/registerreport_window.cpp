@@ -200,7 +200,8 @@ RegisterReport computeRegisterReport(gui::ReportWindow& window, gui::GridView& g
                                             [](const QDate& date) { return data::FECHASQL2(date); });
     if (report.fault == RegisterFault::NoTaxAccount)
         gui::MsgAlert(noTaxAccountMessage(book), QStringLiteral("Atención"));
-    const bool filled = data::fillWindowTable(
+    // The rows are written into the open table and reach its file when the window closes.
+    const bool filled = data::fillWindowTableInPlace(
                             window.workspace(), windowTable(grid, book),
                             [&](xbase::WorkArea& area) { writeRegisterRows(area, report, options.kind); },
                             registerOrderKey(options.kind)) != nullptr;
