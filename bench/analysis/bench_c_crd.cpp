@@ -40,12 +40,14 @@ void registerOpenDocuments(ReportBench& bench) {
         [](benchmark::State& state) {
             std::optional<analysis::OpenDocumentTotals> totals;
             qsizetype rows = 0;
-            const bool filled =
-                fillWorkTable(QStringLiteral("tmpadp"), QStringLiteral("TMPadp"), [&](xbase::WorkArea& area) {
+            const bool filled = fillWorkTable(
+                QStringLiteral("tmpadp"), QStringLiteral("TMPadp"),
+                [&](xbase::WorkArea& area) {
                     totals = analysis::fillOpenDocuments(area, historicYear(), data::companyQuery(),
                                                          data::companyStream());
                     rows = area.recCount();
-                });
+                },
+                {}, true);
             if (!filled || !totals || rows == 0) {
                 state.SkipWithError("the selection has no lines");
                 return false;

@@ -357,11 +357,22 @@ void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row) {
 std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
                                                     const OpenDocumentOptions& options,
                                                     const sql::Query& query, const sql::Stream& stream) {
-    table.zap();
+    // A table shared for filling in place is handed over empty and cannot be zapped: a failed read takes its
+    // rows out one by one instead.
+    const bool exclusive = table.isExclusive();
+    if (exclusive)
+        table.zap();
+    const std::uint32_t before = table.recCount();
     const std::optional<OpenDocumentTotals> totals = streamOpenDocuments(
         options, query, stream, [&table](const OpenDocumentRow& row) { appendOpenDocument(table, row); });
-    if (!totals)
+    if (!totals && exclusive) {
         table.zap();
+    } else if (!totals) {
+        for (std::uint32_t recno = before + 1; recno <= table.recCount(); ++recno) {
+            table.goTo(recno);
+            table.deleteRow();
+        }
+    }
     table.goTop();
     return totals;
 }

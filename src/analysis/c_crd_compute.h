@@ -117,8 +117,9 @@ std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions&
 OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
                                    const sql::Stream& stream);
 
-// The run into the open work table (open exclusively): emptied, each row appended as soon as it is final,
-// emptied again when the read fails (also midway: a part is never shown), left on its first row.
+// The run into the open work table: emptied (a table shared for filling in place comes empty), each row
+// appended as soon as it is final, taken out again when the read fails (also midway: a part is never
+// shown), left on its first row.
 std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
                                                     const OpenDocumentOptions& options,
                                                     const sql::Query& query, const sql::Stream& stream);

@@ -275,10 +275,11 @@ OpenDocumentTotals CALADP(gui::ReportWindow& window, gui::GridView& grid,
         return {};
     // The rows go into the work table as they are read: a year of lines is never held whole.
     std::optional<OpenDocumentTotals> totals;
-    const bool filled = data::fillWindowTable(window.workspace(), session->table, [&](xbase::WorkArea& area) {
-                            totals =
-                                fillOpenDocuments(area, options, data::companyQuery(), data::companyStream());
-                        }) != nullptr;
+    // Filled in place: the rows reach the table's file when the window closes, not written out and read back.
+    const bool filled =
+        data::fillWindowTableInPlace(window.workspace(), session->table, [&](xbase::WorkArea& area) {
+            totals = fillOpenDocuments(area, options, data::companyQuery(), data::companyStream());
+        }) != nullptr;
     const OpenDocumentTotals shown = filled && totals ? *totals : OpenDocumentTotals{};
     session->computed = options;
     session->totals = shown;

@@ -4,9 +4,13 @@
 // rate, the runner it reads through and the drill-down's statement.
 
 #include "analysis/c_crd_compute.h"
+#include "data/worktables.h"
 #include "platform/sql/recordset.h"
+#include "platform/xbase/workarea.h"
+#include "platform/xbase/workspace.h"
 #include "support/printers.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -281,6 +285,38 @@ TEST(OpenDocumentRows, ChunksGiveTheRowsOfOneRead) {
         return false;
     };
     EXPECT_FALSE(streamOpenDocuments(options, noRates, failsMidway, [](const OpenDocumentRow&) {}));
+}
+
+// Filled in place (the table shared and locked whole, as a window fills it), a read that fails midway leaves
+// no row shown; one that ends gives every row.
+TEST(OpenDocumentRows, AReadFailingMidwayLeavesTheSharedTableWithoutRows) {
+    const sql::RecordSet whole = lines({{"1212", "C001", "S", "1", "300", "0"},
+                                        {"1212", "C001", "S", "1", "0", "100"},
+                                        {"1212", "C002", "D", "3.5", "10", "0"}});
+    const sql::Query noRates = [](const sql::Statement&) -> const sql::RecordSet* { return nullptr; };
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+    const QString path = dir.filePath(QStringLiteral("tmpadp"));
+    ws.createTable(path, data::localTable(QStringLiteral("tmpadp"))->fields);
+    xbase::WorkArea& table = ws.use(path, QStringLiteral("TMPadp"));
+    ASSERT_FALSE(table.isExclusive());
+    ASSERT_TRUE(table.tryLockTable());
+    const auto shown = [&table] {
+        int rows = 0;
+        for (table.goTop(); !table.eof(); table.skip())
+            ++rows;
+        return rows;
+    };
+    const sql::Stream failsMidway = [&](const sql::Statement&, const sql::ChunkSink& sink) {
+        sink(whole);
+        return false;
+    };
+    EXPECT_FALSE(fillOpenDocuments(table, may(OpenDocumentMode::Pending), noRates, failsMidway));
+    EXPECT_EQ(shown(), 0);
+    const sql::Stream reads = [&](const sql::Statement&, const sql::ChunkSink& sink) { return sink(whole); };
+    EXPECT_TRUE(fillOpenDocuments(table, may(OpenDocumentMode::Pending), noRates, reads));
+    EXPECT_EQ(shown(), 3);
+    table.unlockAll();
 }
 
 // The dollar total at the closing rate: buy below "4" (a blank filter too), sell from "4" on.
