@@ -2,6 +2,7 @@
 
 #include "platform/sql/recordset.h"
 #include "platform/text/collation.h"
+#include "platform/text/textmap.h"
 #include "platform/xbase/workarea.h"
 
 #include <QHash>
@@ -36,10 +37,6 @@ std::vector<std::size_t> dueDateOrder(const std::vector<EcarRow>& rows) {
 }
 
 // A field by its position when the table has it (found once for many rows), else by its name.
-xbase::FieldRef fieldOf(const xbase::WorkArea& table, const char* name) {
-    const int position = table.fieldPos(QLatin1StringView(name));
-    return position > 0 ? xbase::FieldRef(position) : xbase::FieldRef(name);
-}
 
 } // namespace
 
@@ -185,7 +182,7 @@ struct LineColumns {
 class PartnerNames {
 public:
     void insert(const QString& rut, const QString& name) {
-        const QString key = withoutTrailingBlanks(rut);
+        const QString key = text::withoutTrailingBlanks(rut);
         m_names.insert(key, name);
         m_upper.insert(text::upper(key), name);
         m_utf8.insert_or_assign(key.toStdString(), name);
@@ -202,25 +199,15 @@ public:
         return value(lines.value(line, column).textOr(fallback), fallback);
     }
     QString value(const QString& rut, const QString& fallback) const {
-        const QString key = withoutTrailingBlanks(rut);
+        const QString key = text::withoutTrailingBlanks(rut);
         if (const auto found = m_names.constFind(key); found != m_names.cend())
             return *found;
         return m_upper.value(text::upper(key), fallback);
     }
 
 private:
-    static QString withoutTrailingBlanks(const QString& text) {
-        qsizetype end = text.size();
-        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-            --end;
-        return text.left(end);
-    }
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
     QHash<QString, QString> m_names, m_upper;
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_utf8;
+    text::TextMap<QString> m_utf8;
 };
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
@@ -259,12 +246,12 @@ std::optional<EcarRow> lineRow(const sql::RecordSet& lines, qsizetype line, cons
 // The statement table's fields, found once for many rows.
 struct TableFields {
     explicit TableFields(const xbase::WorkArea& table)
-        : mtv(fieldOf(table, "mtv")), vou(fieldOf(table, "vou")), mesv(fieldOf(table, "mesv")),
-          t(fieldOf(table, "t")), fecha(fieldOf(table, "fecha")), fechav(fieldOf(table, "fechav")),
-          glosa(fieldOf(table, "glosa")), rs(fieldOf(table, "rs")), debe(fieldOf(table, "debe")),
-          haber(fieldOf(table, "haber")), saldo(fieldOf(table, "saldo")), numero(fieldOf(table, "numero")),
-          mesc(fieldOf(table, "mesc")), moneda(fieldOf(table, "moneda")), doc(fieldOf(table, "doc")),
-          rut(fieldOf(table, "rut")), ecar(fieldOf(table, "ecar")), cuenta(fieldOf(table, "cuenta")) {}
+        : mtv(table.fieldRef("mtv")), vou(table.fieldRef("vou")), mesv(table.fieldRef("mesv")),
+          t(table.fieldRef("t")), fecha(table.fieldRef("fecha")), fechav(table.fieldRef("fechav")),
+          glosa(table.fieldRef("glosa")), rs(table.fieldRef("rs")), debe(table.fieldRef("debe")),
+          haber(table.fieldRef("haber")), saldo(table.fieldRef("saldo")), numero(table.fieldRef("numero")),
+          mesc(table.fieldRef("mesc")), moneda(table.fieldRef("moneda")), doc(table.fieldRef("doc")),
+          rut(table.fieldRef("rut")), ecar(table.fieldRef("ecar")), cuenta(table.fieldRef("cuenta")) {}
     xbase::FieldRef mtv, vou, mesv, t, fecha, fechav, glosa, rs, debe, haber, saldo, numero, mesc, moneda,
         doc, rut, ecar, cuenta;
 };

@@ -27,10 +27,7 @@ Decimal creditAtRate(const Decimal& debit, const Decimal& credit, bool dollar, c
 
 // A text as the database compares it: upper case, without trailing blanks.
 QString compared(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text::upper(text.left(end));
+    return text::upper(text::withoutTrailingBlanks(text));
 }
 
 int compareAsDatabase(const QString& a, const QString& b) {

@@ -339,49 +339,24 @@ namespace {
 
 // The work table's fields, found once for every row written.
 struct RegisterFields {
-    explicit RegisterFields(const xbase::WorkArea& table) {
-        const auto field = [&table](const QString& name) -> xbase::FieldRef {
-            const int position = table.fieldPos(name);
-            return position > 0 ? xbase::FieldRef(position) : xbase::FieldRef(name);
-        };
-        corr = field(QStringLiteral("corr"));
-        serie = field(QStringLiteral("serie"));
-        numerox = field(QStringLiteral("numerox"));
-        vou = field(QStringLiteral("vou"));
-        t = field(QStringLiteral("t"));
-        moneda = field(QStringLiteral("moneda"));
-        mpago = field(QStringLiteral("mpago"));
-        numero = field(QStringLiteral("numero"));
-        doc = field(QStringLiteral("doc"));
-        nomdoc = field(QStringLiteral("nomdoc"));
-        rtdoc = field(QStringLiteral("rtdoc"));
-        rnumero = field(QStringLiteral("rnumero"));
-        rmonto = field(QStringLiteral("rmonto"));
-        tdoc = field(QStringLiteral("tdoc"));
-        rut = field(QStringLiteral("rut"));
-        rs = field(QStringLiteral("rs"));
-        glosa = field(QStringLiteral("glosa"));
-        fechad = field(QStringLiteral("fechad"));
-        fechav = field(QStringLiteral("fechav"));
-        rfecha = field(QStringLiteral("rfecha"));
-        tc = field(QStringLiteral("tc"));
-        for (size_t i = 0; i < neto.size(); ++i) {
-            netoNames[i] = QStringLiteral("neto%1").arg(i + 1); // a reference by name views its text
-            neto[i] = field(netoNames[i]);
-        }
-        iva1 = field(QStringLiteral("iva1"));
-        iva2 = field(QStringLiteral("iva2"));
-        total = field(QStringLiteral("total"));
-        valneto = field(QStringLiteral("valneto"));
-        impuestos = field(QStringLiteral("impuestos"));
+    explicit RegisterFields(const xbase::WorkArea& table)
+        : corr(table.fieldRef("corr")), serie(table.fieldRef("serie")), numerox(table.fieldRef("numerox")),
+          vou(table.fieldRef("vou")), t(table.fieldRef("t")), moneda(table.fieldRef("moneda")),
+          mpago(table.fieldRef("mpago")), numero(table.fieldRef("numero")), doc(table.fieldRef("doc")),
+          nomdoc(table.fieldRef("nomdoc")), rtdoc(table.fieldRef("rtdoc")),
+          rnumero(table.fieldRef("rnumero")), rmonto(table.fieldRef("rmonto")), tdoc(table.fieldRef("tdoc")),
+          rut(table.fieldRef("rut")), rs(table.fieldRef("rs")), glosa(table.fieldRef("glosa")),
+          fechad(table.fieldRef("fechad")), fechav(table.fieldRef("fechav")),
+          rfecha(table.fieldRef("rfecha")), tc(table.fieldRef("tc")), iva1(table.fieldRef("iva1")),
+          iva2(table.fieldRef("iva2")), total(table.fieldRef("total")), valneto(table.fieldRef("valneto")),
+          impuestos(table.fieldRef("impuestos")) {
+        for (const char* name :
+             {"neto1", "neto2", "neto3", "neto4", "neto5", "neto6", "neto7", "neto8", "neto9"})
+            neto.push_back(table.fieldRef(name));
     }
-    xbase::FieldRef corr{0}, serie{0}, numerox{0}, vou{0}, t{0}, moneda{0}, mpago{0}, numero{0}, doc{0},
-        nomdoc{0}, rtdoc{0}, rnumero{0}, rmonto{0}, tdoc{0}, rut{0}, rs{0}, glosa{0}, fechad{0}, fechav{0},
-        rfecha{0}, tc{0}, iva1{0}, iva2{0}, total{0}, valneto{0}, impuestos{0};
-    std::array<QString, 9> netoNames;
-    std::array<xbase::FieldRef, 9> neto{xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0),
-                                        xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0),
-                                        xbase::FieldRef(0), xbase::FieldRef(0), xbase::FieldRef(0)};
+    xbase::FieldRef corr, serie, numerox, vou, t, moneda, mpago, numero, doc, nomdoc, rtdoc, rnumero, rmonto,
+        tdoc, rut, rs, glosa, fechad, fechav, rfecha, tc, iva1, iva2, total, valneto, impuestos;
+    std::vector<xbase::FieldRef> neto; // neto1 .. neto9
 };
 
 } // namespace

@@ -145,4 +145,11 @@ bool textEquals(const QString& value, const QString& test, bool exact) {
     return value.startsWith(test);
 }
 
+QString withoutTrailingBlanks(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
 } // namespace tandoril::text

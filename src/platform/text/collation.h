@@ -20,6 +20,9 @@ int compareCp1252(const char* a, qsizetype aLength, const char* b, qsizetype bLe
 int compareCp1252(const QByteArray& a, const QByteArray& b);
 int compare(const QString& a, const QString& b);
 
+// The text without its trailing blanks, as the databases' text comparisons take it.
+QString withoutTrailingBlanks(const QString& text);
+
 QByteArray upperCp1252(const QByteArray& bytes);
 QString upper(const QString& text);
 

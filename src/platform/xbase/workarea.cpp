@@ -69,6 +69,11 @@ int WorkArea::fieldPos(QAnyStringView name) const {
     return m_table->fieldIndex(name) + 1;
 }
 
+FieldRef WorkArea::fieldRef(const char* name) const {
+    const int position = fieldPos(QLatin1StringView(name));
+    return position > 0 ? FieldRef(position) : FieldRef(name);
+}
+
 std::uint32_t WorkArea::recNo() const {
     return m_pastEnd ? m_table->count() + 1 : m_recno;
 }

@@ -43,6 +43,9 @@ public:
     std::vector<FieldSpec> fields() const;
     int fieldCount() const;
     int fieldPos(QAnyStringView name) const; // 1-based; 0 when the table has no such field
+    // The field by position for writing many rows, found once; by its name (a literal, which the reference
+    // views) when the table has no such field, so that a read or write of it throws naming it.
+    FieldRef fieldRef(const char* name) const;
 
     // Position. Record numbers are physical and 1-based; recCount() counts deleted rows too.
     void goTop();
