@@ -313,8 +313,25 @@ private:
         std::vector<double> m_reals;
     };
 
-    // Reads the rows of an executed statement for `reading`. Every column is fetched as text, the form the
-    // direct path reads too; a value longer than its buffer is fetched again whole.
+    // How the prepared path fetches a column: dates and integers in their binary form (exact, and what the
+    // direct path's text of them reads as), everything else as text, the form the direct path reads too.
+    enum class Fetched { Text, Date, Integer };
+
+    static Fetched fetchedOf(const MYSQL_FIELD& field, Read read) {
+        switch (field.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_INT24:
+            return Fetched::Integer;
+        default:
+            return read == Read::Date ? Fetched::Date : Fetched::Text;
+        }
+    }
+
+    // Reads the rows of an executed statement for `reading`. A text value longer than its buffer is fetched
+    // again whole.
     ReadEnd readStatementRows(MYSQL_STMT* statement, const Reading& reading, Result& result) {
         const std::unique_ptr<MYSQL_RES, ResultFree> meta(mysql_stmt_result_metadata(statement));
         if (!meta) {
@@ -326,13 +343,33 @@ private:
         const std::size_t count = reads.size();
         std::vector<MYSQL_BIND> binds(count);
         std::vector<QByteArray> buffers(count);
+        std::vector<MYSQL_TIME> times(count);
+        std::vector<long long> integers(count);
+        std::vector<Fetched> fetchedAs(count);
         std::vector<unsigned long> lengths(count);
         std::vector<my_bool> nulls(count), truncated(count);
         for (std::size_t i = 0; i < count; ++i) {
-            buffers[i].resize(static_cast<qsizetype>(std::clamp<unsigned long>(fields[i].length, 16, 4096)));
-            binds[i].buffer_type = MYSQL_TYPE_STRING;
-            binds[i].buffer = buffers[i].data();
-            binds[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
+            fetchedAs[i] = fetchedOf(fields[i], reads[i]);
+            switch (fetchedAs[i]) {
+            case Fetched::Date:
+                binds[i].buffer_type = MYSQL_TYPE_DATE;
+                binds[i].buffer = &times[i];
+                binds[i].buffer_length = sizeof(MYSQL_TIME);
+                break;
+            case Fetched::Integer:
+                binds[i].buffer_type = MYSQL_TYPE_LONGLONG;
+                binds[i].buffer = &integers[i];
+                binds[i].buffer_length = sizeof(long long);
+                binds[i].is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
+                break;
+            case Fetched::Text:
+                buffers[i].resize(
+                    static_cast<qsizetype>(std::clamp<unsigned long>(fields[i].length, 16, 4096)));
+                binds[i].buffer_type = MYSQL_TYPE_STRING;
+                binds[i].buffer = buffers[i].data();
+                binds[i].buffer_length = static_cast<unsigned long>(buffers[i].size());
+                break;
+            }
             binds[i].length = &lengths[i];
             binds[i].is_null = &nulls[i];
             binds[i].error = &truncated[i];
@@ -351,6 +388,23 @@ private:
             for (std::size_t i = 0; i < count; ++i) {
                 if (nulls[i]) {
                     builder.appendNull();
+                    continue;
+                }
+                if (fetchedAs[i] == Fetched::Date) {
+                    const MYSQL_TIME& t = times[i];
+                    // The zero date and partly zero dates are no date, as their text is on the direct path.
+                    builder.appendDate(t.year == 0 || t.month == 0 || t.day == 0
+                                           ? QDate()
+                                           : QDate(static_cast<int>(t.year), static_cast<int>(t.month),
+                                                   static_cast<int>(t.day)));
+                    continue;
+                }
+                if (fetchedAs[i] == Fetched::Integer) {
+                    if (binds[i].is_unsigned && integers[i] < 0) // beyond a signed 64-bit value
+                        builder.appendNumber(Decimal::fromString(
+                            QString::number(static_cast<unsigned long long>(integers[i]))));
+                    else
+                        builder.appendNumber(Decimal(integers[i]));
                     continue;
                 }
                 std::string_view cell(buffers[i].constData(), std::min(lengths[i], binds[i].buffer_length));

@@ -50,11 +50,12 @@ void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& res
 // answers whether to go on. `execute` takes the whole result as one chunk, `stream` hands chunks to its sink.
 struct Reading {
     qsizetype chunkRows = std::numeric_limits<qsizetype>::max();
-    std::function<bool(RecordSet&& chunk)> take;
+    // The chunk may be moved from; what is left of it is emptied for the next one.
+    std::function<bool(RecordSet& chunk)> take;
 
     // The whole result into `rows`, which keeps the column names even when no row came.
     static Reading whole(RecordSet& rows) {
-        return {std::numeric_limits<qsizetype>::max(), [&rows](RecordSet&& chunk) {
+        return {std::numeric_limits<qsizetype>::max(), [&rows](RecordSet& chunk) {
                     rows = std::move(chunk);
                     return true;
                 }};
@@ -62,7 +63,7 @@ struct Reading {
     // Chunks of `chunkRows` rows to the sink; an empty result reaches it not at all.
     static Reading chunks(const ChunkSink& sink, qsizetype chunkRows) {
         return {std::max<qsizetype>(chunkRows, 1),
-                [&sink](RecordSet&& chunk) { return chunk.rowCount() == 0 || sink(chunk); }};
+                [&sink](RecordSet& chunk) { return chunk.rowCount() == 0 || sink(chunk); }};
     }
 };
 
@@ -73,18 +74,21 @@ enum class Fetch { Row, End, Failed };
 enum class ReadEnd { Done, Stopped, Failed };
 
 // Reads a result row by row with `fetch` (Fetch(RecordSetBuilder&)) into chunks for `reading`. The chunks
-// read before a failure have been handed over; the one being filled is dropped.
+// read before a failure have been handed over; the one being filled is dropped. One builder fills every
+// chunk, so that its storage is allocated once for the whole reading.
 template <class FetchRow>
 ReadEnd readChunks(const QStringList& names, const Reading& reading, FetchRow&& fetch) {
+    RecordSetBuilder builder(names);
     for (bool first = true;; first = false) {
-        RecordSetBuilder builder(names);
+        if (!first)
+            builder.restart();
         qsizetype rows = 0;
         Fetch fetched = Fetch::Row;
         while (rows < reading.chunkRows && (fetched = fetch(builder)) == Fetch::Row)
             ++rows;
         if (fetched == Fetch::Failed)
             return ReadEnd::Failed;
-        if ((rows > 0 || first) && !reading.take(builder.finish()))
+        if ((rows > 0 || first) && !reading.take(builder.rows()))
             return fetched == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
         if (fetched == Fetch::End)
             return ReadEnd::Done;

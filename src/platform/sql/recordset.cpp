@@ -2,16 +2,66 @@
 
 #include <QDebug>
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tandoril::sql {
+
+namespace {
+
+// A growing sequence kept in blocks of fixed size: appending never copies what is already there, and
+// clear() keeps the blocks, so that a reader filling chunk after chunk allocates only for the first.
+template <class T> class Blocks {
+public:
+    std::size_t size() const { return m_size; }
+    void push_back(const T& value) {
+        const std::size_t block = m_size >> kShift;
+        if (block == m_blocks.size()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlock);
+        }
+        m_blocks[block].push_back(value);
+        ++m_size;
+    }
+    void emplace_back() { push_back(T{}); }
+    const T& operator[](std::size_t index) const { return m_blocks[index >> kShift][index & (kBlock - 1)]; }
+    void clear() {
+        for (std::vector<T>& block : m_blocks)
+            block.clear();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t kShift = 10;
+    static constexpr std::size_t kBlock = std::size_t(1) << kShift;
+    std::vector<std::vector<T>> m_blocks;
+    std::size_t m_size = 0;
+};
+
+} // namespace
 
 // The values of one column. A column whose values are all of one kind (or NULL) keeps them in a typed store;
 // a column that meets a second kind (SQLite keeps any value in any column) falls back to a list of values.
 // Texts are packed into blocks of growing size, so that no reallocation ever copies the whole column.
+// clear() empties the column and keeps its storage for the next chunk of a reading.
 class ColumnStore {
 public:
     qsizetype size() const { return m_size; }
+
+    void clear() {
+        m_mode = Mode::Undecided;
+        m_size = 0;
+        m_null.clear();
+        m_textRefs.clear();
+        for (std::string& block : m_blocks)
+            block.clear();
+        m_currentBlock = 0;
+        m_bigTexts.clear();
+        m_numbers.clear();
+        m_days.clear();
+        m_mixed.clear();
+    }
 
     void appendNull() {
         switch (m_mode) {
@@ -144,6 +194,7 @@ private:
         m_null.clear();
         m_textRefs.clear();
         m_blocks.clear();
+        m_currentBlock = 0;
         m_bigTexts.clear();
         m_numbers.clear();
         m_days.clear();
@@ -159,16 +210,20 @@ private:
             m_bigTexts.emplace_back(utf8);
             return (quint64(m_bigTexts.size() - 1) << 20) | kBigLength;
         }
-        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < utf8.size()) {
+        // The blocks kept from an earlier chunk are filled again in turn before a new one is made.
+        while (m_currentBlock < m_blocks.size() &&
+               m_blocks[m_currentBlock].capacity() - m_blocks[m_currentBlock].size() < utf8.size())
+            ++m_currentBlock;
+        if (m_currentBlock == m_blocks.size()) {
             const size_t previous = m_blocks.empty() ? 128 : m_blocks.back().capacity();
             std::string block;
             block.reserve(std::max(std::min(previous * 2, kMaxBlock), utf8.size()));
             m_blocks.push_back(std::move(block));
         }
-        std::string& block = m_blocks.back();
+        std::string& block = m_blocks[m_currentBlock];
         const quint64 offset = block.size();
         block.append(utf8);
-        return (quint64(m_blocks.size() - 1) << 40) | (offset << 20) | quint64(utf8.size());
+        return (quint64(m_currentBlock) << 40) | (offset << 20) | quint64(utf8.size());
     }
 
     QString textAt(quint64 ref) const {
@@ -183,12 +238,13 @@ private:
 
     Mode m_mode = Mode::Undecided;
     qsizetype m_size = 0;
-    std::deque<bool> m_null;
-    std::deque<quint64> m_textRefs;
+    Blocks<std::uint8_t> m_null;
+    Blocks<quint64> m_textRefs;
     std::vector<std::string> m_blocks;
+    std::size_t m_currentBlock = 0; // the text block being filled
     std::vector<std::string> m_bigTexts;
-    std::deque<Decimal> m_numbers;
-    std::deque<qint64> m_days;
+    Blocks<Decimal> m_numbers;
+    Blocks<qint64> m_days;
     std::deque<Value> m_mixed;
 };
 
@@ -279,12 +335,31 @@ bool operator==(const RecordSet& a, const RecordSet& b) {
     return true;
 }
 
-RecordSetBuilder::RecordSetBuilder(const QStringList& columnNames) {
-    m_set.m_names = columnNames;
-    for (const QString& name : columnNames) {
+RecordSetBuilder::RecordSetBuilder(const QStringList& columnNames) : m_names(columnNames) {
+    restart();
+}
+
+void RecordSetBuilder::restart() {
+    m_column = 0;
+    m_set.m_rows = 0;
+    m_set.m_cursor = 0;
+    if (m_set.m_columns.size() == static_cast<size_t>(m_names.size())) {
+        for (const auto& column : m_set.m_columns)
+            column->clear();
+        return;
+    }
+    // The set was handed over by finish(), or is new.
+    m_set = RecordSet();
+    m_set.m_names = m_names;
+    for (const QString& name : m_names) {
         m_set.m_keys.push_back(bareKey(name));
         m_set.m_columns.push_back(std::make_unique<ColumnStore>());
     }
+}
+
+RecordSet& RecordSetBuilder::rows() {
+    m_set.m_cursor = 0;
+    return m_set;
 }
 
 RecordSetBuilder::~RecordSetBuilder() = default;

@@ -80,10 +80,15 @@ public:
     void appendDate(const QDate& date);
     void endRow();
 
+    // The rows built so far, on their first row, to be read in place; restart() then empties them for the
+    // next chunk and keeps their storage.
+    RecordSet& rows();
+    void restart();
     RecordSet finish();
 
 private:
     ColumnStore& current();
+    QStringList m_names;
     RecordSet m_set;
     int m_column = 0;
 };

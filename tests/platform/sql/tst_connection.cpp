@@ -137,6 +137,39 @@ TEST_F(Connections, BoundAndWrittenOutStatementsGiveTheSameRowsOnMariaDb) {
                 .ok);
 }
 
+// Dates and integers, which the bound form fetches in their binary form, read as the written-out form's
+// text of them: the zero date as no date, negative, unsigned 64-bit and NULL values.
+TEST_F(Connections, BoundStatementsReadDatesAndIntegersAsWrittenOutOnesOnMariaDb) {
+    ASSERT_TRUE(s_maria
+                    ->execute(QStringLiteral("CREATE TEMPORARY TABLE kinds (id INT, d DATE, s TINYINT, "
+                                             "m MEDIUMINT, b BIGINT, u BIGINT UNSIGNED)"))
+                    .ok);
+    // The zero date needs a mode that takes it; the session's own mode is put back.
+    ASSERT_TRUE(s_maria->execute(QStringLiteral("SET @kept_mode=@@SESSION.sql_mode")).ok);
+    ASSERT_TRUE(s_maria->execute(QStringLiteral("SET SESSION sql_mode=''")).ok);
+    const bool inserted =
+        s_maria
+            ->execute(QStringLiteral(
+                "INSERT INTO kinds VALUES (1, '2024-02-29', -128, -8388608, -9223372036854775808, "
+                "18446744073709551615), (2, '0000-00-00', 127, 8388607, 9223372036854775807, 0), "
+                "(3, NULL, NULL, NULL, NULL, NULL), (4, '1970-01-01', 0, 5, -1, 9223372036854775808)"))
+            .ok;
+    ASSERT_TRUE(s_maria->execute(QStringLiteral("SET SESSION sql_mode=@kept_mode")).ok);
+    ASSERT_TRUE(inserted);
+    const QString select = QStringLiteral("SELECT id, d, s, m, b, u FROM kinds WHERE id>=%1 ORDER BY id");
+    const RecordSet written = rows(*s_maria, select.arg(QStringLiteral("0")));
+    const RecordSet bound = rows(*s_maria, select.arg(QStringLiteral("?")), {0});
+    s_maria->execute(QStringLiteral("DROP TABLE kinds"), {});
+    ASSERT_EQ(written.rowCount(), 4);
+    EXPECT_EQ(written, bound) << "written out:\n"
+                              << qPrintable(describe(written)) << "bound:\n"
+                              << qPrintable(describe(bound));
+    EXPECT_EQ(bound.value(0, 1), Value::date(QDate(2024, 2, 29)));
+    EXPECT_EQ(bound.value(1, 1), Value());
+    EXPECT_EQ(bound.value(0, 5), Value::number(Decimal::fromString("18446744073709551615")));
+    EXPECT_EQ(bound.value(0, 4), Value::number(Decimal::fromString("-9223372036854775808")));
+}
+
 TEST_F(Connections, BoundValuesMatchPaddedCodesWithoutCaseOnBothKinds) {
     for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
         for (const QString& code :
