@@ -211,6 +211,28 @@ void Table::detach(int handle) {
     m_file.reset();
 }
 
+void Table::shareHandle(int from, int to, WritePolicy policy) {
+    unlockAll(from);
+    std::erase_if(m_handles, [&](const HandleState& h) {
+        if (h.id != from)
+            return false;
+        if (h.policy == WritePolicy::OnChange)
+            --m_onChangeHandles;
+        return true;
+    });
+    m_handles.push_back({to, false, policy});
+    if (policy == WritePolicy::OnChange)
+        ++m_onChangeHandles;
+    if (m_dirty) {
+        rewriteFile(true);
+        return;
+    }
+    // A lock of a descriptor that holds one is converted: the open byte at once, the whole-file lock after
+    // the exclusive one is given up (our processes meet at the open byte first).
+    tryLock(m_file.get(), F_RDLCK, lockbytes::kOpen, 1);
+    tryWholeFileLock(m_file.get(), false);
+}
+
 void Table::requireWritable() const {
     if (m_readOnly)
         throw Error(QStringLiteral("La tabla %1 es de solo lectura.").arg(m_path));
