@@ -190,7 +190,7 @@ void Table::attach(int handle, bool exclusive, WritePolicy policy) {
         ++m_onChangeHandles;
 }
 
-void Table::detach(int handle) {
+void Table::removeHandle(int handle) {
     unlockAll(handle);
     std::erase_if(m_handles, [&](const HandleState& h) {
         if (h.id != handle)
@@ -199,6 +199,10 @@ void Table::detach(int handle) {
             --m_onChangeHandles;
         return true;
     });
+}
+
+void Table::detach(int handle) {
+    removeHandle(handle);
     if (!m_handles.empty())
         return;
     try {
@@ -212,14 +216,7 @@ void Table::detach(int handle) {
 }
 
 void Table::shareHandle(int from, int to, WritePolicy policy) {
-    unlockAll(from);
-    std::erase_if(m_handles, [&](const HandleState& h) {
-        if (h.id != from)
-            return false;
-        if (h.policy == WritePolicy::OnChange)
-            --m_onChangeHandles;
-        return true;
-    });
+    removeHandle(from);
     m_handles.push_back({to, false, policy});
     if (policy == WritePolicy::OnChange)
         ++m_onChangeHandles;

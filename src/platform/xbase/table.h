@@ -88,6 +88,7 @@ private:
     Table(QString path, Clock clock);
     void load();
     void requireWritable() const;
+    void removeHandle(int handle); // its locks released
     bool writesOnChange() const;
     char* mutableRecord(std::uint32_t recno) {
         return m_records.data() +
