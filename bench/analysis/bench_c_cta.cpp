@@ -120,9 +120,11 @@ void registerCurrentAccounts(ReportBench& bench) {
             xbase::Workspace& ws = xbase::Workspace::instance();
             const data::WindowTable table = data::freeWindowTable(
                 QStringLiteral("tmpctac"), QStringLiteral("TMPctac"), appState().TMPRUTA);
-            const bool filled = data::fillWindowTable(ws, table, [&](xbase::WorkArea& rows) {
-                                    analysis::writeCta(rows, list, table.indexPath());
-                                }) != nullptr;
+            const bool filled =
+                data::fillWindowTableWithIndexes(
+                    ws, table,
+                    [&](xbase::WorkArea& rows) { analysis::writeCta(rows, list, table.indexPath()); }, {},
+                    {table.indexPath()}) != nullptr;
             ws.close(table.alias);
             if (!filled || list.rows.empty()) {
                 state.SkipWithError("the type has no partners");

@@ -12,6 +12,7 @@ void registerIncomeStatement(ReportBench& bench);  // bench_c_epg.cpp
 void registerCashFlow(ReportBench& bench);         // bench_c_fluj.cpp
 void registerDashboard(ReportBench& bench);        // bench_c_todo.cpp
 void registerUnitResult(ReportBench& bench);       // bench_c_bal.cpp
+void registerUnitExpenses(ReportBench& bench);     // bench_c_bal2.cpp
 void registerBalances(ReportBench& bench);         // bench_c_scc.cpp
 void registerCurrentAccounts(ReportBench& bench);  // bench_c_cta.cpp
 void registerAging(ReportBench& bench);            // bench_r_ad.cpp
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
         registerCashFlow(bench);
         registerDashboard(bench);
         registerUnitResult(bench);
+        registerUnitExpenses(bench);
         registerBalances(bench);
         registerCurrentAccounts(bench);
         registerAging(bench);

@@ -13,7 +13,6 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/text/collation.h"
-#include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
@@ -157,19 +156,10 @@ CtaList CALCTA(gui::ReportWindow& window, gui::GridView& grid, const CtaOptions&
     AppState& state = appState();
     const CtaList list = computeCta(options, data::companyQuery());
     const data::WindowTable table = windowTable(grid, kListLayout);
-    xbase::WorkArea* area = data::fillWindowTable(
-        window.workspace(), table, [&](xbase::WorkArea& rows) { writeCta(rows, list, table.indexPath()); });
-    if (area != nullptr) {
-        // The shared handle takes both orders of the compound index, code order current.
-        try {
-            area->openIndex(table.indexPath());
-            area->setOrder(QStringLiteral("TEMP1"));
-            area->goTop();
-        } catch (const xbase::Error& error) {
-            gui::MsgStop(error.message(), QStringLiteral("Error"));
-            area = nullptr;
-        }
-    }
+    // The shared handle takes both orders of the compound index as writeCta built them, code order current.
+    xbase::WorkArea* area = data::fillWindowTableWithIndexes(
+        window.workspace(), table, [&](xbase::WorkArea& rows) { writeCta(rows, list, table.indexPath()); },
+        {}, {table.indexPath()});
     const CtaList shown = area != nullptr ? list : CtaList{};
 
     setListFooters(grid, shown.totals);

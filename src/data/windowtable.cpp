@@ -66,6 +66,13 @@ xbase::WorkArea* openEmptied(xbase::Workspace& workspace, const WindowTable& tab
 
 xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable& table,
                                  const std::function<void(xbase::WorkArea&)>& fill, const QString& orderKey) {
+    return fillWindowTableWithIndexes(workspace, table, fill, orderKey,
+                                      orderKey.isEmpty() ? QStringList() : QStringList{table.indexPath()});
+}
+
+xbase::WorkArea* fillWindowTableWithIndexes(xbase::Workspace& workspace, const WindowTable& table,
+                                            const std::function<void(xbase::WorkArea&)>& fill,
+                                            const QString& orderKey, const QStringList& indexFiles) {
     xbase::WorkArea* area = openEmptied(workspace, table);
     if (area == nullptr)
         return nullptr;
@@ -74,10 +81,9 @@ xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable&
             area->createIndex(table.indexPath(), orderKey);
         if (fill)
             fill(*area);
-        workspace.close(table.alias);
-        const xbase::OpenOptions shared =
-            orderKey.isEmpty() ? xbase::OpenOptions() : xbase::OpenOptions::withIndexes({table.indexPath()});
-        area = &workspace.use(table.path, table.alias, shared);
+        // Written out and held shared from the rows in memory: the file is not read back, nor its orders
+        // built again.
+        area = &workspace.reopenShared(table.alias, xbase::OpenOptions::withIndexes(indexFiles));
         area->goTop();
         return area;
     } catch (const xbase::Error& error) {

@@ -4,6 +4,7 @@
 // the local tables, so that two windows of one kind never refill or close each other's rows.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tandoril::xbase {
@@ -35,6 +36,12 @@ xbase::WorkArea* openEmptied(xbase::Workspace& workspace, const WindowTable& tab
 xbase::WorkArea* fillWindowTable(xbase::Workspace& workspace, const WindowTable& table,
                                  const std::function<void(xbase::WorkArea&)>& fill,
                                  const QString& orderKey = {});
+
+// fillWindowTable whose shared handle opens the index files `indexFiles` (made by `fill` or by the order on
+// `orderKey`) with their orders, the first one current, as an open of the table with those files does.
+xbase::WorkArea* fillWindowTableWithIndexes(xbase::Workspace& workspace, const WindowTable& table,
+                                            const std::function<void(xbase::WorkArea&)>& fill,
+                                            const QString& orderKey, const QStringList& indexFiles);
 
 // The table filled in place, for a window that shows its rows while they are written: emptied (a table no
 // alias holds is made again from its layout rather than read and emptied), given the order on `orderKey`,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -59,22 +60,30 @@ RecordBuffer::~RecordBuffer() {
 
 void RecordBuffer::reserve(std::size_t capacity) {
     capacity = blockRounded(capacity);
-    if (m_data == nullptr) {
-        m_data = static_cast<char*>(mapAligned(capacity));
+    if (capacity < kLargeBlock) {
+        // A small block lives on the heap: mapping and unmapping it would cost more than copying it, an
+        // unmap above all, which makes every processor of the process drop the block from its TLB.
+        void* grown = std::realloc(m_data, capacity);
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        m_data = static_cast<char*>(grown);
+        std::memset(m_data + m_capacity, 0, capacity - m_capacity);
+    } else if (m_capacity < kLargeBlock) {
+        char* block = static_cast<char*>(mapAligned(capacity));
+        if (m_data != nullptr)
+            std::memcpy(block, m_data, m_size);
+        std::free(m_data);
+        m_data = block;
     } else {
-        // Moved by remapping its pages, never copied; a large block moves to an aligned place.
-        void* target = capacity >= kLargeBlock ? mapAligned(capacity) : nullptr;
-        void* moved = target != nullptr
-                          ? mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED, target)
-                          : mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE);
+        // Moved by remapping its pages, never copied, to an aligned place.
+        void* target = mapAligned(capacity);
+        void* moved = mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE | MREMAP_FIXED, target);
         if (moved == MAP_FAILED) {
-            if (target != nullptr)
-                munmap(target, capacity);
+            munmap(target, capacity);
             throw std::bad_alloc();
         }
         m_data = static_cast<char*>(moved);
-        if (capacity >= kLargeBlock)
-            madvise(m_data, capacity, MADV_HUGEPAGE);
+        madvise(m_data, capacity, MADV_HUGEPAGE);
     }
     m_capacity = capacity;
 }
@@ -88,8 +97,10 @@ void RecordBuffer::resize(std::size_t size) {
 }
 
 void RecordBuffer::clear() {
-    if (m_data != nullptr)
+    if (m_capacity >= kLargeBlock)
         munmap(m_data, m_capacity);
+    else
+        std::free(m_data);
     m_data = nullptr;
     m_size = 0;
     m_capacity = 0;

@@ -6,7 +6,7 @@
 namespace tandoril::xbase::detail {
 
 // The records of one table, one contiguous block as in the file. Large tables grow by remapping pages rather
-// than by copying, so that a table in memory costs little more than its file.
+// than by copying, so that a table in memory costs little more than its file; small ones live on the heap.
 class RecordBuffer {
 public:
     RecordBuffer() = default;

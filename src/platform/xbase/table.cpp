@@ -190,7 +190,7 @@ void Table::attach(int handle, bool exclusive, WritePolicy policy) {
         ++m_onChangeHandles;
 }
 
-void Table::detach(int handle) {
+void Table::removeHandle(int handle) {
     unlockAll(handle);
     std::erase_if(m_handles, [&](const HandleState& h) {
         if (h.id != handle)
@@ -199,6 +199,10 @@ void Table::detach(int handle) {
             --m_onChangeHandles;
         return true;
     });
+}
+
+void Table::detach(int handle) {
+    removeHandle(handle);
     if (!m_handles.empty())
         return;
     try {
@@ -209,6 +213,21 @@ void Table::detach(int handle) {
         throw;
     }
     m_file.reset();
+}
+
+void Table::shareHandle(int from, int to, WritePolicy policy) {
+    removeHandle(from);
+    m_handles.push_back({to, false, policy});
+    if (policy == WritePolicy::OnChange)
+        ++m_onChangeHandles;
+    if (m_dirty) {
+        rewriteFile(true);
+        return;
+    }
+    // A lock of a descriptor that holds one is converted: the open byte at once, the whole-file lock after
+    // the exclusive one is given up (our processes meet at the open byte first).
+    tryLock(m_file.get(), F_RDLCK, lockbytes::kOpen, 1);
+    tryWholeFileLock(m_file.get(), false);
 }
 
 void Table::requireWritable() const {

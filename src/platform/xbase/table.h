@@ -54,6 +54,11 @@ public:
     // when that write fails (the file is closed all the same).
     void detach(int handle);
     bool isExclusive() const;
+    // The exclusive handle `from` gives way to the shared handle `to` without the file being closed: its
+    // locks are released and pending changes written, the new file carrying the shared open locks before it
+    // replaces the old one; without pending changes the file's locks are turned shared. Throws Error when
+    // the write fails (the handle is shared all the same and the changes still pending).
+    void shareHandle(int from, int to, WritePolicy policy);
 
     // Changes; each throws Error on a read-only table or when the file cannot be written.
     void writeField(std::uint32_t recno, int field, const char* bytes);
@@ -83,6 +88,7 @@ private:
     Table(QString path, Clock clock);
     void load();
     void requireWritable() const;
+    void removeHandle(int handle); // its locks released
     bool writesOnChange() const;
     char* mutableRecord(std::uint32_t recno) {
         return m_records.data() +

@@ -50,6 +50,14 @@ void WorkArea::release() {
     table->detach(m_id);
 }
 
+void WorkArea::forget() {
+    if (!m_table)
+        return;
+    m_orders.clear();
+    m_table->dropUnusedIndexes();
+    m_table.reset();
+}
+
 QString WorkArea::path() const {
     return m_table->path();
 }

@@ -139,6 +139,7 @@ private:
     WorkArea(Workspace& workspace, int id, QString alias, std::shared_ptr<detail::Table> table,
              bool exclusive);
     void release();
+    void forget(); // lets go of the table whose handle it has given up, its unused indexes dropped
 
     int resolve(FieldRef field) const;
     int resolveTyped(FieldRef field, FieldType type) const;

@@ -131,6 +131,46 @@ void Workspace::close(QAnyStringView alias) {
     area->release();
 }
 
+WorkArea& Workspace::reopenShared(QAnyStringView alias, const OpenOptions& options) {
+    const auto it = std::find_if(m_areas.begin(), m_areas.end(), [&](const auto& area) {
+        return QAnyStringView::compare(area->alias(), alias, Qt::CaseInsensitive) == 0;
+    });
+    if (it == m_areas.end())
+        throw Error(QStringLiteral("El alias %1 no está abierto.").arg(alias.toString()));
+    if (!(*it)->isExclusive() || options.share == Share::Exclusive) {
+        const QString path = (*it)->path();
+        const QString name = (*it)->alias();
+        close(name);
+        return use(path, name, options);
+    }
+    std::unique_ptr<WorkArea> held = std::move(*it);
+    m_areas.erase(it);
+    if (m_current == held.get())
+        m_current = nullptr;
+    std::shared_ptr<detail::Table> table = held->m_table;
+    const int id = ++m_nextId;
+    std::unique_ptr<WorkArea> area(new WorkArea(*this, id, held->alias(), table, false));
+    try {
+        table->shareHandle(held->m_id, id, options.writes);
+        // The held area's orders keep the built indexes alive until the new one has taken its own.
+        for (const QString& index : options.indexes)
+            area->openIndex(index);
+        area->goTop();
+    } catch (...) {
+        held->forget();
+        try {
+            area->release();
+        } catch (const Error&) {
+            // The first failure is the one to tell.
+        }
+        throw;
+    }
+    held->forget();
+    m_areas.push_back(std::move(area));
+    m_current = m_areas.back().get();
+    return *m_current;
+}
+
 void Workspace::closeAll() {
     std::optional<Error> firstError;
     while (!m_areas.empty()) {

@@ -52,6 +52,13 @@ public:
     // Closes an alias (nothing when it is not open); when it was current, no work area is current after.
     // A table whose last handle closes writes its pending changes; Error when that fails.
     void close(QAnyStringView alias);
+    // Opens an alias held exclusively again shared, as close() and then use() of its file under the same
+    // alias with `options` would, but from the rows in memory: pending changes are written once (whole,
+    // through a temporary file, as a close writes them) and no other handle can take the file in between;
+    // the indexes the table has built serve the orders of `options` as they are. An alias not held
+    // exclusively is closed and opened again. Throws Error as close() and use() do; the alias is then
+    // closed.
+    WorkArea& reopenShared(QAnyStringView alias, const OpenOptions& options = {});
     void closeAll();
     void flushAll();
 

@@ -222,3 +222,43 @@ TEST_F(XbaseLocks, WholeFileLocksOfOtherPrograms) {
     ws.closeAll();
     EXPECT_TRUE(flockGets(file, "-x"));
 }
+
+// An exclusive handle opened again shared without closing its file, with changes pending or none: the
+// file holds the rows, other handles and processes may open it shared but not take it over, and the
+// orders asked for are there.
+TEST_F(XbaseLocks, AnExclusiveHandleReopenedShared) {
+    for (const bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "changes pending" : "no change");
+        WorkArea& held = ws.use(table(), QStringLiteral("a"), Share::Exclusive);
+        held.createIndex(path("porcodigo"), QStringLiteral("codigo"));
+        if (pending) {
+            held.zap();
+            addRows(held, {{"9", "nueve", "9"}, {"3", "tres", "3"}});
+        }
+        Probe probe;
+        EXPECT_TRUE(
+            probe.ask(QStringLiteral("open ") + table() + QStringLiteral(" shared")).startsWith(u"error"));
+
+        WorkArea& area = ws.reopenShared(u"A", OpenOptions::withIndexes({path("porcodigo")}));
+        EXPECT_FALSE(area.isExclusive());
+        EXPECT_EQ(ws.current(), &area);
+        EXPECT_EQ(area.order(), 1);
+        EXPECT_EQ(codes(area), pending ? QStringList({"3", "9"}) : QStringList({"1", "2"}));
+
+        Workspace other;
+        EXPECT_EQ(codes(other.use(table(), QStringLiteral("b"))),
+                  pending ? QStringList({"9", "3"}) : QStringList({"1", "2"}));
+        other.closeAll();
+        EXPECT_THROW(other.use(table(), QStringLiteral("b"), Share::Exclusive), Error);
+        EXPECT_FALSE(flockGets(path("cuentas.dbf"), "-x"));
+        EXPECT_TRUE(flockGets(path("cuentas.dbf"), "-s"));
+        ASSERT_EQ(probe.ask(QStringLiteral("open ") + table() + QStringLiteral(" shared")),
+                  QStringLiteral("ok"));
+        EXPECT_EQ(probe.ask(QStringLiteral("locktable")), QStringLiteral("ok"));
+        EXPECT_FALSE(area.tryLockTable());
+        EXPECT_EQ(area.lastLockHolder(), LockHolder::OtherProcess);
+        EXPECT_EQ(probe.ask(QStringLiteral("close")), QStringLiteral("ok"));
+        ws.closeAll();
+    }
+    EXPECT_THROW(ws.reopenShared(u"a"), Error);
+}

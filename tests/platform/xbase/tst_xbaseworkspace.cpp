@@ -351,3 +351,27 @@ TEST_F(XbaseWorkspace, FullDiskNamesTheTableAndLeavesTheFileWhole) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 }
+
+// Records grow from a small block into a large one (and again after a zap) without losing a byte.
+TEST_F(XbaseWorkspace, RowsSurviveTheGrowthPastALargeBlock) {
+    ws.createTable(path("largas"), {{QStringLiteral("codigo"), FieldType::Character, 8, 0},
+                                    {QStringLiteral("relleno"), FieldType::Character, 250, 0}});
+    for (const int rows : {12000, 3}) {
+        SCOPED_TRACE(rows);
+        WorkArea& area = ws.use(path("largas"), QStringLiteral("l"), Share::Exclusive);
+        area.zap();
+        for (int row = 1; row <= rows; ++row) {
+            ASSERT_TRUE(area.tryAppend());
+            area.setText("codigo", QString::number(row));
+        }
+        ws.close("l");
+        WorkArea& read = ws.use(path("largas"), QStringLiteral("l"));
+        ASSERT_EQ(read.recCount(), std::uint32_t(rows));
+        for (const int row : {1, rows / 2, rows}) {
+            read.goTo(std::uint32_t(row));
+            EXPECT_EQ(read.text("codigo").trimmed(), QString::number(row));
+            EXPECT_EQ(read.text("relleno"), QString(250, u' '));
+        }
+        ws.close("l");
+    }
+}
