@@ -262,7 +262,8 @@ TEST_F(RegisterDemoBooks, WriteTheSameWorkTableFromTheLinesAsFromTheRows) {
 }
 
 // Lines whose texts take the slow roads: accents, a character outside Windows-1252, NULLs, blanks around
-// codes, numbers longer than their fields, ranges, equal keys; and open lines matching some of them.
+// codes, numbers longer than their fields, ranges, equal keys; amounts in fractions of a cent and a large
+// one; and open lines matching some of them.
 TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
     struct Line {
         const char *doc, *numero, *moneda, *rut, *codigo, *rs, *pnj, *nomdoc, *glosa;
@@ -312,7 +313,9 @@ TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
         builder.appendDate(QDate(1970, 1, 1));
         builder.appendDate(vou % 2 == 0 ? QDate(1970, 1, 1) : QDate(2024, 4, 30));
         builder.appendNumber(Decimal::fromString(QString::number(vou * 1.8 + 0.005, 'f', 3)));
-        builder.appendNumber(Decimal::fromString(QString::number(vou * 10 + 0.005, 'f', 3)));
+        // One amount large enough that the running total leaves the doubles' exact units.
+        builder.appendNumber(vou == 6 ? Decimal::fromString(QStringLiteral("1234567.891"))
+                                      : Decimal::fromString(QString::number(vou * 10 + 0.005, 'f', 3)));
         for (int i = 2; i <= 9; ++i)
             builder.appendNumber(Decimal(i));
         builder.endRow();
