@@ -171,6 +171,9 @@ struct LineFigures {
     Decimal tc, rmonto;
     std::array<Decimal, 9> neto{};
     Decimal iva1, iva2, total;
+
+    Decimal valorNeto() const { return neto[1] + neto[0] + neto[5] + neto[7] + neto[6] + neto[4]; }
+    Decimal impuestos() const { return iva1 + iva2 + neto[8]; }
 };
 
 LineFigures lineFigures(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, Register kind,
@@ -500,6 +503,23 @@ struct RegisterFields {
     std::vector<xbase::FieldRef> neto; // neto1 .. neto9
 };
 
+// The number and date fields of a row (a RegisterRow or the figures of a line).
+template <typename Row> void writeFigures(xbase::WorkArea& table, const RegisterFields& f, const Row& row) {
+    table.setNumber(f.vou, Decimal(row.vou));
+    table.setNumber(f.rmonto, row.rmonto);
+    table.setDate(f.fechad, row.fechad);
+    table.setDate(f.fechav, row.fechav);
+    table.setDate(f.rfecha, row.rfecha);
+    table.setNumber(f.tc, row.tc);
+    for (size_t i = 0; i < 9; ++i)
+        table.setNumber(f.neto[i], row.neto[i]);
+    table.setNumber(f.iva1, row.iva1);
+    table.setNumber(f.iva2, row.iva2);
+    table.setNumber(f.total, row.total);
+    table.setNumber(f.valneto, row.valorNeto());
+    table.setNumber(f.impuestos, row.impuestos());
+}
+
 } // namespace
 
 void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Register kind) {
@@ -514,7 +534,7 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
             table.setText(f.serie, row.serie);
             table.setText(f.numerox, row.numerox);
         }
-        table.setNumber(f.vou, Decimal(row.vou));
+        writeFigures(table, f, row);
         table.setText(f.t, row.pending ? pendingMark : QString());
         table.setText(f.moneda, row.moneda);
         table.setText(f.mpago, row.mpago);
@@ -523,22 +543,10 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
         table.setText(f.nomdoc, row.nomdoc);
         table.setText(f.rtdoc, row.rtdoc);
         table.setText(f.rnumero, row.rnumero);
-        table.setNumber(f.rmonto, row.rmonto);
         table.setText(f.tdoc, row.tdoc);
         table.setText(f.rut, row.rut);
         table.setText(f.rs, row.rs);
         table.setText(f.glosa, row.glosa);
-        table.setDate(f.fechad, row.fechad);
-        table.setDate(f.fechav, row.fechav);
-        table.setDate(f.rfecha, row.rfecha);
-        table.setNumber(f.tc, row.tc);
-        for (size_t i = 0; i < 9; ++i)
-            table.setNumber(f.neto[i], row.neto[i]);
-        table.setNumber(f.iva1, row.iva1);
-        table.setNumber(f.iva2, row.iva2);
-        table.setNumber(f.total, row.total);
-        table.setNumber(f.valneto, row.valorNeto());
-        table.setNumber(f.impuestos, row.impuestos());
     }
     table.goTop();
 }
@@ -741,6 +749,13 @@ RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::St
         d.fault = RegisterFault::NoTaxAccount;
         return result;
     }
+    // A failed read gives nothing but the fault, as computeRegister does.
+    const auto failed = [&options] {
+        RegisterLines none;
+        none.d->kind = options.kind;
+        none.d->fault = RegisterFault::QueryFailed;
+        return none;
+    };
     int corr = 0;
     const bool read = stream(*query, [&](const sql::RecordSet& chunk) {
         const auto index = static_cast<std::uint32_t>(d.chunks.size());
@@ -760,24 +775,16 @@ RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::St
         }
         return true;
     });
-    if (!read) {
-        result = RegisterLines();
-        result.d->kind = options.kind;
-        result.d->fault = RegisterFault::QueryFailed;
-        return result;
-    }
+    if (!read)
+        return failed();
     if (options.pending) {
         OpenDocuments open;
         const bool openRead = stream(openLinesQuery(options.kind), [&open](const sql::RecordSet& chunk) {
             open.addAll(chunk);
             return true;
         });
-        if (!openRead) {
-            result = RegisterLines();
-            result.d->kind = options.kind;
-            result.d->fault = RegisterFault::QueryFailed;
-            return result;
-        }
+        if (!openRead)
+            return failed();
         for (KeptLine& line : d.lines) {
             const LineColumns& c = d.columns[line.chunk];
             line.pending = open.contains(d.chunks[line.chunk], line.row, c.rut, c.doc, c.numero);
@@ -828,7 +835,7 @@ void RegisterLines::write(xbase::WorkArea& table) const {
             else
                 table.setText(f.tdoc, text(rows, row, c.pnj).left(1));
         }
-        table.setNumber(f.vou, Decimal(figures.vou));
+        writeFigures(table, f, figures);
         if (line.pending)
             table.setTextUtf8(f.t, "P");
         copyText(table, f.moneda, rows, row, c.moneda);
@@ -841,7 +848,6 @@ void RegisterLines::write(xbase::WorkArea& table) const {
             copyText(table, f.nomdoc, rows, row, c.nomdoc);
         copyText(table, f.rtdoc, rows, row, c.rtdoc);
         copyText(table, f.rnumero, rows, row, c.rnumero);
-        table.setNumber(f.rmonto, figures.rmonto);
         if (missing) {
             table.setText(f.rut, book.missingPartner);
             table.setText(f.rs, book.missingPartner);
@@ -850,18 +856,6 @@ void RegisterLines::write(xbase::WorkArea& table) const {
             copyText(table, f.rs, rows, row, c.rs);
         }
         copyText(table, f.glosa, rows, row, c.glosa);
-        table.setDate(f.fechad, figures.fechad);
-        table.setDate(f.fechav, figures.fechav);
-        table.setDate(f.rfecha, figures.rfecha);
-        table.setNumber(f.tc, figures.tc);
-        for (size_t i = 0; i < 9; ++i)
-            table.setNumber(f.neto[i], figures.neto[i]);
-        table.setNumber(f.iva1, figures.iva1);
-        table.setNumber(f.iva2, figures.iva2);
-        table.setNumber(f.total, figures.total);
-        const auto& n = figures.neto;
-        table.setNumber(f.valneto, n[1] + n[0] + n[5] + n[7] + n[6] + n[4]);
-        table.setNumber(f.impuestos, figures.iva1 + figures.iva2 + n[8]);
     }
     table.goTop();
 }

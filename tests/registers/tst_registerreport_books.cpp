@@ -347,4 +347,16 @@ TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
             expectSameTables(optionsFor(kind, pending), stream, dir.path());
         }
     }
+
+    // A failed read of the lines, or of the open lines after them, leaves nothing but the fault.
+    const sql::Stream openFails = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        return statement.text.contains(QStringLiteral("zep_vou.tl=")) && (sink(lines), true);
+    };
+    const sql::Stream allFail = [](const sql::Statement&, const sql::ChunkSink&) { return false; };
+    for (const sql::Stream& failing : {openFails, allFail}) {
+        const RegisterLines none =
+            computeRegisterLines(optionsFor(Register::Sales, true), failing, condition);
+        EXPECT_EQ(none.summary(), (RegisterSummary{0, {}, RegisterFault::QueryFailed}));
+        EXPECT_TRUE(none.chartValues().isEmpty());
+    }
 }
