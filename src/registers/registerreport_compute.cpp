@@ -441,6 +441,20 @@ void sortRegisterRows(std::vector<RegisterRow>& rows, Register kind) {
     rows = std::move(sorted);
 }
 
+namespace {
+
+// The open lines of the register's side; none when their query failed.
+std::optional<OpenDocuments> readOpenDocuments(const sql::Stream& stream, Register kind) {
+    OpenDocuments open;
+    const bool read = stream(openLinesQuery(kind), [&open](const sql::RecordSet& chunk) {
+        open.addAll(chunk);
+        return true;
+    });
+    return read ? std::optional<OpenDocuments>(std::move(open)) : std::nullopt;
+}
+
+} // namespace
+
 RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream& stream,
                                const DateLiteral& dateCondition) {
     RegisterReport report;
@@ -465,14 +479,10 @@ RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream
     if (!read)
         return {{}, {}, RegisterFault::QueryFailed};
     if (options.pending) {
-        OpenDocuments open;
-        const bool openRead = stream(openLinesQuery(options.kind), [&open](const sql::RecordSet& chunk) {
-            open.addAll(chunk);
-            return true;
-        });
-        if (!openRead)
+        const std::optional<OpenDocuments> open = readOpenDocuments(stream, options.kind);
+        if (!open)
             return {{}, {}, RegisterFault::QueryFailed};
-        keepOpenDocuments(report.rows, open);
+        keepOpenDocuments(report.rows, *open);
     }
     sortRegisterRows(report.rows, options.kind);
     report.totals = registerTotals(report.rows);
@@ -778,16 +788,12 @@ RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::St
     if (!read)
         return failed();
     if (options.pending) {
-        OpenDocuments open;
-        const bool openRead = stream(openLinesQuery(options.kind), [&open](const sql::RecordSet& chunk) {
-            open.addAll(chunk);
-            return true;
-        });
-        if (!openRead)
+        const std::optional<OpenDocuments> open = readOpenDocuments(stream, options.kind);
+        if (!open)
             return failed();
         for (KeptLine& line : d.lines) {
             const LineColumns& c = d.columns[line.chunk];
-            line.pending = open.contains(d.chunks[line.chunk], line.row, c.rut, c.doc, c.numero);
+            line.pending = open->contains(d.chunks[line.chunk], line.row, c.rut, c.doc, c.numero);
         }
         std::erase_if(d.lines, [](const KeptLine& line) { return !line.pending; });
     }
