@@ -58,20 +58,17 @@ void registerRegisterReports(ReportBench& bench) {
             bench.compare(
                 name,
                 [kind, pending](benchmark::State& state) {
-                    const registers::RegisterReport report = registers::computeRegister(
+                    const registers::RegisterLines lines = registers::computeRegisterLines(
                         yearOptions(kind, pending), data::companyStream(), data::FECHASQL2);
                     const registers::RegisterBook& book = registers::registerBook(kind);
                     if (!fillWorkTable(
-                            book.layout, book.alias,
-                            [&report, kind](xbase::WorkArea& area) {
-                                registers::writeRegisterRows(area, report, kind);
-                            },
+                            book.layout, book.alias, [&lines](xbase::WorkArea& area) { lines.write(area); },
                             registers::registerOrderKey(kind), true) ||
-                        report.rows.empty()) {
+                        lines.size() == 0) {
                         state.SkipWithError("the register has no documents");
                         return false;
                     }
-                    state.counters["rows"] = double(report.rows.size());
+                    state.counters["rows"] = double(lines.size());
                     return true;
                 },
                 statements);

@@ -22,7 +22,7 @@ namespace tandoril::registers {
 gui::ReportWindow* R_LC2(QWidget* mainFrame = nullptr);
 
 // Computes with the window's options and shows the rows, footers and chart.
-RegisterReport CALLC(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options);
+RegisterSummary CALLC(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options);
 
 // Prints the grid's table through "kvtcom".
 void LISTLC(gui::GridView& grid, const output::ReportRunner& runner = output::reporteRunner());

@@ -10,7 +10,7 @@ gui::ReportWindow* R_LC2(QWidget* /*mainFrame*/) {
     return openRegisterReport(Register::Purchases);
 }
 
-RegisterReport CALLC(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options) {
+RegisterSummary CALLC(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options) {
     RegisterOptions purchases = options;
     purchases.kind = Register::Purchases;
     return computeRegisterReport(window, grid, purchases);

@@ -25,7 +25,7 @@ namespace tandoril::registers {
 
 gui::ReportWindow* R_LV2(QWidget* mainFrame = nullptr);
 
-RegisterReport CALLV2(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options);
+RegisterSummary CALLV2(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options);
 
 // Prints the grid's table through "kvtvta".
 void IMPLV2(gui::GridView& grid, const output::ReportRunner& runner = output::reporteRunner());

@@ -16,7 +16,7 @@ gui::ReportWindow* R_LV2(QWidget* /*mainFrame*/) {
     return openRegisterReport(Register::Sales);
 }
 
-RegisterReport CALLV2(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options) {
+RegisterSummary CALLV2(gui::ReportWindow& window, gui::GridView& grid, const RegisterOptions& options) {
     RegisterOptions sales = options;
     sales.kind = Register::Sales;
     return computeRegisterReport(window, grid, sales);

@@ -39,8 +39,8 @@ gui::ReportWindow* openRegisterReport(Register kind);
 
 // Fills the window's work table, titles the window, sets the three footers and draws the chart. A blank
 // VAT account says so and leaves the grid empty. Returns the figures shown.
-RegisterReport computeRegisterReport(gui::ReportWindow& window, gui::GridView& grid,
-                                     const RegisterOptions& options);
+RegisterSummary computeRegisterReport(gui::ReportWindow& window, gui::GridView& grid,
+                                      const RegisterOptions& options);
 
 // Prints the grid's table through the register's template, ordered by its index, with the titles " ",
 // " " and the local currency's name.

@@ -5,10 +5,17 @@
 #include "platform/xbase/workarea.h"
 
 #include <algorithm>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace tandoril::registers {
 
 namespace {
+
+// The document types of credit notes.
+constexpr std::array<std::string_view, 4> kCreditNotes = {"NC", "07", "87", "97"};
 
 // The columns of the register query, found once per record set.
 struct LineColumns {
@@ -48,57 +55,144 @@ QDate withoutEmptyDate(const QDate& date) {
     return date == QDate(1970, 1, 1) ? QDate() : date;
 }
 
+// QString::trimmed()'s blanks, on UTF-16 code units or on ASCII bytes.
+template <typename Char> bool isBlank(Char c) {
+    if constexpr (std::is_same_v<Char, char>)
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    else
+        return QChar::isSpace(c);
+}
+
+template <typename Char> std::basic_string_view<Char> trimmed(std::basic_string_view<Char> text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// QString::mid(): empty from a position past the end.
+template <typename Char>
+std::basic_string_view<Char> mid(std::basic_string_view<Char> text, std::size_t position,
+                                 std::size_t length) {
+    return position >= text.size() ? std::basic_string_view<Char>() : text.substr(position, length);
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// A text column's UTF-8 when it is plain ASCII, which trims, cuts and converts byte for byte as its QString
+// does; none for NULL, other kinds and any other text (those go through QString).
+std::optional<std::string_view> asciiText(const sql::RecordSet& rows, qsizetype row, int column) {
+    if (column < 0)
+        return std::nullopt;
+    std::optional<std::string_view> utf8 = rows.utf8(row, column);
+    if (utf8 && !isAscii(*utf8))
+        return std::nullopt;
+    return utf8;
+}
+
+constexpr std::size_t kNumberKeyWidth = 20;
+template <typename Char> using NumberKey = std::array<Char, kNumberKeyWidth>;
+
 // A number text as the sort key keeps it: trimmed, zero-padded on the left to 20 characters, or its first
 // 20 characters when longer.
-QString zeroPadded(const QString& digits) {
-    const QString trimmed = digits.trimmed();
-    return trimmed.size() > 20 ? trimmed.left(20) : trimmed.rightJustified(20, QLatin1Char('0'));
+template <typename Char> void zeroPadded(std::basic_string_view<Char> digits, NumberKey<Char>& out) {
+    const std::basic_string_view<Char> kept = trimmed(digits).substr(0, out.size());
+    const std::size_t zeros = out.size() - kept.size();
+    std::fill_n(out.begin(), zeros, Char('0'));
+    std::copy(kept.begin(), kept.end(), out.begin() + static_cast<std::ptrdiff_t>(zeros));
+}
+
+// documentKey on code units: the series (a view of `numero`, or of a single blank) and the number key.
+template <typename Char>
+std::basic_string_view<Char> documentKeyOf(std::basic_string_view<Char> numero, NumberKey<Char>& numerox) {
+    static constexpr Char kBlank[] = {Char(' ')};
+    std::array<Char, 40> padded;
+    padded.fill(Char(' '));
+    const std::basic_string_view<Char> cut = numero.substr(0, padded.size());
+    std::copy(cut.begin(), cut.end(), padded.begin());
+    const std::basic_string_view<Char> number(padded.data(), padded.size());
+    const std::size_t dash = number.find(Char('-'));
+    const bool split = dash != std::basic_string_view<Char>::npos;
+    const std::basic_string_view<Char> rest = split ? number.substr(dash + 1) : number;
+    zeroPadded(rest, numerox);
+    const std::size_t length = trimmed(rest).size();
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::size_t k = i + 1; // the position, counted from 1
+        if (rest[i] == Char('-')) {
+            zeroPadded(mid(rest, k, length - k), numerox);
+            break;
+        }
+        if (i + 1 < rest.size() && rest[i] == Char('A') && rest[i + 1] == Char('L')) {
+            zeroPadded(mid(rest, i + 3, length - k), numerox);
+            break;
+        }
+    }
+    return split ? cut.substr(0, dash) : std::basic_string_view<Char>(kBlank, 1);
 }
 
 QString documentKeyOf(const QString& partnerKey, const QString& doc, const QString& numero) {
     return partnerKey.trimmed() + QChar(0x1f) + doc.trimmed() + QChar(0x1f) + numero.trimmed();
 }
 
-RegisterRow lineRow(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, Register kind) {
-    const RegisterBook& book = registerBook(kind);
+// Appends a column's text, trimmed, to an open-document key in UTF-8; false when it is blank.
+bool appendTrimmed(std::string& key, const sql::RecordSet& rows, qsizetype row, int column) {
+    if (const std::optional<std::string_view> ascii = asciiText(rows, row, column)) {
+        const std::string_view kept = trimmed(*ascii);
+        key.append(kept);
+        return !kept.empty();
+    }
+    const QString kept = text(rows, row, column).trimmed();
+    key.append(kept.toStdString());
+    return !kept.isEmpty();
+}
+
+// Whether a column's text, trimmed, is the code.
+bool isCode(const sql::RecordSet& rows, qsizetype row, int column, std::string_view code) {
+    if (const std::optional<std::string_view> ascii = asciiText(rows, row, column))
+        return trimmed(*ascii) == code;
+    return text(rows, row, column).trimmed() ==
+           QLatin1String(code.data(), static_cast<qsizetype>(code.size()));
+}
+
+bool isCreditNoteLine(const sql::RecordSet& rows, qsizetype row, int column) {
+    if (const std::optional<std::string_view> ascii = asciiText(rows, row, column))
+        return std::find(kCreditNotes.begin(), kCreditNotes.end(), trimmed(*ascii)) != kCreditNotes.end();
+    return isCreditNote(text(rows, row, column));
+}
+
+// The amounts and dates of a register line: the sign of credit notes, dollar amounts converted at the
+// line's own rate, the VAT split and the row total.
+struct LineFigures {
+    int vou = 0;
+    QDate fechad, fechav, rfecha;
+    Decimal tc, rmonto;
+    std::array<Decimal, 9> neto{};
+    Decimal iva1, iva2, total;
+
+    Decimal valorNeto() const { return neto[1] + neto[0] + neto[5] + neto[7] + neto[6] + neto[4]; }
+    Decimal impuestos() const { return iva1 + iva2 + neto[8]; }
+};
+
+LineFigures lineFigures(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, Register kind,
+                        bool creditNote, bool dollars, bool local) {
     const bool sales = kind == Register::Sales;
-    RegisterRow out;
-    out.partnerKey = text(lines, row, c.rut);
+    LineFigures out;
     out.vou = static_cast<int>(number(lines, row, c.vou).toLongLong());
-    out.moneda = text(lines, row, c.moneda);
-    out.mpago = text(lines, row, c.mpago);
-    out.numero = text(lines, row, c.numero);
-    out.doc = text(lines, row, c.doc);
-    out.rtdoc = text(lines, row, c.rtdoc);
-    out.rnumero = text(lines, row, c.rnumero);
     out.rmonto = number(lines, row, c.rmonto);
-    out.glosa = text(lines, row, c.glosa);
     out.fechad = cell(lines, row, c.fechad).toDate();
     out.rfecha = cell(lines, row, c.rfecha).toDate();
     const QDate due = cell(lines, row, c.fechav).toDate();
     out.fechav = sales ? due : withoutEmptyDate(due);
 
-    const sql::Value partner = cell(lines, row, c.codigo);
-    const bool missing = partner.isNull();
-    out.rut = missing ? book.missingPartner : partner.toString();
-    out.rs = missing ? book.missingPartner : text(lines, row, c.rs);
-    if (sales)
-        out.tdoc = missing ? book.missingPartner.left(1) : text(lines, row, c.pnj).left(1);
-    const sql::Value typeName = cell(lines, row, c.nomdoc);
-    out.nomdoc = typeName.isNull() ? book.missingPartner : typeName.toString();
-    if (sales) {
-        const DocumentKey key = documentKey(out.numero);
-        out.serie = key.serie;
-        out.numerox = key.numerox;
-    }
-
     const Decimal rate = number(lines, row, c.tc);
-    const bool dollars = out.moneda.trimmed() == QLatin1String("D");
-    const bool local = out.moneda.trimmed() == QLatin1String("S");
     out.tc = sales ? (local ? Decimal() : rate) : (dollars ? rate : Decimal());
-    const Decimal sign = isCreditNote(out.doc) ? Decimal(-1) : Decimal(1);
+    // A credit note counts negative: the amount's opposite, as its product by -1 is.
     const auto converted = [&](int column) {
-        const Decimal value = number(lines, row, column) * sign;
+        const Decimal amount = number(lines, row, column);
+        const Decimal value = creditNote ? -amount : amount;
         return dollars ? (value * rate).amount() : value;
     };
     // Sales use neither neto3 nor neto4.
@@ -114,15 +208,62 @@ RegisterRow lineRow(const sql::RecordSet& lines, qsizetype row, const LineColumn
     return out;
 }
 
+RegisterRow lineRow(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, Register kind) {
+    const RegisterBook& book = registerBook(kind);
+    const bool sales = kind == Register::Sales;
+    RegisterRow out;
+    out.partnerKey = text(lines, row, c.rut);
+    out.moneda = text(lines, row, c.moneda);
+    out.mpago = text(lines, row, c.mpago);
+    out.numero = text(lines, row, c.numero);
+    out.doc = text(lines, row, c.doc);
+    out.rtdoc = text(lines, row, c.rtdoc);
+    out.rnumero = text(lines, row, c.rnumero);
+    out.glosa = text(lines, row, c.glosa);
+
+    const sql::Value partner = cell(lines, row, c.codigo);
+    const bool missing = partner.isNull();
+    out.rut = missing ? book.missingPartner : partner.toString();
+    out.rs = missing ? book.missingPartner : text(lines, row, c.rs);
+    if (sales)
+        out.tdoc = missing ? book.missingPartner.left(1) : text(lines, row, c.pnj).left(1);
+    const sql::Value typeName = cell(lines, row, c.nomdoc);
+    out.nomdoc = typeName.isNull() ? book.missingPartner : typeName.toString();
+    if (sales) {
+        const DocumentKey key = documentKey(out.numero);
+        out.serie = key.serie;
+        out.numerox = key.numerox;
+    }
+
+    const LineFigures figures =
+        lineFigures(lines, row, c, kind, isCreditNote(out.doc), out.moneda.trimmed() == QLatin1String("D"),
+                    out.moneda.trimmed() == QLatin1String("S"));
+    out.vou = figures.vou;
+    out.rmonto = figures.rmonto;
+    out.fechad = figures.fechad;
+    out.fechav = figures.fechav;
+    out.rfecha = figures.rfecha;
+    out.tc = figures.tc;
+    out.neto = figures.neto;
+    out.iva1 = figures.iva1;
+    out.iva2 = figures.iva2;
+    out.total = figures.total;
+    return out;
+}
+
 // A row's key in the work table's order, each field at its width.
-QString orderKey(const RegisterRow& row, Register kind) {
-    const QString doc = row.doc.leftJustified(2, QLatin1Char(' '), true);
+QString orderKey(Register kind, const QString& doc, const QDate& fechad, const QString& numero,
+                 const DocumentKey& document) {
+    const QString code = doc.leftJustified(2, QLatin1Char(' '), true);
     if (kind == Register::Sales)
-        return doc + row.serie.leftJustified(20, QLatin1Char(' '), true) +
-               row.numerox.leftJustified(40, QLatin1Char(' '), true);
-    const QString date =
-        row.fechad.isValid() ? row.fechad.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
-    return doc + date + row.numero.leftJustified(40, QLatin1Char(' '), true);
+        return code + document.serie.leftJustified(20, QLatin1Char(' '), true) +
+               document.numerox.leftJustified(40, QLatin1Char(' '), true);
+    const QString date = fechad.isValid() ? fechad.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
+    return code + date + numero.leftJustified(40, QLatin1Char(' '), true);
+}
+
+QString orderKey(const RegisterRow& row, Register kind) {
+    return orderKey(kind, row.doc, row.fechad, row.numero, {row.serie, row.numerox});
 }
 
 } // namespace
@@ -209,50 +350,34 @@ RegisterRow registerRow(const sql::RecordSet& lines, qsizetype row, Register kin
 }
 
 bool standardRate(const Decimal& neto, const Decimal& igv) {
-    const Decimal tolerance =
-        neto.abs() > Decimal(1) ? Decimal::fromString(QStringLiteral("0.03")) : Decimal();
-    return igv.abs() - tolerance > (neto * Decimal::fromString(QStringLiteral("0.1"))).abs();
+    static const Decimal kTolerance = Decimal::fromString(QStringLiteral("0.03"));
+    static const Decimal kTenth = Decimal::fromString(QStringLiteral("0.1"));
+    const Decimal tolerance = neto.abs() > Decimal(1) ? kTolerance : Decimal();
+    return igv.abs() - tolerance > (neto * kTenth).abs();
 }
 
 bool isCreditNote(const QString& doc) {
     const QString code = doc.trimmed();
-    return code == QLatin1String("NC") || code == QLatin1String("07") || code == QLatin1String("87") ||
-           code == QLatin1String("97");
+    return std::any_of(kCreditNotes.begin(), kCreditNotes.end(), [&code](std::string_view note) {
+        return code == QLatin1String(note.data(), static_cast<qsizetype>(note.size()));
+    });
 }
 
 DocumentKey documentKey(const QString& numero) {
-    const QString number = numero.leftJustified(40, QLatin1Char(' '), true);
-    DocumentKey key;
-    const qsizetype dash = number.indexOf(QLatin1Char('-'));
-    QString rest;
-    if (dash >= 0) {
-        key.serie = number.left(dash);
-        rest = number.mid(dash + 1);
-    } else {
-        key.serie = QStringLiteral(" ");
-        rest = number;
-    }
-    key.numerox = zeroPadded(rest);
-    const qsizetype length = rest.trimmed().size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const qsizetype k = i + 1; // the position, counted from 1
-        if (rest.at(i) == QLatin1Char('-')) {
-            key.numerox = zeroPadded(rest.mid(k, length - k));
-            break;
-        }
-        if (rest.mid(i, 2) == QLatin1String("AL")) {
-            key.numerox = zeroPadded(rest.mid(i + 3, length - k));
-            break;
-        }
-    }
-    return key;
+    NumberKey<char16_t> numerox;
+    const std::u16string_view serie =
+        documentKeyOf(std::u16string_view(reinterpret_cast<const char16_t*>(numero.utf16()),
+                                          static_cast<std::size_t>(numero.size())),
+                      numerox);
+    return {QString(reinterpret_cast<const QChar*>(serie.data()), static_cast<qsizetype>(serie.size())),
+            QString(reinterpret_cast<const QChar*>(numerox.data()), static_cast<qsizetype>(numerox.size()))};
 }
 
 void OpenDocuments::add(const QString& partnerKey, const QString& doc, const QString& numero,
                         const Decimal& tc) {
     if (tc.isZero() || partnerKey.trimmed().isEmpty() || numero.trimmed().isEmpty())
         return; // exchange-difference lines, and lines that name no document
-    m_keys.insert(documentKeyOf(partnerKey, doc, numero));
+    m_keys.insert(documentKeyOf(partnerKey, doc, numero).toStdString());
 }
 
 void OpenDocuments::addAll(const sql::RecordSet& openLines) {
@@ -260,15 +385,34 @@ void OpenDocuments::addAll(const sql::RecordSet& openLines) {
     const int doc = openLines.columnIndex(u"doc");
     const int numero = openLines.columnIndex(u"numero");
     const int rut = openLines.columnIndex(u"rut");
-    for (qsizetype row = std::max<qsizetype>(openLines.cursor(), 0); row < openLines.rowCount(); ++row)
-        add(text(openLines, row, rut), text(openLines, row, doc), text(openLines, row, numero),
-            number(openLines, row, tc));
+    std::string key;
+    for (qsizetype row = std::max<qsizetype>(openLines.cursor(), 0); row < openLines.rowCount(); ++row) {
+        if (number(openLines, row, tc).isZero())
+            continue; // exchange-difference lines
+        key.clear();
+        const bool named = appendTrimmed(key, openLines, row, rut);
+        key.push_back('\x1f');
+        appendTrimmed(key, openLines, row, doc);
+        key.push_back('\x1f');
+        if (appendTrimmed(key, openLines, row, numero) && named)
+            m_keys.insert(key);
+    }
 }
 
 bool OpenDocuments::contains(const RegisterRow& row) const {
     if (row.partnerKey.trimmed().isEmpty() || row.numero.trimmed().isEmpty())
         return false;
-    return m_keys.contains(documentKeyOf(row.partnerKey, row.doc, row.numero));
+    return m_keys.contains(documentKeyOf(row.partnerKey, row.doc, row.numero).toStdString());
+}
+
+bool OpenDocuments::contains(const sql::RecordSet& lines, qsizetype row, int partnerKey, int doc,
+                             int numero) const {
+    m_probe.clear();
+    const bool named = appendTrimmed(m_probe, lines, row, partnerKey);
+    m_probe.push_back('\x1f');
+    appendTrimmed(m_probe, lines, row, doc);
+    m_probe.push_back('\x1f');
+    return appendTrimmed(m_probe, lines, row, numero) && named && m_keys.contains(m_probe);
 }
 
 void keepOpenDocuments(std::vector<RegisterRow>& rows, const OpenDocuments& open) {
@@ -297,6 +441,20 @@ void sortRegisterRows(std::vector<RegisterRow>& rows, Register kind) {
     rows = std::move(sorted);
 }
 
+namespace {
+
+// The open lines of the register's side; none when their query failed.
+std::optional<OpenDocuments> readOpenDocuments(const sql::Stream& stream, Register kind) {
+    OpenDocuments open;
+    const bool read = stream(openLinesQuery(kind), [&open](const sql::RecordSet& chunk) {
+        open.addAll(chunk);
+        return true;
+    });
+    return read ? std::optional<OpenDocuments>(std::move(open)) : std::nullopt;
+}
+
+} // namespace
+
 RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream& stream,
                                const DateLiteral& dateCondition) {
     RegisterReport report;
@@ -321,14 +479,10 @@ RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream
     if (!read)
         return {{}, {}, RegisterFault::QueryFailed};
     if (options.pending) {
-        OpenDocuments open;
-        const bool openRead = stream(openLinesQuery(options.kind), [&open](const sql::RecordSet& chunk) {
-            open.addAll(chunk);
-            return true;
-        });
-        if (!openRead)
+        const std::optional<OpenDocuments> open = readOpenDocuments(stream, options.kind);
+        if (!open)
             return {{}, {}, RegisterFault::QueryFailed};
-        keepOpenDocuments(report.rows, open);
+        keepOpenDocuments(report.rows, *open);
     }
     sortRegisterRows(report.rows, options.kind);
     report.totals = registerTotals(report.rows);
@@ -359,6 +513,23 @@ struct RegisterFields {
     std::vector<xbase::FieldRef> neto; // neto1 .. neto9
 };
 
+// The number and date fields of a row (a RegisterRow or the figures of a line).
+template <typename Row> void writeFigures(xbase::WorkArea& table, const RegisterFields& f, const Row& row) {
+    table.setNumber(f.vou, Decimal(row.vou));
+    table.setNumber(f.rmonto, row.rmonto);
+    table.setDate(f.fechad, row.fechad);
+    table.setDate(f.fechav, row.fechav);
+    table.setDate(f.rfecha, row.rfecha);
+    table.setNumber(f.tc, row.tc);
+    for (size_t i = 0; i < 9; ++i)
+        table.setNumber(f.neto[i], row.neto[i]);
+    table.setNumber(f.iva1, row.iva1);
+    table.setNumber(f.iva2, row.iva2);
+    table.setNumber(f.total, row.total);
+    table.setNumber(f.valneto, row.valorNeto());
+    table.setNumber(f.impuestos, row.impuestos());
+}
+
 } // namespace
 
 void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Register kind) {
@@ -373,7 +544,7 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
             table.setText(f.serie, row.serie);
             table.setText(f.numerox, row.numerox);
         }
-        table.setNumber(f.vou, Decimal(row.vou));
+        writeFigures(table, f, row);
         table.setText(f.t, row.pending ? pendingMark : QString());
         table.setText(f.moneda, row.moneda);
         table.setText(f.mpago, row.mpago);
@@ -382,22 +553,315 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
         table.setText(f.nomdoc, row.nomdoc);
         table.setText(f.rtdoc, row.rtdoc);
         table.setText(f.rnumero, row.rnumero);
-        table.setNumber(f.rmonto, row.rmonto);
         table.setText(f.tdoc, row.tdoc);
         table.setText(f.rut, row.rut);
         table.setText(f.rs, row.rs);
         table.setText(f.glosa, row.glosa);
-        table.setDate(f.fechad, row.fechad);
-        table.setDate(f.fechav, row.fechav);
-        table.setDate(f.rfecha, row.rfecha);
-        table.setNumber(f.tc, row.tc);
+    }
+    table.goTop();
+}
+
+namespace {
+
+// A row of RegisterLines: where its line is, its figures and its place in the register.
+struct KeptLine {
+    std::uint32_t chunk = 0;
+    std::uint32_t row = 0;
+    int corr = 0;
+    bool pending = false;
+    LineFigures figures;
+};
+
+// Appends a text column cut or blank-padded to `width` code units, in Windows-1252, as the order key holds
+// it; false (and nothing appended) when the text is not plain ASCII.
+bool appendPadded(std::string& key, const sql::RecordSet& rows, qsizetype row, int column,
+                  std::size_t width) {
+    std::string_view text;
+    if (column >= 0) {
+        const std::optional<std::string_view> ascii = asciiText(rows, row, column);
+        if (!ascii && !rows.value(row, column).isNull())
+            return false;
+        text = ascii.value_or(std::string_view()).substr(0, width);
+    }
+    key.append(text);
+    key.append(width - text.size(), ' ');
+    return true;
+}
+
+// The date as dtos() gives it: yyyymmdd, blanks for no date.
+void appendDate(std::string& key, const QDate& date) {
+    if (!date.isValid()) {
+        key.append(8, ' ');
+        return;
+    }
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999) {
+        key.append(date.toString(QStringLiteral("yyyyMMdd")).toStdString());
+        return;
+    }
+    const int pairs[] = {year / 100, year % 100, month, day};
+    char digits[8];
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        digits[2 * i] = static_cast<char>('0' + pairs[i] / 10);
+        digits[2 * i + 1] = static_cast<char>('0' + pairs[i] % 10);
+    }
+    key.append(digits, sizeof digits);
+}
+
+// A text column written as it is, NULL as blank.
+void copyText(xbase::WorkArea& table, xbase::FieldRef field, const sql::RecordSet& rows, qsizetype row,
+              int column) {
+    if (const std::optional<std::string_view> utf8 = column < 0 ? std::nullopt : rows.utf8(row, column))
+        table.setTextUtf8(field, *utf8);
+    else
+        table.setText(field, text(rows, row, column));
+}
+
+bool isNull(const sql::RecordSet& rows, qsizetype row, int column) {
+    return column < 0 || (!rows.utf8(row, column) && rows.value(row, column).isNull());
+}
+
+} // namespace
+
+struct RegisterLines::Data {
+    Register kind = Register::Purchases;
+    RegisterFault fault = RegisterFault::None;
+    std::vector<sql::RecordSet> chunks; // as read
+    std::vector<LineColumns> columns;   // of each chunk
+    std::vector<KeptLine> lines;        // in the query's order
+    std::vector<std::uint32_t> order;   // the lines in the work table's order
+    // Each line's order key in Windows-1252 (the fields of the index expression at their widths), one after
+    // the other: line i's from keyStart[i] to keyStart[i + 1].
+    std::string keys;
+    std::vector<std::size_t> keyStart;
+    RegisterTotals totals;
+
+    void addKey(const KeptLine& line);
+    void sort();
+};
+
+void RegisterLines::Data::addKey(const KeptLine& line) {
+    const sql::RecordSet& rows = chunks[line.chunk];
+    const LineColumns& c = columns[line.chunk];
+    const qsizetype row = line.row;
+    const std::size_t start = keys.size();
+    keyStart.push_back(start);
+    bool ascii = appendPadded(keys, rows, row, c.doc, 2);
+    if (ascii && kind == Register::Sales) {
+        const std::optional<std::string_view> numero = asciiText(rows, row, c.numero);
+        if (numero || isNull(rows, row, c.numero)) {
+            NumberKey<char> numerox;
+            const std::string_view serie = documentKeyOf(numero.value_or(std::string_view()), numerox);
+            const std::string_view kept = serie.substr(0, 20);
+            keys.append(kept);
+            keys.append(20 - kept.size(), ' ');
+            keys.append(numerox.data(), numerox.size());
+            keys.append(40 - numerox.size(), ' ');
+        } else {
+            ascii = false;
+        }
+    } else if (ascii) {
+        appendDate(keys, line.figures.fechad);
+        ascii = appendPadded(keys, rows, row, c.numero, 40);
+    }
+    if (!ascii) {
+        keys.resize(start);
+        const QString numero = text(rows, row, c.numero);
+        const DocumentKey document = kind == Register::Sales ? documentKey(numero) : DocumentKey();
+        const QByteArray key =
+            text::toCp1252(orderKey(kind, text(rows, row, c.doc), line.figures.fechad, numero, document));
+        keys.append(key.constData(), static_cast<std::size_t>(key.size()));
+    }
+}
+
+void RegisterLines::Data::sort() {
+    keyStart.reserve(lines.size() + 1);
+    for (const KeptLine& line : lines)
+        addKey(line);
+    keyStart.push_back(keys.size());
+    order.resize(lines.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto key = [this](std::uint32_t line) {
+        return std::pair(keys.data() + keyStart[line],
+                         static_cast<qsizetype>(keyStart[line + 1] - keyStart[line]));
+    };
+    std::stable_sort(order.begin(), order.end(), [&key](std::uint32_t a, std::uint32_t b) {
+        const auto [aKey, aLength] = key(a);
+        const auto [bKey, bLength] = key(b);
+        return text::compareCp1252(aKey, aLength, bKey, bLength) < 0;
+    });
+}
+
+RegisterLines::RegisterLines() : d(std::make_unique<Data>()) {}
+RegisterLines::~RegisterLines() = default;
+RegisterLines::RegisterLines(RegisterLines&&) noexcept = default;
+RegisterLines& RegisterLines::operator=(RegisterLines&&) noexcept = default;
+
+Register RegisterLines::kind() const {
+    return d->kind;
+}
+
+RegisterFault RegisterLines::fault() const {
+    return d->fault;
+}
+
+qsizetype RegisterLines::size() const {
+    return static_cast<qsizetype>(d->order.size());
+}
+
+const RegisterTotals& RegisterLines::totals() const {
+    return d->totals;
+}
+
+RegisterSummary RegisterLines::summary() const {
+    return {size(), d->totals, d->fault};
+}
+
+namespace {
+
+// Decimal::toDouble without its text: the double nearest the decimal. A quotient of two exact doubles is
+// rounded to the nearest double just as the text is read, for whole cents below 2^53 cents and for any
+// value below 2^53 units.
+double nearestDouble(const Decimal& value) {
+    static_assert(Decimal::kScale == 10);
+    constexpr __int128 kUnitsPerCent = 100000000;
+    constexpr __int128 kExact = __int128(1) << 53;
+    const __int128 units = value.units();
+    const __int128 magnitude = units < 0 ? -units : units;
+    if (units % kUnitsPerCent == 0 && magnitude / kUnitsPerCent < kExact)
+        return static_cast<double>(static_cast<long long>(units / kUnitsPerCent)) / 100.0;
+    if (magnitude < kExact)
+        return static_cast<double>(static_cast<long long>(units)) / 1e10;
+    return value.toDouble();
+}
+
+} // namespace
+
+QList<double> RegisterLines::chartValues() const {
+    QList<double> values;
+    values.reserve(size());
+    Decimal running;
+    for (const std::uint32_t line : d->order) {
+        running += d->lines[line].figures.total;
+        values << nearestDouble(running);
+    }
+    return values;
+}
+
+RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
+                                   const DateLiteral& dateCondition) {
+    RegisterLines result;
+    RegisterLines::Data& d = *result.d;
+    d.kind = options.kind;
+    const std::optional<sql::Statement> query = registerQuery(options, dateCondition);
+    if (!query) {
+        d.fault = RegisterFault::NoTaxAccount;
+        return result;
+    }
+    // A failed read gives nothing but the fault, as computeRegister does.
+    const auto failed = [&options] {
+        RegisterLines none;
+        none.d->kind = options.kind;
+        none.d->fault = RegisterFault::QueryFailed;
+        return none;
+    };
+    int corr = 0;
+    const bool read = stream(*query, [&](const sql::RecordSet& chunk) {
+        const auto index = static_cast<std::uint32_t>(d.chunks.size());
+        const sql::RecordSet& rows = d.chunks.emplace_back(chunk);
+        const LineColumns& c = d.columns.emplace_back(rows);
+        const size_t needed = d.lines.size() + static_cast<size_t>(rows.rowCount());
+        if (needed > d.lines.capacity())
+            d.lines.reserve(std::max(needed, 2 * d.lines.capacity()));
+        for (qsizetype row = 0; row < rows.rowCount(); ++row) {
+            KeptLine& line = d.lines.emplace_back();
+            line.chunk = index;
+            line.row = static_cast<std::uint32_t>(row);
+            if (options.kind == Register::Sales)
+                line.corr = ++corr;
+            line.figures = lineFigures(rows, row, c, options.kind, isCreditNoteLine(rows, row, c.doc),
+                                       isCode(rows, row, c.moneda, "D"), isCode(rows, row, c.moneda, "S"));
+        }
+        return true;
+    });
+    if (!read)
+        return failed();
+    if (options.pending) {
+        const std::optional<OpenDocuments> open = readOpenDocuments(stream, options.kind);
+        if (!open)
+            return failed();
+        for (KeptLine& line : d.lines) {
+            const LineColumns& c = d.columns[line.chunk];
+            line.pending = open->contains(d.chunks[line.chunk], line.row, c.rut, c.doc, c.numero);
+        }
+        std::erase_if(d.lines, [](const KeptLine& line) { return !line.pending; });
+    }
+    d.sort();
+    for (const KeptLine& line : d.lines) {
         for (size_t i = 0; i < 9; ++i)
-            table.setNumber(f.neto[i], row.neto[i]);
-        table.setNumber(f.iva1, row.iva1);
-        table.setNumber(f.iva2, row.iva2);
-        table.setNumber(f.total, row.total);
-        table.setNumber(f.valneto, row.valorNeto());
-        table.setNumber(f.impuestos, row.impuestos());
+            d.totals.neto[i] += line.figures.neto[i];
+        d.totals.iva1 += line.figures.iva1;
+        d.totals.iva2 += line.figures.iva2;
+        d.totals.total += line.figures.total;
+    }
+    return result;
+}
+
+void RegisterLines::write(xbase::WorkArea& table) const {
+    const RegisterBook& book = registerBook(d->kind);
+    const bool sales = d->kind == Register::Sales;
+    const RegisterFields f(table);
+    for (const std::uint32_t index : d->order) {
+        if (!table.tryAppend())
+            break;
+        const KeptLine& line = d->lines[index];
+        const LineFigures& figures = line.figures;
+        const sql::RecordSet& rows = d->chunks[line.chunk];
+        const LineColumns& c = d->columns[line.chunk];
+        const qsizetype row = line.row;
+        const bool missing = isNull(rows, row, c.codigo);
+        if (sales) {
+            table.setNumber(f.corr, Decimal(line.corr));
+            const std::string_view key(d->keys.data() + d->keyStart[index],
+                                       d->keyStart[index + 1] - d->keyStart[index]);
+            if (asciiText(rows, row, c.numero) && asciiText(rows, row, c.doc)) {
+                // The key's own series and number key.
+                table.setTextUtf8(f.serie, key.substr(2, 20));
+                table.setTextUtf8(f.numerox, key.substr(22, kNumberKeyWidth));
+            } else {
+                const DocumentKey document = documentKey(text(rows, row, c.numero));
+                table.setText(f.serie, document.serie);
+                table.setText(f.numerox, document.numerox);
+            }
+            if (missing)
+                table.setText(f.tdoc, book.missingPartner.left(1));
+            else if (const std::optional<std::string_view> pnj = asciiText(rows, row, c.pnj))
+                table.setTextUtf8(f.tdoc, pnj->substr(0, 1));
+            else
+                table.setText(f.tdoc, text(rows, row, c.pnj).left(1));
+        }
+        writeFigures(table, f, figures);
+        if (line.pending)
+            table.setTextUtf8(f.t, "P");
+        copyText(table, f.moneda, rows, row, c.moneda);
+        copyText(table, f.mpago, rows, row, c.mpago);
+        copyText(table, f.numero, rows, row, c.numero);
+        copyText(table, f.doc, rows, row, c.doc);
+        if (isNull(rows, row, c.nomdoc))
+            table.setText(f.nomdoc, book.missingPartner);
+        else
+            copyText(table, f.nomdoc, rows, row, c.nomdoc);
+        copyText(table, f.rtdoc, rows, row, c.rtdoc);
+        copyText(table, f.rnumero, rows, row, c.rnumero);
+        if (missing) {
+            table.setText(f.rut, book.missingPartner);
+            table.setText(f.rs, book.missingPartner);
+        } else {
+            copyText(table, f.rut, rows, row, c.codigo);
+            copyText(table, f.rs, rows, row, c.rs);
+        }
+        copyText(table, f.glosa, rows, row, c.glosa);
     }
     table.goTop();
 }

@@ -11,15 +11,18 @@
 #include "platform/sql/recordset.h"
 #include "platform/sql/statement.h"
 #include "platform/text/decimal.h"
+#include "platform/text/textmap.h"
 
 #include <QDate>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -141,10 +144,14 @@ public:
     // A row matches an open line of the same partner key, type and number; a row without partner key or
     // without number matches nothing.
     bool contains(const RegisterRow& row) const;
-    bool isEmpty() const { return m_keys.isEmpty(); }
+    // The same match for a row of the register query, read from the set's own text.
+    bool contains(const sql::RecordSet& lines, qsizetype row, int partnerKey, int doc, int numero) const;
+    bool isEmpty() const { return m_keys.empty(); }
 
 private:
-    QSet<QString> m_keys;
+    // The partner key, type and number without their surrounding blanks, in UTF-8.
+    std::unordered_set<std::string, text::TextHash, std::equal_to<>> m_keys;
+    mutable std::string m_probe; // the key looked up, kept to spare an allocation for every row
 };
 
 // Keeps the rows of open documents, flagged pending; every row of an open document stays.
@@ -162,6 +169,43 @@ RegisterReport computeRegister(const RegisterOptions& options, const sql::Stream
 
 // Writes the rows into the open, empty work table.
 void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Register kind);
+
+// What a computation shows beside the work table's rows: their number, the totals and why it gave nothing.
+struct RegisterSummary {
+    qsizetype rows = 0;
+    RegisterTotals totals;
+    RegisterFault fault = RegisterFault::None;
+    bool operator==(const RegisterSummary&) const = default;
+};
+
+// The whole run as the window needs it: the same rows, order and totals as computeRegister, kept in the
+// form the work table is written from (the record sets as read, each row's amounts and order key) rather
+// than as RegisterRow texts.
+class RegisterLines {
+public:
+    RegisterLines();
+    ~RegisterLines();
+    RegisterLines(RegisterLines&&) noexcept;
+    RegisterLines& operator=(RegisterLines&&) noexcept;
+
+    Register kind() const;
+    RegisterFault fault() const;
+    qsizetype size() const;
+    const RegisterTotals& totals() const;
+    RegisterSummary summary() const;
+    // The chart's values, as registerChartValues gives them for the same rows.
+    QList<double> chartValues() const;
+    // Writes the rows into the open, empty work table, as writeRegisterRows writes the same report.
+    void write(xbase::WorkArea& table) const;
+
+private:
+    friend RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
+                                              const DateLiteral& dateCondition);
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
+                                   const DateLiteral& dateCondition);
 
 // The chart: one point per row, the running sum of the rows' totals, with empty labels.
 QStringList registerChartLabels(const RegisterReport& report);

@@ -191,31 +191,30 @@ gui::ReportWindow* openRegisterReport(Register kind) {
     return window;
 }
 
-RegisterReport computeRegisterReport(gui::ReportWindow& window, gui::GridView& grid,
-                                     const RegisterOptions& options) {
+RegisterSummary computeRegisterReport(gui::ReportWindow& window, gui::GridView& grid,
+                                      const RegisterOptions& options) {
     const RegisterBook& book = registerBook(options.kind);
     window.setWindowTitle(book.computedTitle);
 
-    RegisterReport report = computeRegister(options, data::companyStream(),
-                                            [](const QDate& date) { return data::FECHASQL2(date); });
-    if (report.fault == RegisterFault::NoTaxAccount)
+    const RegisterLines lines = computeRegisterLines(options, data::companyStream(),
+                                                     [](const QDate& date) { return data::FECHASQL2(date); });
+    if (lines.fault() == RegisterFault::NoTaxAccount)
         gui::MsgAlert(noTaxAccountMessage(book), QStringLiteral("Atención"));
     // The rows are written into the open table and reach its file when the window closes.
     const bool filled = data::fillWindowTableInPlace(
                             window.workspace(), windowTable(grid, book),
-                            [&](xbase::WorkArea& area) { writeRegisterRows(area, report, options.kind); },
+                            [&lines](xbase::WorkArea& area) { lines.write(area); },
                             registerOrderKey(options.kind)) != nullptr;
-    if (!filled)
-        report = RegisterReport{{}, {}, report.fault};
+    const RegisterSummary summary = filled ? lines.summary() : RegisterSummary{0, {}, lines.fault()};
 
-    setFooters(grid, report.totals);
+    setFooters(grid, summary.totals);
     AppState& state = appState();
-    state.VTIPY = registerChartLabels(report);
-    state.WDATS = {registerChartValues(report)};
+    state.VTIPY = QStringList(summary.rows, QString());
+    state.WDATS = {filled ? lines.chartValues() : QList<double>()};
     grid.refresh();
     output::drawWindowChart(window, state.VTIPY, state.WDATS);
     grid.refresh();
-    return report;
+    return summary;
 }
 
 void printRegisterReport(gui::GridView& grid, Register kind, const output::ReportRunner& runner) {

@@ -1,7 +1,8 @@
 // The register reports on real books, MariaDB and a file company alike: a supplier and a customer whose
 // partner key differs from their tax number, each with a paid and an open document, checked in both
-// registers with the pending filter and without; the work-table rows as text; and the demo books giving
-// the same figures on both kinds.
+// registers with the pending filter and without; the work-table rows as text; the demo books giving
+// the same figures on both kinds; and the work table written from RegisterLines, byte for byte the one
+// written from the rows of computeRegister, on the demo books and on lines of awkward texts.
 
 #include "registers/registerreport_compute.h"
 
@@ -18,6 +19,7 @@
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -59,6 +61,39 @@ RegisterOptions optionsFor(Register kind, bool pending) {
     options.to = QDate(2024, 12, 31);
     options.pending = pending;
     return options;
+}
+
+// The bytes of a work table of the register's layout written by `write`.
+QByteArray writtenTable(const QString& path, Register kind,
+                        const std::function<void(xbase::WorkArea&)>& write) {
+    xbase::Workspace ws;
+    ws.createTable(path, data::localTable(registerBook(kind).layout)->fields);
+    xbase::WorkArea& table = ws.use(path, QStringLiteral("REG"), xbase::OpenOptions(xbase::Share::Exclusive));
+    write(table);
+    const QString file = table.path();
+    ws.close(QStringLiteral("REG"));
+    QFile written(file);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// Both ways of writing one computation's work table, and what each shows beside it.
+void expectSameTables(const RegisterOptions& options, const sql::Stream& stream, const QString& folder) {
+    const RegisterReport report = computeRegister(options, stream, condition);
+    const RegisterLines lines = computeRegisterLines(options, stream, condition);
+    const QByteArray fromRows =
+        writtenTable(folder + QStringLiteral("/rows"), options.kind,
+                     [&](xbase::WorkArea& t) { writeRegisterRows(t, report, options.kind); });
+    const QByteArray fromLines = writtenTable(folder + QStringLiteral("/lines"), options.kind,
+                                              [&](xbase::WorkArea& t) { lines.write(t); });
+    ASSERT_FALSE(fromRows.isEmpty());
+    EXPECT_FALSE(report.rows.empty());
+    EXPECT_TRUE(fromRows == fromLines)
+        << "the tables differ from byte "
+        << std::mismatch(fromRows.begin(), fromRows.end(), fromLines.begin(), fromLines.end()).first -
+               fromRows.begin();
+    EXPECT_EQ(lines.summary(),
+              (RegisterSummary{static_cast<qsizetype>(report.rows.size()), report.totals, report.fault}));
+    EXPECT_EQ(lines.chartValues(), registerChartValues(report));
 }
 
 } // namespace
@@ -204,4 +239,124 @@ TEST_F(RegisterDemoBooks, GiveTheSameFiguresOnBothKinds) {
         }
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The demo company's registers written into the work table from RegisterLines and from the rows: the same
+// bytes, on both kinds, with the pending filter and without.
+TEST_F(RegisterDemoBooks, WriteTheSameWorkTableFromTheLinesAsFromTheRows) {
+    QTemporaryDir dir;
+    for (const Kind books : {Kind::MySql, Kind::File}) {
+        use(books);
+        for (const Register kind : {Register::Purchases, Register::Sales}) {
+            for (const bool pending : {false, true}) {
+                SCOPED_TRACE(registerBook(kind).title.toStdString() + (pending ? " pending" : "") +
+                             (books == Kind::File ? " file" : " MariaDB"));
+                RegisterOptions options = optionsFor(kind, pending);
+                options.from = QDate(tandoril::testing::kFixtureYear, 1, 1);
+                options.to = QDate(tandoril::testing::kFixtureYear, 12, 31);
+                expectSameTables(options, data::companyStream(), dir.path());
+            }
+        }
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// Lines whose texts take the slow roads: accents, a character outside Windows-1252, NULLs, blanks around
+// codes, numbers longer than their fields, ranges, equal keys; amounts in fractions of a cent and a large
+// one; and open lines matching some of them.
+TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
+    struct Line {
+        const char *doc, *numero, *moneda, *rut, *codigo, *rs, *pnj, *nomdoc, *glosa;
+        QDate fechad;
+    };
+    const QDate march(2024, 3, 5);
+    const std::vector<Line> cases = {
+        {"01", "F001-00012", "S", "P01", "20100000001", "PEÑA & CÍA", "6", "FACTURA", "ÁREA", march},
+        {"03", "B001-0001 AL 0005", "S", "ZZZ", nullptr, nullptr, nullptr, nullptr, "BOLETAS", march},
+        {"01", "FÑ01-0042", "D", "P01", "20100000001", "PEÑA & CÍA", "6", "FACTURA", "DÓLARES", march},
+        {"NC", "F001-77", " D ", " P01 ", "20100000001", "R", "6", "NOTA", "NOTA", QDate(2024, 1, 9)},
+        {nullptr, nullptr, nullptr, nullptr, "20100000002", "SIN DATOS", "", "", nullptr, QDate()},
+        {"01", "ABCDEFGHIJKLMNOPQRSTUVWXYZ-1234567890123456789012345", "S", "P02", "2", "LARGO", "1", "F",
+         "L", march},
+        {"01", "  F001-7", "S", "P02", "2", "BLANCOS", "1", "F", "B", march},
+        {"01", "F001-7", "S", "P02", "2", "IGUAL UNO", "1", "F", "1", march},
+        {"01", "F001-7", "S", "P02", "2", "IGUAL DOS", "1", "F", "2", march},
+        {"Ñ1", "F001-😀9", "S", "P😀", "3", "😀 EMOJI", "😀", "😀", "😀", march},
+        {"01", "F001-\t12-3", "S", "P03", "4", "TAB", "\t", "F", "T", march},
+        {"01", "ALFA-AL", "S", "P03", "4", "AL", "1", "F", "A", march},
+    };
+    sql::RecordSetBuilder builder({"vou",   "moneda",  "tc",     "fechad", "mpago",  "numero", "doc",
+                                   "rtdoc", "rnumero", "rmonto", "rut",    "codigo", "rs",     "glosa",
+                                   "pnj",   "nomdoc",  "rfecha", "fechav", "igv",    "neto",   "neto2",
+                                   "neto3", "neto4",   "neto5",  "neto6",  "neto7",  "neto8",  "neto9"});
+    int vou = 0;
+    for (const Line& l : cases) {
+        const auto text = [&builder](const char* value) {
+            value ? builder.appendText(QString::fromUtf8(value)) : builder.appendNull();
+        };
+        builder.appendNumber(Decimal(++vou));
+        text(l.moneda);
+        builder.appendNumber(Decimal::fromString(QStringLiteral("3.7123456")));
+        builder.appendDate(l.fechad);
+        text("001");
+        text(l.numero);
+        text(l.doc);
+        text("01");
+        text("F001-1");
+        builder.appendNumber(Decimal(vou * 10));
+        text(l.rut);
+        text(l.codigo);
+        text(l.rs);
+        text(l.glosa);
+        text(l.pnj);
+        text(l.nomdoc);
+        builder.appendDate(QDate(1970, 1, 1));
+        builder.appendDate(vou % 2 == 0 ? QDate(1970, 1, 1) : QDate(2024, 4, 30));
+        builder.appendNumber(Decimal::fromString(QString::number(vou * 1.8 + 0.005, 'f', 3)));
+        // One amount large enough that the running total leaves the doubles' exact units.
+        builder.appendNumber(vou == 6 ? Decimal::fromString(QStringLiteral("1234567.891"))
+                                      : Decimal::fromString(QString::number(vou * 10 + 0.005, 'f', 3)));
+        for (int i = 2; i <= 9; ++i)
+            builder.appendNumber(Decimal(i));
+        builder.endRow();
+    }
+    const sql::RecordSet lines = builder.finish();
+    sql::RecordSetBuilder openBuilder({"tc", "doc", "numero", "rut", "cta"});
+    for (const auto& [doc, numero, rut] : {std::tuple{"01", "F001-00012", "P01"},
+                                           {"NC ", " F001-77", "P01"},
+                                           {"03", "B001-0001 AL 0005", "ZZZ"},
+                                           {"01", "F001-7", "P02"},
+                                           {"Ñ1", "F001-😀9", "P😀"},
+                                           {"01", "ALFA-AL", "P03"}}) {
+        openBuilder.appendNumber(Decimal(1));
+        openBuilder.appendText(QString::fromUtf8(doc));
+        openBuilder.appendText(QString::fromUtf8(numero));
+        openBuilder.appendText(QString::fromUtf8(rut));
+        openBuilder.appendText(QStringLiteral("S"));
+        openBuilder.endRow();
+    }
+    const sql::RecordSet open = openBuilder.finish();
+    const sql::Stream stream = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        sink(statement.text.contains(QStringLiteral("zep_vou.tl=")) ? lines : open);
+        return true;
+    };
+    QTemporaryDir dir;
+    for (const Register kind : {Register::Purchases, Register::Sales}) {
+        for (const bool pending : {false, true}) {
+            SCOPED_TRACE(registerBook(kind).title.toStdString() + (pending ? " pending" : ""));
+            expectSameTables(optionsFor(kind, pending), stream, dir.path());
+        }
+    }
+
+    // A failed read of the lines, or of the open lines after them, leaves nothing but the fault.
+    const sql::Stream openFails = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        return statement.text.contains(QStringLiteral("zep_vou.tl=")) && (sink(lines), true);
+    };
+    const sql::Stream allFail = [](const sql::Statement&, const sql::ChunkSink&) { return false; };
+    for (const sql::Stream& failing : {openFails, allFail}) {
+        const RegisterLines none =
+            computeRegisterLines(optionsFor(Register::Sales, true), failing, condition);
+        EXPECT_EQ(none.summary(), (RegisterSummary{0, {}, RegisterFault::QueryFailed}));
+        EXPECT_TRUE(none.chartValues().isEmpty());
+    }
 }
