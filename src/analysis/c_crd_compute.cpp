@@ -127,10 +127,11 @@ ClosingRates closingRates(const sql::RecordSet* rows) {
 
 sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
     sql::Statement query;
+    // Only the columns the rows take: every further column is read and kept for every line for nothing.
     query.text = QStringLiteral(
         "SELECT zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,zep_vou.debe,zep_vou.haber,"
         "zep_vou.tc,zep_vou.fecha,zep_vou.fechad,zep_vou.fechav,zep_vou.glosa,zep_vou.doc,zep_vou.numero,"
-        "zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta,pc0.rs,plan0.nombre,pc0.vend,pc0.zona "
+        "zep_vou.rut,zep_vou.mesc,pc0.rs,plan0.nombre,pc0.vend,pc0.zona "
         "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut ) "
         "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ");
     QStringList conditions;
