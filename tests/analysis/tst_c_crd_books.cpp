@@ -11,6 +11,7 @@
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
+#include "support/chunkedstream.h"
 #include "support/demobothkinds.h"
 #include "support/mariadbfixture.h"
 #include "support/printers.h"
@@ -51,26 +52,6 @@ QStringList tableRows(xbase::WorkArea& table) {
                             table.text("glosa").trimmed()}
                     .join(u'|');
     return rows;
-}
-
-// The stream's chunks cut into chunks of seven rows, so that groups run on across chunks.
-sql::Stream inSmallChunks(sql::Stream stream) {
-    return [stream](const sql::Statement& statement, const sql::ChunkSink& sink) {
-        return stream(statement, [&sink](const sql::RecordSet& chunk) {
-            for (qsizetype from = std::max<qsizetype>(chunk.cursor(), 0); from < chunk.rowCount();
-                 from += 7) {
-                sql::RecordSetBuilder builder(chunk.columnNames());
-                for (qsizetype row = from; row < std::min<qsizetype>(from + 7, chunk.rowCount()); ++row) {
-                    for (int column = 0; column < chunk.columnCount(); ++column)
-                        builder.append(chunk.value(row, column));
-                    builder.endRow();
-                }
-                if (!sink(builder.finish()))
-                    return false;
-            }
-            return true;
-        });
-    };
 }
 
 const QString kNoPartner = "1212||SN-1|50.00|0.00|0.00|0.00|50.00|0.00|*|GLOSA L10";
@@ -231,11 +212,12 @@ TEST_F(OpenDocumentDemoBooks, FillingFromTheLinesWritesTheTableOfTheRows) {
     for (const Kind kind : {Kind::MySql, Kind::File}) {
         use(kind);
         for (int position = 1; position <= 5; ++position) {
-            OpenDocumentOptions options;
-            options.mode = openDocumentMode(position);
-            options.month = QStringLiteral("12");
-            options.from = QDate(tandoril::testing::kFixtureYear, 1, 1);
-            options.to = QDate(tandoril::testing::kFixtureYear, 12, 31);
+            const OpenDocumentOptions options{.account = {},
+                                              .partner = {},
+                                              .mode = openDocumentMode(position),
+                                              .from = QDate(tandoril::testing::kFixtureYear, 1, 1),
+                                              .to = QDate(tandoril::testing::kFixtureYear, 12, 31),
+                                              .month = QStringLiteral("12")};
             SCOPED_TRACE((kind == Kind::MySql ? "MariaDB " : "file ") +
                          openDocumentHeading(options.mode).toStdString());
             const QString rowsPath = dir.filePath(QStringLiteral("rows%1.dbf").arg(position));
@@ -248,9 +230,9 @@ TEST_F(OpenDocumentDemoBooks, FillingFromTheLinesWritesTheTableOfTheRows) {
                 computeOpenDocuments(options, data::companyQuery(), data::companyStream());
             writeOpenDocuments(ws.use(rowsPath, QStringLiteral("ROWS"), exclusive), documents);
             xbase::WorkArea& filled = ws.use(filledPath, QStringLiteral("FILLED"), exclusive);
-            EXPECT_EQ(fillOpenDocuments(filled, options, data::companyQuery(),
-                                        inSmallChunks(data::companyStream())),
-                      documents.totals);
+            EXPECT_EQ(
+                fillOpenDocuments(filled, options, data::companyQuery(), tandoril::testing::inChunksOf(7)),
+                documents.totals);
             EXPECT_EQ(filled.recCount(), documents.rows.size());
             ws.closeAll();
             EXPECT_EQ(fileBytes(filledPath), fileBytes(rowsPath));
