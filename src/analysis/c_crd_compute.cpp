@@ -4,6 +4,8 @@
 #include "platform/xbase/workarea.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace tandoril::analysis {
 
@@ -125,10 +127,11 @@ ClosingRates closingRates(const sql::RecordSet* rows) {
 
 sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
     sql::Statement query;
+    // Only the columns the rows take: every further column is read and kept for every line for nothing.
     query.text = QStringLiteral(
         "SELECT zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,zep_vou.debe,zep_vou.haber,"
         "zep_vou.tc,zep_vou.fecha,zep_vou.fechad,zep_vou.fechav,zep_vou.glosa,zep_vou.doc,zep_vou.numero,"
-        "zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta,pc0.rs,plan0.nombre,pc0.vend,pc0.zona "
+        "zep_vou.rut,zep_vou.mesc,pc0.rs,plan0.nombre,pc0.vend,pc0.zona "
         "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut ) "
         "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ");
     QStringList conditions;
@@ -171,116 +174,310 @@ sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
     return query;
 }
 
-// The rows and totals built chunk by chunk. A listed line is held back until the next one is listed or
-// its group ends, so that the group's last row can still take its "*".
-class OpenDocumentBuilder {
+namespace {
+
+// The work table's fields, found once for many rows.
+struct TableFields {
+    explicit TableFields(const xbase::WorkArea& table)
+        : cuenta(table.fieldRef("cuenta")), nombre(table.fieldRef("nombre")), rut(table.fieldRef("rut")),
+          rs(table.fieldRef("rs")), doc(table.fieldRef("doc")), numero(table.fieldRef("numero")),
+          t(table.fieldRef("t")), vou(table.fieldRef("vou")), mesv(table.fieldRef("mesv")),
+          mesc(table.fieldRef("mesc")), fecha(table.fieldRef("fecha")), fechad(table.fieldRef("fechad")),
+          fechav(table.fieldRef("fechav")), moneda(table.fieldRef("moneda")), tc(table.fieldRef("tc")),
+          debe(table.fieldRef("debe")), haber(table.fieldRef("haber")), debed(table.fieldRef("debed")),
+          haberd(table.fieldRef("haberd")), saldo(table.fieldRef("saldo")), saldod(table.fieldRef("saldod")),
+          glosa(table.fieldRef("glosa")), vend(table.fieldRef("vend")), zona(table.fieldRef("zona")),
+          dif(table.fieldRef("dif")) {}
+    xbase::FieldRef cuenta, nombre, rut, rs, doc, numero, t, vou, mesv, mesc, fecha, fechad, fechav, moneda,
+        tc, debe, haber, debed, haberd, saldo, saldod, glosa, vend, zona, dif;
+};
+
+void appendRow(xbase::WorkArea& table, const TableFields& f, const OpenDocumentRow& row) {
+    if (!table.tryAppend())
+        return;
+    table.setText(f.cuenta, row.cuenta);
+    table.setText(f.nombre, row.nombre);
+    table.setText(f.rut, row.rut);
+    table.setText(f.rs, row.rs);
+    table.setText(f.doc, row.doc);
+    table.setText(f.numero, row.numero);
+    table.setText(f.t, row.t);
+    table.setNumber(f.vou, Decimal(row.vou));
+    table.setText(f.mesv, row.mesv);
+    table.setText(f.mesc, row.mesc);
+    table.setDate(f.fecha, row.fecha);
+    table.setDate(f.fechad, row.fechad);
+    table.setDate(f.fechav, row.fechav);
+    table.setText(f.moneda, row.moneda);
+    table.setNumber(f.tc, row.tc);
+    table.setNumber(f.debe, row.debe);
+    table.setNumber(f.haber, row.haber);
+    table.setNumber(f.debed, row.debed);
+    table.setNumber(f.haberd, row.haberd);
+    table.setNumber(f.saldo, row.saldo);
+    table.setNumber(f.saldod, row.saldod);
+    table.setText(f.glosa, row.glosa);
+    table.setText(f.vend, row.vend);
+    table.setText(f.zona, row.zona);
+    table.setText(f.dif, row.dif);
+}
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A group's code into `code`: the column's text without its surrounding blanks, in UTF-8, as
+// QString::trimmed gives it (NULL is blank). Plain ASCII is trimmed on the set's own bytes, any other text
+// through a QString.
+void groupCode(const sql::RecordSet& lines, qsizetype row, int column, std::string& code) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(row, column)) {
+        if (std::all_of(utf8->begin(), utf8->end(), [](char c) { return uchar(c) < 0x80; })) {
+            std::string_view view = *utf8;
+            while (!view.empty() && isAsciiSpace(view.front()))
+                view.remove_prefix(1);
+            while (!view.empty() && isAsciiSpace(view.back()))
+                view.remove_suffix(1);
+            code.assign(view);
+            return;
+        }
+    }
+    code = textAt(lines, row, column).trimmed().toStdString();
+}
+
+// Whether a text column of the line is exactly `text` (NULL is blank).
+bool textIs(const sql::RecordSet& lines, qsizetype row, int column, std::string_view text) {
+    if (const std::optional<std::string_view> utf8 = lines.utf8(row, column))
+        return *utf8 == text;
+    return textAt(lines, row, column) == QLatin1StringView(text.data(), qsizetype(text.size()));
+}
+
+// A listed line's amounts and the group's balances after it.
+struct LineAmounts {
+    Decimal debe, haber, debed, haberd, saldo, saldod;
+};
+
+// What the summary's exchange-difference row takes from the group's last line read.
+OpenDocumentRow exchangeBase(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
+    OpenDocumentRow base;
+    base.mesv = textAt(lines, row, c.mesv);
+    base.vou = static_cast<int>(numberAt(lines, row, c.vou).toLongLong());
+    base.cuenta = textAt(lines, row, c.cuenta);
+    base.nombre = textAt(lines, row, c.nombre);
+    base.t = textAt(lines, row, c.t);
+    base.fecha = dateAt(lines, row, c.fecha);
+    base.rut = textAt(lines, row, c.rut);
+    base.rs = textAt(lines, row, c.rs);
+    return base;
+}
+
+// The rows to a sink. A listed line is held back until the next one is listed or its group ends, so that
+// the group's last row can still take its "*".
+class SinkOutput {
 public:
-    OpenDocumentBuilder(const OpenDocumentOptions& options, OpenDocumentSink sink)
-        : summary_(options.mode == OpenDocumentMode::Summary), sink_(std::move(sink)) {}
+    explicit SinkOutput(const OpenDocumentSink& sink) : sink_(sink) {}
 
-    void add(const sql::RecordSet& lines) {
-        const LineColumns c(lines);
-        for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row)
-            addLine(lineRow(lines, row, c), numberAt(lines, row, c.debe), numberAt(lines, row, c.haber));
+    void line(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, const LineAmounts& amounts) {
+        flush();
+        pending_ = lineRow(lines, row, c);
+        pending_->debe = amounts.debe;
+        pending_->haber = amounts.haber;
+        pending_->debed = amounts.debed;
+        pending_->haberd = amounts.haberd;
+        pending_->saldo = amounts.saldo;
+        pending_->saldod = amounts.saldod;
     }
-
-    OpenDocumentTotals finish(const OpenDocumentOptions& options, const ClosingRates& rates) {
-        closeGroup();
-        const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
-        totals_.closing = (totals_.dollars * (buyRate ? rates.buy : rates.sell)).amount();
-        return totals_;
+    void endGroup(bool open) {
+        if (open && pending_)
+            pending_->dif = QStringLiteral("*");
+        flush();
     }
+    void exchange(const OpenDocumentRow& row) { sink_(row); }
 
 private:
-    void addLine(OpenDocumentRow line, const Decimal& debe, const Decimal& haber) {
-        const QString account = line.cuenta.trimmed();
-        const QString partner = line.rut.trimmed();
-        if (inGroup_ && (account != groupAccount_ || partner != groupPartner_))
-            closeGroup();
-        if (!inGroup_) {
-            inGroup_ = true;
-            groupAccount_ = account;
-            groupPartner_ = partner;
-        }
-        bool listed = true;
-        if (line.moneda == QLatin1String("D")) {
-            line.debe = (debe * line.tc).amount();
-            line.haber = (haber * line.tc).amount();
-            line.debed = debe;
-            line.haberd = haber;
-            group_.local += line.debe - line.haber;
-            group_.dollars += debe - haber;
-            totals_.local += line.debe - line.haber;
-            totals_.dollars += debe - haber;
-        } else {
-            line.debe = debe;
-            line.haber = haber;
-            if (summary_ && line.moneda == QLatin1String("S") && line.tc.isZero()) {
-                group_.exchangeDebit += debe;
-                group_.exchangeCredit += haber;
-                listed = false;
-            } else {
-                group_.local += debe - haber;
-                totals_.local += debe - haber;
-            }
-        }
-        if (listed) {
-            line.saldo = group_.local;
-            line.saldod = group_.dollars;
-            flushPending();
-            pending_ = line;
-            group_.hasRow = true;
-        }
-        last_ = std::move(line);
-    }
-
-    // The group's last row takes its "*" when the local balance does not close; in the summary the
-    // group's exchange lines follow as one row.
-    void closeGroup() {
-        if (!inGroup_)
-            return;
-        if (!group_.local.isZero() && pending_)
-            pending_->dif = QStringLiteral("*");
-        flushPending();
-        if (summary_ && (!group_.exchangeDebit.isZero() || !group_.exchangeCredit.isZero())) {
-            OpenDocumentRow exchange;
-            exchange.mesv = last_.mesv;
-            exchange.vou = last_.vou;
-            exchange.cuenta = last_.cuenta;
-            exchange.nombre = last_.nombre;
-            exchange.t = last_.t;
-            exchange.fecha = last_.fecha;
-            exchange.rut = last_.rut;
-            exchange.rs = last_.rs;
-            exchange.debe = group_.exchangeDebit;
-            exchange.haber = group_.exchangeCredit;
-            exchange.saldo = group_.local + group_.exchangeDebit - group_.exchangeCredit;
-            exchange.moneda = QStringLiteral("S");
-            exchange.glosa = kExchangeText;
-            exchange.exchangeDifference = true;
-            sink_(exchange);
-            totals_.local += group_.exchangeDebit - group_.exchangeCredit;
-        }
-        group_ = {};
-        inGroup_ = false;
-    }
-
-    void flushPending() {
+    void flush() {
         if (!pending_)
             return;
         sink_(*pending_);
         pending_.reset();
     }
 
+    const OpenDocumentSink& sink_;
+    std::optional<OpenDocumentRow> pending_;
+};
+
+// The rows straight into the open work table, the line's texts copied from the set's UTF-8. Nothing is
+// appended after a group's last listed row until the group ends, so that row is still the table's current
+// one when it takes its "*".
+class TableOutput {
+public:
+    explicit TableOutput(xbase::WorkArea& table) : table_(table), f_(table) {}
+
+    void line(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, const LineAmounts& amounts) {
+        if (!table_.tryAppend())
+            return;
+        const auto text = [&](xbase::FieldRef field, int column) {
+            if (const std::optional<std::string_view> utf8 = lines.utf8(row, column))
+                table_.setTextUtf8(field, *utf8);
+            else
+                table_.setText(field, textAt(lines, row, column));
+        };
+        text(f_.cuenta, c.cuenta);
+        text(f_.nombre, c.nombre);
+        text(f_.rut, c.rut);
+        text(f_.rs, c.rs);
+        text(f_.doc, c.doc);
+        text(f_.numero, c.numero);
+        text(f_.t, c.t);
+        table_.setNumber(f_.vou, Decimal(static_cast<int>(numberAt(lines, row, c.vou).toLongLong())));
+        text(f_.mesv, c.mesv);
+        text(f_.mesc, c.mesc);
+        table_.setDate(f_.fecha, dateAt(lines, row, c.fecha));
+        table_.setDate(f_.fechad, dateAt(lines, row, c.fechad));
+        table_.setDate(f_.fechav, dateAt(lines, row, c.fechav));
+        text(f_.moneda, c.moneda);
+        table_.setNumber(f_.tc, numberAt(lines, row, c.tc).rounded(5));
+        table_.setNumber(f_.debe, amounts.debe);
+        table_.setNumber(f_.haber, amounts.haber);
+        table_.setNumber(f_.debed, amounts.debed);
+        table_.setNumber(f_.haberd, amounts.haberd);
+        table_.setNumber(f_.saldo, amounts.saldo);
+        table_.setNumber(f_.saldod, amounts.saldod);
+        text(f_.glosa, c.glosa);
+        text(f_.vend, c.vend);
+        text(f_.zona, c.zona);
+        // dif stays as the blank row has it until the group ends.
+    }
+    void endGroup(bool open) {
+        if (open)
+            table_.setText(f_.dif,
+                           QStringLiteral("*")); // on the row past the end (none appended) it writes nothing
+    }
+    void exchange(const OpenDocumentRow& row) { appendRow(table_, f_, row); }
+
+private:
+    xbase::WorkArea& table_;
+    const TableFields f_;
+};
+
+// The groups, the amounts of each line, the running balances and the totals, chunk by chunk; what becomes
+// of a row is the output's (SinkOutput, TableOutput).
+template <typename Output> class OpenDocumentBuilder {
+public:
+    OpenDocumentBuilder(const OpenDocumentOptions& options, Output& output)
+        : summary_(options.mode == OpenDocumentMode::Summary), output_(output) {}
+
+    void add(const sql::RecordSet& lines) {
+        const LineColumns c(lines);
+        const qsizetype first = std::max<qsizetype>(lines.cursor(), 0);
+        for (qsizetype row = first; row < lines.rowCount(); ++row) {
+            groupCode(lines, row, c.cuenta, account_);
+            groupCode(lines, row, c.rut, partner_);
+            if (inGroup_ && (account_ != groupAccount_ || partner_ != groupPartner_))
+                closeGroup(row > first ? &lines : nullptr, row - 1, &c);
+            if (!inGroup_) {
+                inGroup_ = true;
+                std::swap(groupAccount_, account_);
+                std::swap(groupPartner_, partner_);
+            }
+            addLine(lines, row, c);
+        }
+        if (summary_ && lines.rowCount() > first)
+            last_ = exchangeBase(lines, lines.rowCount() - 1, c);
+    }
+
+    OpenDocumentTotals finish(const OpenDocumentOptions& options, const ClosingRates& rates) {
+        closeGroup(nullptr, 0, nullptr);
+        const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
+        totals_.closing = (totals_.dollars * (buyRate ? rates.buy : rates.sell)).amount();
+        return totals_;
+    }
+
+private:
+    void addLine(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
+        const Decimal debe = numberAt(lines, row, c.debe);
+        const Decimal haber = numberAt(lines, row, c.haber);
+        LineAmounts amounts;
+        if (textIs(lines, row, c.moneda, "D")) {
+            const Decimal tc = numberAt(lines, row, c.tc).rounded(5); // the table keeps five decimals
+            amounts.debe = (debe * tc).amount();
+            amounts.haber = (haber * tc).amount();
+            amounts.debed = debe;
+            amounts.haberd = haber;
+            group_.local += amounts.debe - amounts.haber;
+            group_.dollars += debe - haber;
+            totals_.local += amounts.debe - amounts.haber;
+            totals_.dollars += debe - haber;
+        } else {
+            amounts.debe = debe;
+            amounts.haber = haber;
+            if (summary_ && textIs(lines, row, c.moneda, "S") &&
+                numberAt(lines, row, c.tc).rounded(5).isZero()) {
+                group_.exchangeDebit += debe;
+                group_.exchangeCredit += haber;
+                return;
+            }
+            group_.local += debe - haber;
+            totals_.local += debe - haber;
+        }
+        amounts.saldo = group_.local;
+        amounts.saldod = group_.dollars;
+        output_.line(lines, row, c, amounts);
+        group_.hasRow = true;
+    }
+
+    // The group's last row takes its "*" when the local balance does not close; in the summary the
+    // group's exchange lines follow as one row, with the codes and date of the group's last line: `row` of
+    // `lines`, or with no lines the last of the chunk before.
+    void closeGroup(const sql::RecordSet* lines, qsizetype row, const LineColumns* c) {
+        if (!inGroup_)
+            return;
+        output_.endGroup(!group_.local.isZero() && group_.hasRow);
+        if (summary_ && (!group_.exchangeDebit.isZero() || !group_.exchangeCredit.isZero())) {
+            OpenDocumentRow exchange = lines != nullptr ? exchangeBase(*lines, row, *c) : last_;
+            exchange.debe = group_.exchangeDebit;
+            exchange.haber = group_.exchangeCredit;
+            exchange.saldo = group_.local + group_.exchangeDebit - group_.exchangeCredit;
+            exchange.moneda = QStringLiteral("S");
+            exchange.glosa = kExchangeText;
+            exchange.exchangeDifference = true;
+            output_.exchange(exchange);
+            totals_.local += group_.exchangeDebit - group_.exchangeCredit;
+        }
+        group_ = {};
+        inGroup_ = false;
+    }
+
     const bool summary_;
-    const OpenDocumentSink sink_;
+    Output& output_;
     OpenDocumentTotals totals_;
     GroupSums group_;
     bool inGroup_ = false;
-    QString groupAccount_, groupPartner_;
-    std::optional<OpenDocumentRow> pending_;
-    OpenDocumentRow last_; // the group's last line read, listed or not
+    std::string account_, partner_;           // the line's codes
+    std::string groupAccount_, groupPartner_; // the group's
+    OpenDocumentRow last_; // in the summary, what the last chunk's last line gives the exchange row
 };
+
+// The whole run into `output`: nothing for a refused option set or a failed lines query.
+template <typename Output>
+std::optional<OpenDocumentTotals> runOpenDocuments(const OpenDocumentOptions& options,
+                                                   const sql::Query& query, const sql::Stream& stream,
+                                                   Output& output) {
+    if (openDocumentRefusal(options))
+        return std::nullopt;
+    ClosingRates rates;
+    if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
+        rates = closingRates(query(*rateQuery));
+    OpenDocumentBuilder<Output> builder(options, output);
+    const bool read = stream(openDocumentQuery(options), [&builder](const sql::RecordSet& chunk) {
+        builder.add(chunk);
+        return true;
+    });
+    if (!read)
+        return std::nullopt;
+    return builder.finish(options, rates);
+}
+
+} // namespace
 
 OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOptions& options,
                                const ClosingRates& rates) {
@@ -288,8 +485,9 @@ OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOp
     // About a row a line, reserved so that a year of lines does not move the rows again and again.
     result.rows.reserve(static_cast<std::size_t>(
         std::max<qsizetype>(lines.rowCount() - std::max<qsizetype>(lines.cursor(), 0), 0)));
-    OpenDocumentBuilder builder(options,
-                                [&result](const OpenDocumentRow& row) { result.rows.push_back(row); });
+    const OpenDocumentSink sink = [&result](const OpenDocumentRow& row) { result.rows.push_back(row); };
+    SinkOutput output(sink);
+    OpenDocumentBuilder builder(options, output);
     builder.add(lines);
     result.totals = builder.finish(options, rates);
     return result;
@@ -298,19 +496,8 @@ OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOp
 std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions& options,
                                                       const sql::Query& query, const sql::Stream& stream,
                                                       const OpenDocumentSink& sink) {
-    if (openDocumentRefusal(options))
-        return std::nullopt;
-    ClosingRates rates;
-    if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
-        rates = closingRates(query(*rateQuery));
-    OpenDocumentBuilder builder(options, sink);
-    const bool read = stream(openDocumentQuery(options), [&builder](const sql::RecordSet& chunk) {
-        builder.add(chunk);
-        return true;
-    });
-    if (!read)
-        return std::nullopt;
-    return builder.finish(options, rates);
+    SinkOutput output(sink);
+    return runOpenDocuments(options, query, stream, output);
 }
 
 OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
@@ -325,33 +512,7 @@ OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql
 }
 
 void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row) {
-    if (!table.tryAppend())
-        return;
-    table.setText("cuenta", row.cuenta);
-    table.setText("nombre", row.nombre);
-    table.setText("rut", row.rut);
-    table.setText("rs", row.rs);
-    table.setText("doc", row.doc);
-    table.setText("numero", row.numero);
-    table.setText("t", row.t);
-    table.setNumber("vou", Decimal(row.vou));
-    table.setText("mesv", row.mesv);
-    table.setText("mesc", row.mesc);
-    table.setDate("fecha", row.fecha);
-    table.setDate("fechad", row.fechad);
-    table.setDate("fechav", row.fechav);
-    table.setText("moneda", row.moneda);
-    table.setNumber("tc", row.tc);
-    table.setNumber("debe", row.debe);
-    table.setNumber("haber", row.haber);
-    table.setNumber("debed", row.debed);
-    table.setNumber("haberd", row.haberd);
-    table.setNumber("saldo", row.saldo);
-    table.setNumber("saldod", row.saldod);
-    table.setText("glosa", row.glosa);
-    table.setText("vend", row.vend);
-    table.setText("zona", row.zona);
-    table.setText("dif", row.dif);
+    appendRow(table, TableFields(table), row);
 }
 
 std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
@@ -363,8 +524,8 @@ std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
     if (exclusive)
         table.zap();
     const std::uint32_t before = table.recCount();
-    const std::optional<OpenDocumentTotals> totals = streamOpenDocuments(
-        options, query, stream, [&table](const OpenDocumentRow& row) { appendOpenDocument(table, row); });
+    TableOutput output(table);
+    const std::optional<OpenDocumentTotals> totals = runOpenDocuments(options, query, stream, output);
     if (!totals && exclusive) {
         table.zap();
     } else if (!totals) {
@@ -379,8 +540,9 @@ std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
 
 void writeOpenDocuments(xbase::WorkArea& table, const OpenDocuments& documents) {
     table.zap();
+    const TableFields fields(table);
     for (const OpenDocumentRow& row : documents.rows)
-        appendOpenDocument(table, row);
+        appendRow(table, fields, row);
     table.goTop();
 }
 

@@ -1,7 +1,8 @@
 // The open-document analysis on real books: the five selections as one table over the hand-computed books
 // of crdbooks.h, on MariaDB and on a file company alike (a dollar line valued at its own rate, the closing
-// value at May's rates), filters with awkward partner codes, and the demo books giving the same figures on
-// both kinds.
+// value at May's rates), filters with awkward partner codes, the demo books giving the same figures on
+// both kinds, and the work table filled straight from the lines holding the very bytes of the rows written
+// one by one.
 
 #include "analysis/c_crd_compute.h"
 #include "analysis/crdbooks.h"
@@ -10,6 +11,7 @@
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
+#include "support/chunkedstream.h"
 #include "support/demobothkinds.h"
 #include "support/mariadbfixture.h"
 #include "support/printers.h"
@@ -194,6 +196,47 @@ TEST_F(OpenDocumentDemoBooks, GiveTheSameFiguresOnBothKinds) {
         }
         EXPECT_EQ(onMaria.rows, onFile.rows);
         EXPECT_EQ(onMaria.totals, onFile.totals);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The work table filled straight from the lines (fillOpenDocuments, the lines in chunks of a few rows) is,
+// byte for byte, the table of the rows written one by one (computeOpenDocuments, writeOpenDocuments), in
+// every selection on both kinds.
+TEST_F(OpenDocumentDemoBooks, FillingFromTheLinesWritesTheTableOfTheRows) {
+    QTemporaryDir dir;
+    const auto fileBytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const Kind kind : {Kind::MySql, Kind::File}) {
+        use(kind);
+        for (int position = 1; position <= 5; ++position) {
+            const OpenDocumentOptions options{.account = {},
+                                              .partner = {},
+                                              .mode = openDocumentMode(position),
+                                              .from = QDate(tandoril::testing::kFixtureYear, 1, 1),
+                                              .to = QDate(tandoril::testing::kFixtureYear, 12, 31),
+                                              .month = QStringLiteral("12")};
+            SCOPED_TRACE((kind == Kind::MySql ? "MariaDB " : "file ") +
+                         openDocumentHeading(options.mode).toStdString());
+            const QString rowsPath = dir.filePath(QStringLiteral("rows%1.dbf").arg(position));
+            const QString filledPath = dir.filePath(QStringLiteral("filled%1.dbf").arg(position));
+            xbase::Workspace ws;
+            for (const QString& path : {rowsPath, filledPath})
+                ws.createTable(path, data::localTable(u"tmpadp")->fields);
+            const xbase::OpenOptions exclusive(xbase::Share::Exclusive);
+            const OpenDocuments documents =
+                computeOpenDocuments(options, data::companyQuery(), data::companyStream());
+            writeOpenDocuments(ws.use(rowsPath, QStringLiteral("ROWS"), exclusive), documents);
+            xbase::WorkArea& filled = ws.use(filledPath, QStringLiteral("FILLED"), exclusive);
+            EXPECT_EQ(
+                fillOpenDocuments(filled, options, data::companyQuery(), tandoril::testing::inChunksOf(7)),
+                documents.totals);
+            EXPECT_EQ(filled.recCount(), documents.rows.size());
+            ws.closeAll();
+            EXPECT_EQ(fileBytes(filledPath), fileBytes(rowsPath));
+        }
     }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
