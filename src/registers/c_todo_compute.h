@@ -196,19 +196,22 @@ private:
         bool monthly = false;                 // ccdp not blank
         bool debitMonthly = false;            // ccdp begins with 'D'
         QString icg, icgName;
+        std::size_t conceptId = 0; // the icg's place among the distinct icg of the chart
     };
     struct Target {
         const Account* account = nullptr; // null: not in the chart
         bool result = false, payment = false;
     };
-    const Target& targetOf(std::string_view cuenta);
+    Target targetOf(std::string_view cuenta);
 
     PieRange m_incomeRange, m_expenseRange;
     Decimal m_rate;
     bool m_needsResult;
     QHash<QString, Account> m_accounts; // by the code as the database compares it
-    text::TextMap<Target> m_targets;    // by the code as the lines give it
-    std::string m_code, m_text;         // the texts of a column of mixed kinds
+    // Where each concept (by Account::conceptId) is in the income and the expense pie; npos: not yet.
+    std::vector<std::size_t> m_incomeAt, m_expenseAt;
+    analysis::CodeTable<Target> m_targets; // by the code as the lines give it
+    std::string m_code, m_text;            // the texts of a column of mixed kinds
 };
 
 // What the dashboard draws and shows, and the cash flow its grid shows (tmpfc).
