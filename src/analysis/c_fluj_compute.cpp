@@ -156,7 +156,7 @@ std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts) {
 
 CashFlowSums::CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods& periods,
                            const Decimal& rate)
-    : m_rows(rows), m_periods(periods), m_rate(rate) {
+    : m_rows(rows), m_rate(rate) {
     auto roleIndex = [&rows](CashFlowRole role) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i].role == role)
@@ -190,6 +190,27 @@ CashFlowSums::Target CashFlowSums::targetOf(std::string_view account) {
     return m_targets.insert(account, target);
 }
 
+std::optional<std::size_t> CashFlowSums::periodOf(const Target& target, const QDate& due) const {
+    if (!m_valid || target.row == std::string::npos || !due.isValid())
+        return std::nullopt;
+    const qint64 day = due.toJulianDay();
+    if (day <= m_emptyDay || day > m_lastDays[5])
+        return std::nullopt;
+    // The last period that holds the day, the first when none does.
+    std::size_t period = 0;
+    for (std::size_t k = 1; k < 6; ++k)
+        if (day >= m_firstDays[k] && day <= m_lastDays[k])
+            period = k;
+    return period;
+}
+
+void CashFlowSums::addLine(const Target& target, std::size_t period, const Decimal& net,
+                           std::string_view currency) {
+    const Decimal amount = currency != "S" ? toCents(net * m_rate) : net;
+    m_rows[target.row].amounts[period] += amount;
+    m_rows[target.side].amounts[period] += amount;
+}
+
 void CashFlowSums::add(const sql::RecordSet& lines) {
     if (!m_valid || lines.rowCount() == 0)
         return;
@@ -198,30 +219,16 @@ void CashFlowSums::add(const sql::RecordSet& lines) {
     const int debe = lines.columnIndex(u"debe");
     const int haber = lines.columnIndex(u"haber");
     const int fechav = lines.columnIndex(u"fechav");
-    // A period by its days: the last that holds the day, the first when none does.
-    const auto periodOf = [this](qint64 day) {
-        std::size_t period = 0;
-        for (std::size_t k = 1; k < 6; ++k)
-            if (day >= m_firstDays[k] && day <= m_lastDays[k])
-                period = k;
-        return period;
-    };
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
         const Target target = targetOf(sql::textUtf8(lines, line, cuenta, m_scratch).value_or(""));
         if (target.row == std::string::npos)
             continue;
-        const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();
-        if (!due.isValid())
+        const std::optional<std::size_t> period =
+            periodOf(target, fechav < 0 ? QDate() : lines.value(line, fechav).toDate());
+        if (!period)
             continue;
-        const qint64 day = due.toJulianDay();
-        if (day <= m_emptyDay || day > m_lastDays[5])
-            continue;
-        const std::size_t period = periodOf(day);
-        Decimal amount = number(lines, line, debe) - number(lines, line, haber);
-        if (sql::textUtf8(lines, line, moneda, m_currency).value_or("") != "S")
-            amount = toCents(amount * m_rate);
-        m_rows[target.row].amounts[period] += amount;
-        m_rows[target.side].amounts[period] += amount;
+        addLine(target, *period, number(lines, line, debe) - number(lines, line, haber),
+                sql::textUtf8(lines, line, moneda, m_currency).value_or(""));
     }
 }
 

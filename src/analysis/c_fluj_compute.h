@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -183,15 +185,20 @@ public:
     // The result and the running total from the sums so far.
     void finish();
 
-private:
+    // The same line by line, for a caller that reads the lines itself (the dashboard, with its own sums):
+    // the account's place in the sums, once for each code as the lines give it (a NULL code as "")...
     struct Target {
-        std::size_t row;  // the account's row; npos: not in the list
-        std::size_t side; // the income or expense total row
+        std::size_t row = std::string::npos; // the account's row; npos: not in the list (nothing summed)
+        std::size_t side = 0;                // the income or expense total row
     };
     Target targetOf(std::string_view account);
+    // ...the period a line of that account due on `due` goes to, none when it is not summed...
+    std::optional<std::size_t> periodOf(const Target& target, const QDate& due) const;
+    // ...and the line's debit minus credit as it holds them, in its currency, added to that period.
+    void addLine(const Target& target, std::size_t period, const Decimal& net, std::string_view currency);
 
+private:
     std::vector<CashFlowRow>& m_rows;
-    CashFlowPeriods m_periods;
     Decimal m_rate;
     std::size_t m_income, m_expense, m_result, m_running;
     bool m_valid;

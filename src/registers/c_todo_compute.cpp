@@ -265,12 +265,13 @@ sql::Statement dashboardLineQuery() {
     return {QStringLiteral("SELECT cuenta, moneda, debe, haber, tc, fecha, fechav, mesv FROM zep_vou"), {}};
 }
 
-DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* accounts)
+DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* accounts,
+                             analysis::CashFlowSums* flow)
     : m_incomeRange(
           pieRange(in.options.incomePeriod, in.options.incomePrevious, in.today, in.tax.workingMonth)),
       m_expenseRange(
           pieRange(in.options.expensePeriod, in.options.expensePrevious, in.today, in.tax.workingMonth)),
-      m_rate(in.rate), m_needsResult(regimeNeedsResult(in.tax.regime)) {
+      m_rate(in.rate), m_needsResult(regimeNeedsResult(in.tax.regime)), m_flow(flow) {
     if (accounts == nullptr)
         return;
     const int cuenta = accounts->columnIndex(u"cuenta");
@@ -316,6 +317,8 @@ DashboardSums::Target DashboardSums::targetOf(std::string_view code) {
                     compareAsDatabase(two, QStringLiteral("69")) != 0;
     target.payment = compareAsDatabase(cuenta, QStringLiteral("167")) >= 0 &&
                      compareAsDatabase(cuenta, QStringLiteral("168")) < 0;
+    if (m_flow != nullptr)
+        target.flow = m_flow->targetOf(code);
     return m_targets.insert(code, target);
 }
 
@@ -354,17 +357,44 @@ void DashboardSums::add(const sql::RecordSet& lines) {
         } else
             concepts[place].amount += amount;
     };
+    const int fechav = lines.columnIndex(u"fechav");
+    // The cash flow's period of a line, none when it sums no line of the account or not this one.
+    const auto flowPeriod = [&](const analysis::CashFlowSums::Target& target,
+                                qsizetype row) -> std::optional<std::size_t> {
+        if (m_flow == nullptr || target.row == std::string::npos)
+            return std::nullopt;
+        return m_flow->periodOf(target, fechav < 0 ? QDate() : lines.value(row, fechav).toDate());
+    };
+    const auto addToFlow = [&](const analysis::CashFlowSums::Target& target, std::size_t period,
+                               qsizetype row) {
+        m_flow->addLine(target, period,
+                        lines.value(row, debe).numberOr(0) - lines.value(row, haber).numberOr(0),
+                        sql::textUtf8(lines, row, moneda, m_currency).value_or(""));
+    };
     for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row) {
         const std::optional<std::string_view> code = sql::textUtf8(lines, row, cuenta, m_code);
-        if (!code)
+        if (!code) {
+            if (m_flow != nullptr) { // the cash flow takes a NULL account as ""
+                const analysis::CashFlowSums::Target target = m_flow->targetOf("");
+                if (const std::optional<std::size_t> period = flowPeriod(target, row))
+                    addToFlow(target, *period, row);
+            }
             continue;
+        }
         const Target target = targetOf(*code);
         const Account* account = target.account;
-        if (account == nullptr && !target.result && !target.payment)
+        const std::optional<std::size_t> period = flowPeriod(target.flow, row);
+        if (account == nullptr && !target.result && !target.payment) {
+            if (period)
+                addToFlow(target.flow, *period, row);
             continue;
+        }
         // The amounts as the lines hold them, and to the cent.
         const Decimal lineDebit = lines.value(row, debe).numberOr(0);
         const Decimal lineCredit = lines.value(row, haber).numberOr(0);
+        if (period)
+            m_flow->addLine(target.flow, *period, lineDebit - lineCredit,
+                            sql::textUtf8(lines, row, moneda, m_currency).value_or(""));
         const Decimal debit = analysis::toCents(lineDebit);
         const Decimal credit = analysis::toCents(lineCredit);
         const bool dollar = sql::textUtf8(lines, row, moneda, m_text).value_or("").starts_with('D');
@@ -421,9 +451,8 @@ Dashboard computeDashboard(const DashboardInputs& in, const sql::Query& query, c
     // The runner's next statement replaces its rows: each account list is taken in before the next query.
     result.flow = analysis::cashFlowFrame(dashboardFlowOptions(in), query);
     analysis::CashFlowSums flowSums(result.flow.rows, result.flow.periods, in.rate);
-    DashboardSums sums(in, query(dashboardAccountQuery()));
+    DashboardSums sums(in, query(dashboardAccountQuery()), &flowSums);
     const bool read = stream(dashboardLineQuery(), [&](const sql::RecordSet& chunk) {
-        flowSums.add(chunk);
         sums.add(chunk);
         between();
         return true;
