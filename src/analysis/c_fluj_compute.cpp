@@ -156,7 +156,7 @@ std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts) {
 
 CashFlowSums::CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods& periods,
                            const Decimal& rate)
-    : m_rows(rows), m_periods(periods), m_rate(rate) {
+    : m_rows(rows), m_rate(rate) {
     auto roleIndex = [&rows](CashFlowRole role) {
         for (std::size_t i = 0; i < rows.size(); ++i)
             if (rows[i].role == role)
@@ -173,45 +173,62 @@ CashFlowSums::CashFlowSums(std::vector<CashFlowRow>& rows, const CashFlowPeriods
     for (std::size_t i = 0; i < rows.size(); ++i)
         if (rows[i].role == CashFlowRole::Account && !m_accountRows.contains(rows[i].code))
             m_accountRows.insert(rows[i].code, i);
+    for (std::size_t p = 0; p < 6; ++p) {
+        m_firstDays[p] = periods[p].first.toJulianDay();
+        m_lastDays[p] = periods[p].last.toJulianDay();
+    }
+    m_emptyDay = kEmptyDate.toJulianDay();
 }
 
 CashFlowSums::Target CashFlowSums::targetOf(std::string_view account) {
-    const auto known = m_targets.find(account);
-    if (known != m_targets.end())
-        return known->second;
+    if (const Target* known = m_targets.find(account))
+        return *known;
     const QString code = QString::fromUtf8(account.data(), static_cast<qsizetype>(account.size()));
     const auto found = m_accountRows.constFind(fitted(code, 10));
     const Target target{found == m_accountRows.cend() ? std::string::npos : *found,
                         incomeSide(code) ? m_income : m_expense};
-    m_targets.emplace(std::string(account), target);
-    return target;
+    return m_targets.insert(account, target);
+}
+
+std::optional<std::size_t> CashFlowSums::periodOf(const Target& target, const QDate& due) const {
+    if (!m_valid || target.row == std::string::npos || !due.isValid())
+        return std::nullopt;
+    const qint64 day = due.toJulianDay();
+    if (day <= m_emptyDay || day > m_lastDays[5])
+        return std::nullopt;
+    // The last period that holds the day, the first when none does.
+    std::size_t period = 0;
+    for (std::size_t k = 1; k < 6; ++k)
+        if (day >= m_firstDays[k] && day <= m_lastDays[k])
+            period = k;
+    return period;
+}
+
+void CashFlowSums::addLine(const Target& target, std::size_t period, const Decimal& net,
+                           std::string_view currency) {
+    const Decimal amount = currency != "S" ? toCents(net * m_rate) : net;
+    m_rows[target.row].amounts[period] += amount;
+    m_rows[target.side].amounts[period] += amount;
 }
 
 void CashFlowSums::add(const sql::RecordSet& lines) {
-    if (!m_valid)
+    if (!m_valid || lines.rowCount() == 0)
         return;
     const int cuenta = lines.columnIndex(u"cuenta");
     const int moneda = lines.columnIndex(u"moneda");
     const int debe = lines.columnIndex(u"debe");
     const int haber = lines.columnIndex(u"haber");
     const int fechav = lines.columnIndex(u"fechav");
-    std::string currency;
     for (qsizetype line = std::max<qsizetype>(lines.cursor(), 0); line < lines.rowCount(); ++line) {
         const Target target = targetOf(sql::textUtf8(lines, line, cuenta, m_scratch).value_or(""));
         if (target.row == std::string::npos)
             continue;
-        const QDate due = fechav < 0 ? QDate() : lines.value(line, fechav).toDate();
-        if (!due.isValid() || due <= kEmptyDate || due > m_periods[5].last)
+        const std::optional<std::size_t> period =
+            periodOf(target, fechav < 0 ? QDate() : lines.value(line, fechav).toDate());
+        if (!period)
             continue;
-        std::size_t period = 0;
-        for (std::size_t k = 1; k < 6; ++k)
-            if (due >= m_periods[k].first && due <= m_periods[k].last)
-                period = k;
-        Decimal amount = number(lines, line, debe) - number(lines, line, haber);
-        if (sql::textUtf8(lines, line, moneda, currency).value_or("") != "S")
-            amount = (amount * m_rate).amount();
-        m_rows[target.row].amounts[period] += amount;
-        m_rows[target.side].amounts[period] += amount;
+        addLine(target, *period, number(lines, line, debe) - number(lines, line, haber),
+                sql::textUtf8(lines, line, moneda, m_currency).value_or(""));
     }
 }
 

@@ -19,7 +19,12 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace tandoril::xbase {
@@ -75,6 +80,97 @@ sql::Statement cashFlowLineQuery(const QDate& last, const DateCondition& dateCon
 // running total, with their rules. No amounts.
 std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts);
 
+// An amount to the cent, as Decimal::amount() rounds it; most amounts already are, and those are known
+// without a 128-bit division.
+inline Decimal toCents(const Decimal& amount) {
+    constexpr std::int64_t step = [] {
+        std::int64_t value = 1;
+        for (int i = Decimal::kAmountPlaces; i < Decimal::kScale; ++i)
+            value *= 10;
+        return value;
+    }();
+    const __int128 units = amount.units();
+    const bool small = units >= INT64_MIN && units <= INT64_MAX;
+    return small && static_cast<std::int64_t>(units) % step == 0 ? amount : amount.amount();
+}
+
+// Entries by the account code exactly as the lines give it (blanks included), for the loops that sum the
+// lines: a code of up to 15 bytes (every chart code) is packed into two words and found in an open table
+// without hashing a string; a longer one goes to a text map.
+template <typename T> class CodeTable {
+public:
+    // The entry of `code`, or null when it has none.
+    const T* find(std::string_view code) const {
+        if (code.size() > kPacked) {
+            const auto found = m_long.find(code);
+            return found == m_long.end() ? nullptr : &found->second;
+        }
+        if (m_slots.empty())
+            return nullptr;
+        const Key key = keyOf(code);
+        for (std::size_t i = slotOf(key);; i = (i + 1) & (m_slots.size() - 1)) {
+            const Slot& slot = m_slots[i];
+            if (!slot.used)
+                return nullptr;
+            if (slot.key == key)
+                return &slot.value;
+        }
+    }
+    // Adds the entry of a code that has none yet.
+    const T& insert(std::string_view code, T value) {
+        if (code.size() > kPacked)
+            return m_long.emplace(std::string(code), std::move(value)).first->second;
+        if (2 * (m_count + 1) > m_slots.size())
+            grow();
+        ++m_count;
+        return place(keyOf(code), std::move(value));
+    }
+
+private:
+    static constexpr std::size_t kPacked = 15;
+    // The bytes of the code, then zeros, with its length in the last byte.
+    struct Key {
+        std::uint64_t low = 0, high = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Slot {
+        Key key;
+        T value{};
+        bool used = false;
+    };
+    static Key keyOf(std::string_view code) {
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, code.data(), code.size());
+        bytes[15] = static_cast<unsigned char>(code.size());
+        Key key;
+        std::memcpy(&key.low, bytes, 8);
+        std::memcpy(&key.high, bytes + 8, 8);
+        return key;
+    }
+    std::size_t slotOf(const Key& key) const {
+        const std::uint64_t mixed = key.low * 0x9E3779B97F4A7C15u ^ key.high * 0xC2B2AE3D27D4EB4Fu;
+        return static_cast<std::size_t>(mixed ^ (mixed >> 29)) & (m_slots.size() - 1);
+    }
+    const T& place(const Key& key, T value) {
+        std::size_t i = slotOf(key);
+        while (m_slots[i].used)
+            i = (i + 1) & (m_slots.size() - 1);
+        m_slots[i] = {key, std::move(value), true};
+        return m_slots[i].value;
+    }
+    void grow() {
+        std::vector<Slot> old(m_slots.empty() ? 32 : 2 * m_slots.size());
+        old.swap(m_slots);
+        for (Slot& slot : old)
+            if (slot.used)
+                place(slot.key, std::move(slot.value));
+    }
+
+    std::vector<Slot> m_slots; // a power of two, at most half used
+    std::size_t m_count = 0;
+    text::TextMap<T> m_long;
+};
+
 // The sums of the line query while it is read: each line added to its account's row and period and to the
 // total of its account's side. Lines of accounts not in the list are skipped. A line not in local currency
 // (moneda "S") is converted at `rate`, to the cent. The sums are exact, so neither the order of the lines
@@ -89,21 +185,29 @@ public:
     // The result and the running total from the sums so far.
     void finish();
 
-private:
+    // The same line by line, for a caller that reads the lines itself (the dashboard, with its own sums):
+    // the account's place in the sums, once for each code as the lines give it (a NULL code as "")...
     struct Target {
-        std::size_t row;  // the account's row; npos: not in the list
-        std::size_t side; // the income or expense total row
+        std::size_t row = std::string::npos; // the account's row; npos: not in the list (nothing summed)
+        std::size_t side = 0;                // the income or expense total row
     };
     Target targetOf(std::string_view account);
+    // ...the period a line of that account due on `due` goes to, none when it is not summed...
+    std::optional<std::size_t> periodOf(const Target& target, const QDate& due) const;
+    // ...and the line's debit minus credit as it holds them, in its currency, added to that period.
+    void addLine(const Target& target, std::size_t period, const Decimal& net, std::string_view currency);
 
+private:
     std::vector<CashFlowRow>& m_rows;
-    CashFlowPeriods m_periods;
     Decimal m_rate;
     std::size_t m_income, m_expense, m_result, m_running;
     bool m_valid;
+    // The periods' first and last days and the empty date as day numbers, for comparing each line's.
+    std::array<qint64, 6> m_firstDays{}, m_lastDays{};
+    qint64 m_emptyDay = 0;
     QHash<QString, std::size_t> m_accountRows; // the first account row of each code
-    text::TextMap<Target> m_targets;           // by the account as the lines give it
-    std::string m_scratch;
+    CodeTable<Target> m_targets;               // by the account as the lines give it
+    std::string m_scratch, m_currency;
 };
 
 // LLENA_FLU1: the sums of every line of the line query's record set (from its current row), then the result

@@ -15,14 +15,10 @@ bool validMonth(const QString& month) {
     return ok && month.trimmed().size() == 2 && number >= 1 && number <= 12;
 }
 
-Decimal cents(const sql::Value& value) {
-    return value.numberOr(0).amount();
-}
-
 // A line's credit minus debit in local currency: a dollar line at `rate`, each figure to the cent.
 Decimal creditAtRate(const Decimal& debit, const Decimal& credit, bool dollar, const Decimal& rate) {
     const Decimal net = credit - debit;
-    return dollar ? (net * rate).amount() : net;
+    return dollar ? analysis::toCents(net * rate) : net;
 }
 
 // A text as the database compares it: upper case, without trailing blanks.
@@ -269,12 +265,13 @@ sql::Statement dashboardLineQuery() {
     return {QStringLiteral("SELECT cuenta, moneda, debe, haber, tc, fecha, fechav, mesv FROM zep_vou"), {}};
 }
 
-DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* accounts)
+DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* accounts,
+                             analysis::CashFlowSums* flow)
     : m_incomeRange(
           pieRange(in.options.incomePeriod, in.options.incomePrevious, in.today, in.tax.workingMonth)),
       m_expenseRange(
           pieRange(in.options.expensePeriod, in.options.expensePrevious, in.today, in.tax.workingMonth)),
-      m_rate(in.rate), m_needsResult(regimeNeedsResult(in.tax.regime)) {
+      m_rate(in.rate), m_needsResult(regimeNeedsResult(in.tax.regime)), m_flow(flow) {
     if (accounts == nullptr)
         return;
     const int cuenta = accounts->columnIndex(u"cuenta");
@@ -282,6 +279,7 @@ DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* ac
     const int icg = accounts->columnIndex(u"icg");
     const int nom = accounts->columnIndex(u"nom");
     const int ccdp = accounts->columnIndex(u"ccdp");
+    QHash<QString, std::size_t> concepts; // the distinct icg, numbered as they come
     for (qsizetype row = 0; row < accounts->rowCount(); ++row) {
         const sql::Value code = accounts->value(row, cuenta);
         if (code.isNull())
@@ -296,14 +294,19 @@ DashboardSums::DashboardSums(const DashboardInputs& in, const sql::RecordSet* ac
         account.debitMonthly = mark.textOr(QString()).startsWith(QLatin1Char('D'));
         account.icg = accounts->value(row, icg).textOr(QStringLiteral(" "));
         account.icgName = accounts->value(row, nom).textOr(QStringLiteral(" "));
+        auto known = concepts.constFind(account.icg);
+        if (known == concepts.cend())
+            known = concepts.insert(account.icg, static_cast<std::size_t>(concepts.size()));
+        account.conceptId = *known;
         m_accounts.insert(compared(code.textOr(QString())), account);
     }
+    m_incomeAt.assign(concepts.size(), std::string::npos);
+    m_expenseAt.assign(concepts.size(), std::string::npos);
 }
 
-const DashboardSums::Target& DashboardSums::targetOf(std::string_view code) {
-    const auto known = m_targets.find(code);
-    if (known != m_targets.end())
-        return known->second;
+DashboardSums::Target DashboardSums::targetOf(std::string_view code) {
+    if (const Target* known = m_targets.find(code))
+        return *known;
     const QString cuenta = QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
     Target target;
     const auto found = m_accounts.constFind(compared(cuenta));
@@ -314,7 +317,9 @@ const DashboardSums::Target& DashboardSums::targetOf(std::string_view code) {
                     compareAsDatabase(two, QStringLiteral("69")) != 0;
     target.payment = compareAsDatabase(cuenta, QStringLiteral("167")) >= 0 &&
                      compareAsDatabase(cuenta, QStringLiteral("168")) < 0;
-    return m_targets.emplace(std::string(code), target).first->second;
+    if (m_flow != nullptr)
+        target.flow = m_flow->targetOf(code);
+    return m_targets.insert(code, target);
 }
 
 // The month 1..12 of a text "01".."12" (blanks around it allowed), 0 for anything else.
@@ -340,27 +345,58 @@ void DashboardSums::add(const sql::RecordSet& lines) {
     const auto inRange = [](const PieRange& range, const QDate& date) {
         return range.all || (date.isValid() && date >= range.first && date <= range.last);
     };
-    const auto addToPie = [](std::vector<PieConcept>& concepts, const Account& account,
-                             const Decimal& amount) {
+    // A concept joins its pie where its icg first came.
+    const auto addToPie = [](std::vector<PieConcept>& concepts, std::vector<std::size_t>& at,
+                             const Account& account, const Decimal& amount) {
         if (amount.isZero())
             return;
-        const auto found = std::find_if(concepts.begin(), concepts.end(),
-                                        [&account](const PieConcept& c) { return c.code == account.icg; });
-        if (found != concepts.end())
-            found->amount += amount;
-        else
+        std::size_t& place = at[account.conceptId];
+        if (place == std::string::npos) {
+            place = concepts.size();
             concepts.push_back({account.icg, account.icgName, amount});
+        } else
+            concepts[place].amount += amount;
+    };
+    const int fechav = lines.columnIndex(u"fechav");
+    // The cash flow's period of a line, none when it sums no line of the account or not this one.
+    const auto flowPeriod = [&](const analysis::CashFlowSums::Target& target,
+                                qsizetype row) -> std::optional<std::size_t> {
+        if (m_flow == nullptr || target.row == std::string::npos)
+            return std::nullopt;
+        return m_flow->periodOf(target, fechav < 0 ? QDate() : lines.value(row, fechav).toDate());
+    };
+    const auto addToFlow = [&](const analysis::CashFlowSums::Target& target, std::size_t period,
+                               qsizetype row) {
+        m_flow->addLine(target, period,
+                        lines.value(row, debe).numberOr(0) - lines.value(row, haber).numberOr(0),
+                        sql::textUtf8(lines, row, moneda, m_currency).value_or(""));
     };
     for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row) {
         const std::optional<std::string_view> code = sql::textUtf8(lines, row, cuenta, m_code);
-        if (!code)
+        if (!code) {
+            if (m_flow != nullptr) { // the cash flow takes a NULL account as ""
+                const analysis::CashFlowSums::Target target = m_flow->targetOf("");
+                if (const std::optional<std::size_t> period = flowPeriod(target, row))
+                    addToFlow(target, *period, row);
+            }
             continue;
-        const Target& target = targetOf(*code);
+        }
+        const Target target = targetOf(*code);
         const Account* account = target.account;
-        if (account == nullptr && !target.result && !target.payment)
+        const std::optional<std::size_t> period = flowPeriod(target.flow, row);
+        if (account == nullptr && !target.result && !target.payment) {
+            if (period)
+                addToFlow(target.flow, *period, row);
             continue;
-        const Decimal debit = cents(lines.value(row, debe));
-        const Decimal credit = cents(lines.value(row, haber));
+        }
+        // The amounts as the lines hold them, and to the cent.
+        const Decimal lineDebit = lines.value(row, debe).numberOr(0);
+        const Decimal lineCredit = lines.value(row, haber).numberOr(0);
+        if (period)
+            m_flow->addLine(target.flow, *period, lineDebit - lineCredit,
+                            sql::textUtf8(lines, row, moneda, m_currency).value_or(""));
+        const Decimal debit = analysis::toCents(lineDebit);
+        const Decimal credit = analysis::toCents(lineCredit);
         const bool dollar = sql::textUtf8(lines, row, moneda, m_text).value_or("").starts_with('D');
         const sql::Value rateValue = lines.value(row, tc);
         const Decimal rate = rateValue.numberOr(0);
@@ -370,23 +406,21 @@ void DashboardSums::add(const sql::RecordSet& lines) {
                 const QDate date = lines.value(row, fecha).toDate();
                 Decimal d = debit, c = credit;
                 if (dollar) {
-                    d = (d * m_rate).amount();
-                    c = (c * m_rate).amount();
+                    d = analysis::toCents(d * m_rate);
+                    c = analysis::toCents(c * m_rate);
                 }
                 if (account->income && inRange(m_incomeRange, date))
-                    addToPie(income, *account, c - d);
+                    addToPie(income, m_incomeAt, *account, c - d);
                 if (account->expense && inRange(m_expenseRange, date))
-                    addToPie(expense, *account, d - c);
+                    addToPie(expense, m_expenseAt, *account, d - c);
             }
             if (account->monthly) {
                 if (const int month = monthOf(sql::textUtf8(lines, row, mesv, m_text).value_or(""))) {
                     // The month's amounts are read unrounded, as the lines hold them.
-                    const Decimal lineDebit = lines.value(row, debe).numberOr(0);
-                    const Decimal lineCredit = lines.value(row, haber).numberOr(0);
                     Decimal amount = account->debitMonthly ? lineDebit - lineCredit : lineCredit - lineDebit;
                     if (dollar)
                         amount = amount * rate;
-                    months[static_cast<std::size_t>(month - 1)] += amount.amount();
+                    months[static_cast<std::size_t>(month - 1)] += analysis::toCents(amount);
                 }
             }
         }
@@ -417,9 +451,8 @@ Dashboard computeDashboard(const DashboardInputs& in, const sql::Query& query, c
     // The runner's next statement replaces its rows: each account list is taken in before the next query.
     result.flow = analysis::cashFlowFrame(dashboardFlowOptions(in), query);
     analysis::CashFlowSums flowSums(result.flow.rows, result.flow.periods, in.rate);
-    DashboardSums sums(in, query(dashboardAccountQuery()));
+    DashboardSums sums(in, query(dashboardAccountQuery()), &flowSums);
     const bool read = stream(dashboardLineQuery(), [&](const sql::RecordSet& chunk) {
-        flowSums.add(chunk);
         sums.add(chunk);
         between();
         return true;

@@ -180,10 +180,14 @@ sql::Statement dashboardLineQuery();
 //  - when the regime needs them, the year result T (accounts whose first two characters lie between 60
 //    and 78 but 69) credit minus debit and the payments on account P (codes from 167 to before 168) debit
 //    minus credit, dollar lines at their own rate, each to the cent.
+// Given the cash flow's sums, it adds the same lines to them as they are read (the line query's columns
+// are among its own), so that each line's account is found and its values are read once for both.
 class DashboardSums {
 public:
-    // `accounts`: the record set of dashboardAccountQuery (none: no line has an account).
-    DashboardSums(const DashboardInputs& inputs, const sql::RecordSet* accounts);
+    // `accounts`: the record set of dashboardAccountQuery (none: no line has an account). `flow`, when
+    // given, must outlive these sums.
+    DashboardSums(const DashboardInputs& inputs, const sql::RecordSet* accounts,
+                  analysis::CashFlowSums* flow = nullptr);
     void add(const sql::RecordSet& lines);
 
     std::vector<PieConcept> income, expense;
@@ -196,19 +200,24 @@ private:
         bool monthly = false;                 // ccdp not blank
         bool debitMonthly = false;            // ccdp begins with 'D'
         QString icg, icgName;
+        std::size_t conceptId = 0; // the icg's place among the distinct icg of the chart
     };
     struct Target {
         const Account* account = nullptr; // null: not in the chart
         bool result = false, payment = false;
+        analysis::CashFlowSums::Target flow; // its place in the cash flow's sums
     };
-    const Target& targetOf(std::string_view cuenta);
+    Target targetOf(std::string_view cuenta);
 
     PieRange m_incomeRange, m_expenseRange;
     Decimal m_rate;
     bool m_needsResult;
     QHash<QString, Account> m_accounts; // by the code as the database compares it
-    text::TextMap<Target> m_targets;    // by the code as the lines give it
-    std::string m_code, m_text;         // the texts of a column of mixed kinds
+    // Where each concept (by Account::conceptId) is in the income and the expense pie; npos: not yet.
+    std::vector<std::size_t> m_incomeAt, m_expenseAt;
+    analysis::CodeTable<Target> m_targets; // by the code as the lines give it
+    analysis::CashFlowSums* m_flow = nullptr;
+    std::string m_code, m_text, m_currency; // the texts of a column of mixed kinds
 };
 
 // What the dashboard draws and shows, and the cash flow its grid shows (tmpfc).

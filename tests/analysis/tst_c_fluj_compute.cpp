@@ -350,3 +350,41 @@ TEST(CashFlowChartTitle, ByKind) {
     EXPECT_EQ(cashFlowChartTitle(3), "FLUJO CAJA MENSUAL");
     EXPECT_EQ(cashFlowChartTitle(0), "FLUJO CAJA MENSUAL");
 }
+
+// Codes that differ only in a trailing blank, in their length or beyond the packed bytes are different
+// entries, and every entry survives the table's growth.
+TEST(CashFlowCodeTable, FindsEachCodeByItsExactBytes) {
+    CodeTable<int> table;
+    const std::vector<std::string> codes = {"",
+                                            "1",
+                                            "1 ",
+                                            std::string("1\0", 2),
+                                            "1041",
+                                            "1041      ",
+                                            "123456789012345",
+                                            "1234567890123456",
+                                            "12345678901234567"};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(table.find(codes[i]), nullptr) << codes[i];
+        EXPECT_EQ(table.insert(codes[i], int(i)), int(i));
+    }
+    for (int i = 0; i < 100; ++i)
+        table.insert("X" + std::to_string(i), 1000 + i);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        ASSERT_NE(table.find(codes[i]), nullptr) << codes[i];
+        EXPECT_EQ(*table.find(codes[i]), int(i)) << codes[i];
+    }
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(*table.find("X" + std::to_string(i)), 1000 + i);
+    EXPECT_EQ(table.find("X100"), nullptr);
+    EXPECT_EQ(table.find("123456789012346"), nullptr);
+}
+
+TEST(CashFlowToCents, RoundsAsAmountDoes) {
+    const Decimal huge = Decimal::fromUnits(static_cast<__int128>(INT64_MAX) * 1000 + 5);
+    for (const Decimal& amount :
+         {dec("0"), dec("12.34"), dec("-12.34"), dec("12.345"), dec("-12.345"), dec("12.3449999999"),
+          dec("0.005"), dec("-0.0049999999"), dec("922337203.68"), dec("922337203.685"),
+          dec("99999999999999.99"), huge, -huge})
+        EXPECT_EQ(toCents(amount), amount.amount()) << qPrintable(amount.toString());
+}
