@@ -1,7 +1,9 @@
 #include "platform/text/decimal.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -11,11 +13,23 @@ namespace {
 
 using Int = __int128;
 
-constexpr Int pow10(int n) {
+constexpr Int computePow10(int n) {
     Int f = 1;
     for (int i = 0; i < n; ++i)
         f *= 10;
     return f;
+}
+
+// The powers of ten a decimal needs, 10^0 .. 10^38, from a table rather than a loop at each call.
+constexpr auto kPowers = [] {
+    std::array<Int, 39> powers{};
+    for (int i = 0; i < 39; ++i)
+        powers[static_cast<std::size_t>(i)] = computePow10(i);
+    return powers;
+}();
+
+constexpr Int pow10(int n) {
+    return n >= 0 && n < 39 ? kPowers[static_cast<std::size_t>(n)] : computePow10(n);
 }
 
 constexpr Int kFactor = pow10(Decimal::kScale);
@@ -23,6 +37,12 @@ constexpr int kMaxIntegerDigits = 27; // keeps every value far from the 128-bit 
 
 // numerator / denominator, both >= 0 and denominator > 0, rounded half away from zero.
 Int divideRounded(Int numerator, Int denominator) {
+    // Most amounts fit 64 bits: their division is many times cheaper than the 128-bit one.
+    if (numerator <= Int(INT64_MAX) && denominator <= Int(INT64_MAX)) {
+        const auto n = static_cast<std::uint64_t>(numerator), d = static_cast<std::uint64_t>(denominator);
+        const std::uint64_t quotient = n / d, remainder = n % d;
+        return Int(remainder >= d - remainder ? quotient + 1 : quotient);
+    }
     const Int quotient = numerator / denominator;
     const Int remainder = numerator % denominator;
     return remainder >= denominator - remainder ? quotient + 1 : quotient;

@@ -7,6 +7,15 @@
 
 namespace tandoril::text {
 
+namespace detail {
+constexpr __int128 powerOfTen(int n) {
+    __int128 f = 1;
+    for (int i = 0; i < n; ++i)
+        f *= 10;
+    return f;
+}
+} // namespace detail
+
 // Exact decimal number for amounts (2 decimals) and rates (7 decimals).
 // Held as a 128-bit integer scaled by 10^kScale; every rounding is half away from zero.
 class Decimal {
@@ -16,8 +25,8 @@ public:
     static constexpr int kRatePlaces = 7;
 
     constexpr Decimal() = default;
-    constexpr Decimal(int value) : m_units(static_cast<__int128>(value) * scaleFactor()) {}
-    constexpr Decimal(long long value) : m_units(static_cast<__int128>(value) * scaleFactor()) {}
+    constexpr Decimal(int value) : m_units(static_cast<__int128>(value) * kUnit) {}
+    constexpr Decimal(long long value) : m_units(static_cast<__int128>(value) * kUnit) {}
 
     // "123.45", "-0.5", " 12 ", "1,234.50" is refused (no group separators); empty text is refused.
     static std::optional<Decimal> parse(const QString& text);
@@ -67,6 +76,8 @@ private:
         for (int i = 0; i < kScale; ++i) f *= 10;
         return f;
     }
+    // The units of 1 (10^kScale), a constant rather than a loop at each construction.
+    static constexpr __int128 kUnit = detail::powerOfTen(kScale);
     __int128 m_units = 0;
 };
 
