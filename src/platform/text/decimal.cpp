@@ -13,23 +13,16 @@ namespace {
 
 using Int = __int128;
 
-constexpr Int computePow10(int n) {
-    Int f = 1;
-    for (int i = 0; i < n; ++i)
-        f *= 10;
-    return f;
-}
-
 // The powers of ten a decimal needs, 10^0 .. 10^38, from a table rather than a loop at each call.
 constexpr auto kPowers = [] {
     std::array<Int, 39> powers{};
     for (int i = 0; i < 39; ++i)
-        powers[static_cast<std::size_t>(i)] = computePow10(i);
+        powers[static_cast<std::size_t>(i)] = detail::powerOfTen(i);
     return powers;
 }();
 
 constexpr Int pow10(int n) {
-    return n >= 0 && n < 39 ? kPowers[static_cast<std::size_t>(n)] : computePow10(n);
+    return n >= 0 && n < 39 ? kPowers[static_cast<std::size_t>(n)] : detail::powerOfTen(n);
 }
 
 constexpr Int kFactor = pow10(Decimal::kScale);

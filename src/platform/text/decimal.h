@@ -71,11 +71,6 @@ public:
     static Decimal fromUnits(__int128 units) { Decimal d; d.m_units = units; return d; }
 
 private:
-    static constexpr __int128 scaleFactor() {
-        __int128 f = 1;
-        for (int i = 0; i < kScale; ++i) f *= 10;
-        return f;
-    }
     // The units of 1 (10^kScale), a constant rather than a loop at each construction.
     static constexpr __int128 kUnit = detail::powerOfTen(kScale);
     __int128 m_units = 0;
