@@ -74,36 +74,41 @@ void Figure::addMemory(double beforeMb, double afterPeakMb) {
 }
 
 void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
-    std::fprintf(out, "\n%-22s %-8s %5s %9s %9s %9s %9s %6s %-21s %8s %7s %5s\n", "figure", "kind", "runs",
-                 "median", "p99", "peer", "shell", "ratio", "goal", "peak MB", "+MB", "load");
+    std::fprintf(out, "\n%-22s %-8s %5s %9s %9s %9s %9s %6s %6s %-21s %8s %7s %5s\n", "figure", "kind",
+                 "runs", "median", "p99", "peer", "client", "ratio", "x cli", "goal", "peak MB", "+MB",
+                 "load");
     for (const Figure& f : figures) {
         if (f.time.empty())
             continue;
         const double median = f.time.median();
         const bool hasPeer = !f.peer.empty() && f.peer.median() > 0;
+        const bool hasClient = !f.client.empty() && f.client.median() > 0;
         const double ratio = hasPeer ? median / f.peer.median() : 0;
         std::string goal = "-";
         if (f.ratioGoal && hasPeer)
             goal = "<= " + formatMs(*f.ratioGoal) + " x peer " + (ratio <= *f.ratioGoal ? "met" : "MISSED");
         else if (f.msGoal)
             goal = "<= " + formatMs(*f.msGoal) + " ms " + (median <= *f.msGoal ? "met" : "MISSED");
-        std::fprintf(out, "%-22s %-8s %5zu %9s %9s %9s %9s %6s %-21s %8.0f %7.0f %5.1f\n", f.name.c_str(),
+        std::fprintf(out, "%-22s %-8s %5zu %9s %9s %9s %9s %6s %6s %-21s %8.0f %7.0f %5.1f\n", f.name.c_str(),
                      f.kind.c_str(), f.time.size(), formatMs(median).c_str(),
                      formatMs(f.time.percentile(99)).c_str(),
                      hasPeer ? formatMs(f.peer.median()).c_str() : "-",
-                     f.shell.empty() ? "-" : formatMs(f.shell.median()).c_str(),
-                     hasPeer ? (std::to_string(ratio).substr(0, 4)).c_str() : "-", goal.c_str(), f.peakMb,
-                     f.riseMb, f.load.median());
+                     hasClient ? formatMs(f.client.median()).c_str() : "-",
+                     hasPeer ? (std::to_string(ratio).substr(0, 4)).c_str() : "-",
+                     hasClient ? (std::to_string(median / f.client.median()).substr(0, 4)).c_str() : "-",
+                     goal.c_str(), f.peakMb, f.riseMb, f.load.median());
     }
     std::fprintf(
         out, "\nTimes in ms: median and 99th percentile (nearest rank) of the runs. peer: the median of the "
              "streaming client's read of the same queries (libmariadb or the SQLite library, rows read, "
              "not formatted), run in the same repetition just before the figure; ratio = median / peer. "
-             "shell: the sqlite3 shell with the program's collation loaded, one process per run, its "
-             "time includes the process's start. peak MB: the process's highest resident peak in a run "
-             "(the program's own process for start-up); +MB: the most a run's peak rose above what the "
-             "process held before it. load: the machine's one-minute load average at the runs' start "
-             "(median).\n");
+             "client: the command-line client's read of the same queries in the same repetition (the "
+             "mariadb client in batch mode with --quick, the sqlite3 shell with the program's collation "
+             "loaded), one process per run, output to /dev/null: its time includes the process's start and "
+             "its output formatting; x cli = median / client. peak MB: the process's highest resident "
+             "peak in a run (the program's own process for start-up); +MB: the most a run's peak rose above "
+             "what the process held before it. load: the machine's one-minute load average at the runs' "
+             "start (median).\n");
 }
 
 } // namespace tandoril::bench

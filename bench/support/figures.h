@@ -45,9 +45,9 @@ struct Figure {
     std::string peerName;            // what the peer column holds, empty without a peer
     std::optional<double> ratioGoal; // the figure within this many times the peer's median
     std::optional<double> msGoal;    // the figure's median within this many milliseconds
-    Series time, peer, shell, load;
-    double peakMb = 0; // the highest peak of the runs
-    double riseMb = 0; // the most a run's peak rose above what the process held before it
+    Series time, peer, client, load; // client: the command-line client's read of the same queries
+    double peakMb = 0;               // the highest peak of the runs
+    double riseMb = 0;               // the most a run's peak rose above what the process held before it
 
     // Records one run's memory: the resident size before it and the peak after it.
     void addMemory(double beforeMb, double afterPeakMb);

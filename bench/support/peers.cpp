@@ -54,6 +54,23 @@ int bindValue(sqlite3_stmt* statement, int index, const QVariant& value) {
     }
 }
 
+// The session's sql_mode as the company connection sets it.
+const char* const kSessionMode = "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                                 "'PAD_CHAR_TO_FULL_LENGTH', 'NO_BACKSLASH_ESCAPES')";
+
+// Runs a command-line client with its output to /dev/null; false (its error output on stderr) when it fails.
+bool runClient(const QString& program, const QStringList& arguments) {
+    QProcess client;
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.start(program, arguments);
+    if (!client.waitForFinished(600000) || client.exitStatus() != QProcess::NormalExit ||
+        client.exitCode() != 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(program), client.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString withValues(const sql::Statement& statement) {
@@ -94,9 +111,7 @@ MariaPeer::MariaPeer(const QString& socket, const QString& database) : m_mysql(m
         std::fprintf(stderr, "streaming peer: %s\n", mysql_error(m_mysql));
         return;
     }
-    const char* mode = "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                       "'PAD_CHAR_TO_FULL_LENGTH', 'NO_BACKSLASH_ESCAPES')";
-    m_ok = mysql_real_query(m_mysql, mode, std::strlen(mode)) == 0;
+    m_ok = mysql_real_query(m_mysql, kSessionMode, std::strlen(kSessionMode)) == 0;
 }
 
 MariaPeer::~MariaPeer() {
@@ -188,16 +203,18 @@ bool runSqliteShell(const QString& extension, const QString& file, const Stateme
     QStringList texts;
     for (const sql::Statement& statement : statements)
         texts << sql::rewriteLeftRight(withValues(statement));
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load ") + extension,
-                                            file, texts.join(QStringLiteral(";\n"))});
-    if (!shell.waitForFinished(600000) || shell.exitStatus() != QProcess::NormalExit ||
-        shell.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 shell: %s\n", shell.readAllStandardError().constData());
-        return false;
-    }
-    return true;
+    return runClient(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load ") + extension,
+                                                 file, texts.join(QStringLiteral(";\n"))});
+}
+
+bool runMariaClient(const QString& socket, const QString& database, const Statements& statements) {
+    QStringList texts{QString::fromLatin1(kSessionMode)};
+    for (const sql::Statement& statement : statements)
+        texts << withValues(statement);
+    return runClient(QStringLiteral("mariadb"),
+                     {QStringLiteral("--batch"), QStringLiteral("--quick"), QStringLiteral("--user=root"),
+                      QStringLiteral("--socket=") + socket, database, QStringLiteral("--execute"),
+                      texts.join(QStringLiteral(";\n"))});
 }
 
 } // namespace tandoril::bench

@@ -6,7 +6,8 @@
 //               literals, the session's sql_mode as the company connection sets it)
 //   SqlitePeer  the SQLite library: prepare, bind, step, each column's value touched, with the program's
 //               functions and collation registered
-// And the sqlite3 shell with the program's collation loaded as an extension, one process per run.
+// And the command-line clients, one process per run: the `mariadb` client, and the sqlite3 shell with the
+// program's collation loaded as an extension.
 
 #include "platform/sql/statement.h"
 
@@ -61,5 +62,10 @@ private:
 // One run of the sqlite3 shell on the file with the extension loaded, the statements as one text, output to
 // /dev/null; false when the shell fails.
 bool runSqliteShell(const QString& extension, const QString& file, const Statements& statements);
+
+// One run of the `mariadb` client (batch mode, rows streamed: --quick) as root through the socket, the
+// session's sql_mode set as the company connection sets it and then the statements, output to /dev/null;
+// false when the client fails.
+bool runMariaClient(const QString& socket, const QString& database, const Statements& statements);
 
 } // namespace tandoril::bench

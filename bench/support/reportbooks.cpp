@@ -215,15 +215,16 @@ void ReportBench::registerFigure(const std::string& name, Kind kind, std::option
                 state.SkipWithError("the streaming peer failed");
                 return false;
             }
-            if (kind == Kind::File) {
-                timer.start();
-                if (!runSqliteShell(QStringLiteral(SQLITE_EXTENSION), d->file, **cached)) {
-                    state.SkipWithError("the sqlite3 shell failed");
-                    return false;
-                }
-                figure.shell.add(elapsedMs(timer));
-                state.counters["shell_ms"] = figure.shell.last();
+            timer.start();
+            const bool clientRead = kind == Kind::MariaDb
+                                        ? runMariaClient(d->server->socket(), kDatabase, **cached)
+                                        : runSqliteShell(QStringLiteral(SQLITE_EXTENSION), d->file, **cached);
+            if (!clientRead) {
+                state.SkipWithError("the command-line client failed");
+                return false;
             }
+            figure.client.add(elapsedMs(timer));
+            state.counters["client_ms"] = figure.client.last();
             state.counters["peer_ms"] = figure.peer.last();
         }
         figure.load.add(loadAverage());

@@ -51,9 +51,10 @@ public:
     sql::RecordSet query(const QString& statement, const QVariantList& values = {}) const;
 
     // Registers "<name>" on each kind: each repetition reads `statements` (asked for once per kind, with
-    // that kind open, before any clock starts) through the streaming peer (and on the file company the
-    // sqlite3 shell), then runs `compute` once (false: it has skipped with an error) and times it, so that
-    // all meet the same state of the machine. Goal: the computation within `ratioGoal` times the peer.
+    // that kind open, before any clock starts) through the streaming peer and the command-line client (the
+    // `mariadb` client, the sqlite3 shell), then runs `compute` once (false: it has skipped with an error)
+    // and times it, so that all meet the same state of the machine. Goal: the computation within `ratioGoal`
+    // times the peer.
     void compare(const std::string& name, std::function<bool(benchmark::State&)> compute,
                  std::function<Statements()> statements, double ratioGoal = 1.1);
 

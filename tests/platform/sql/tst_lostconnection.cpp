@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -82,6 +83,21 @@ TEST(LostConnection, ServerStoppedDuringAStreamFailsItAfterTheChunksRead) {
     }
 }
 
+// Waits until the process is in the stopped state: kill() only asks for it, and a loaded machine may run
+// the process a little longer first (long enough to answer a statement sent at once).
+bool waitUntilStopped(pid_t pid) {
+    for (int i = 0; i < 500; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // A server that is stopped (not dead: it keeps its socket open and never answers) ends each statement at the
 // connection's time-out, on the read of the answer, on the write of a statement larger than the socket
 // holds and on the bound path, with the client library's lost-connection message. Without the time-out the
@@ -108,6 +124,7 @@ TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
         ASSERT_TRUE(opened.connection->execute(QStringLiteral("SELECT 1"), {}).ok);
 
         ::kill(pid, SIGSTOP);
+        EXPECT_TRUE(waitUntilStopped(pid));
         std::mutex mutex;
         std::condition_variable ended;
         bool done = false;
