@@ -61,6 +61,11 @@ private:
     }
 
     void run(const QString& statement, const QVariantList& params, const Reading& reading, Result& result) {
+        if (m_reading) {
+            result.error = busyError(kSource);
+            return;
+        }
+        const ReadingFlag flag(m_reading);
         if (params.isEmpty())
             runDirect(statement, reading, result);
         else
@@ -483,6 +488,7 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     MYSQL* m_handle;
+    bool m_reading = false;
 };
 
 } // namespace

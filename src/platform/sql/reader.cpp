@@ -4,8 +4,12 @@
 #include <QSqlRecord>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace tandoril::sql::detail {
 
@@ -265,6 +269,97 @@ Error errorFrom(const QSqlError& error, const QString& source) {
     result.source = source;
     result.nativeCode = error.nativeErrorCode();
     return result;
+}
+
+ReadEnd readAhead(const QStringList& names, const Reading& reading, RecordSetBuilder& first,
+                  const std::function<Fetch(RecordSetBuilder&)>& fetch) {
+    struct Chunk {
+        RecordSetBuilder* builder = nullptr;
+        qsizetype rows = 0;
+        Fetch end = Fetch::Row;
+    };
+    RecordSetBuilder second(names);
+    std::mutex mutex;
+    std::condition_variable changed;
+    RecordSetBuilder* free = &second; // the builder the reader fills next, once the taker has let it go
+    std::optional<Chunk> filled;      // a chunk read and not yet taken
+    std::atomic<bool> stop{false};
+    std::exception_ptr thrown;
+
+    std::thread reader([&] {
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return free != nullptr || stop; });
+                if (stop)
+                    return;
+                chunk.builder = std::exchange(free, nullptr);
+            }
+            try {
+                chunk.builder->restart();
+                while (chunk.rows < reading.chunkRows && !stop.load(std::memory_order_relaxed) &&
+                       (chunk.end = fetch(*chunk.builder)) == Fetch::Row)
+                    ++chunk.rows;
+            } catch (...) {
+                thrown = std::current_exception();
+                chunk.end = Fetch::Failed;
+            }
+            {
+                const std::lock_guard lock(mutex);
+                filled = chunk;
+            }
+            changed.notify_all();
+            if (chunk.end != Fetch::Row)
+                return;
+        }
+    });
+    // However the taking ends (a stop, the end, a failure, an exception from the taker), the reader stops
+    // at its next row and is waited for before anything it uses goes away.
+    struct Joiner {
+        std::mutex& mutex;
+        std::condition_variable& changed;
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Joiner() {
+            {
+                const std::lock_guard lock(mutex);
+                stop = true;
+            }
+            changed.notify_all();
+            thread.join();
+        }
+    } joiner{mutex, changed, stop, reader};
+
+    Chunk current{&first, reading.chunkRows, Fetch::Row};
+    for (bool firstChunk = true;; firstChunk = false) {
+        if ((current.rows > 0 || firstChunk) && !reading.take(current.builder->rows()))
+            return current.end == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
+        if (current.end == Fetch::End)
+            return ReadEnd::Done;
+        Chunk next;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return filled.has_value(); });
+            next = *std::exchange(filled, std::nullopt);
+            free = current.builder;
+        }
+        changed.notify_all();
+        if (next.end == Fetch::Failed) {
+            if (thrown)
+                std::rethrow_exception(thrown);
+            return ReadEnd::Failed;
+        }
+        current = next;
+    }
+}
+
+Error busyError(const QString& source) {
+    return {QStringLiteral("La conexión con la empresa está leyendo el resultado de otra consulta: la "
+                           "sentencia no se ejecutó."),
+            source,
+            {},
+            {}};
 }
 
 QString nextConnectionName() {

@@ -73,27 +73,48 @@ enum class Fetch { Row, End, Failed };
 // How a reading ended: every row read, stopped by the taker (rows remain unread), or a failure on the way.
 enum class ReadEnd { Done, Stopped, Failed };
 
+// Reads the chunks after a full first one on a thread of its own, while `reading` takes each chunk on the
+// calling thread: the engine's reading of the next chunk overlaps the taker's work on this one. Two builders
+// take turns, so that at most two chunks are ever held. `first` holds the first chunk, taken here. The
+// connection takes no other statement meanwhile (ReadingFlag), and `fetch` touches nothing but the result
+// it reads and the builder it is given. An exception thrown by `fetch` reaches the caller after the thread
+// has ended.
+ReadEnd readAhead(const QStringList& names, const Reading& reading, RecordSetBuilder& first,
+                  const std::function<Fetch(RecordSetBuilder&)>& fetch);
+
 // Reads a result row by row with `fetch` (Fetch(RecordSetBuilder&)) into chunks for `reading`. The chunks
-// read before a failure have been handed over; the one being filled is dropped. One builder fills every
-// chunk, so that its storage is allocated once for the whole reading.
+// read before a failure have been handed over; the one being filled is dropped. A result that fits one chunk
+// is read on the calling thread; a longer one reads ahead (readAhead).
 template <class FetchRow>
 ReadEnd readChunks(const QStringList& names, const Reading& reading, FetchRow&& fetch) {
     RecordSetBuilder builder(names);
-    for (bool first = true;; first = false) {
-        if (!first)
-            builder.restart();
-        qsizetype rows = 0;
-        Fetch fetched = Fetch::Row;
-        while (rows < reading.chunkRows && (fetched = fetch(builder)) == Fetch::Row)
-            ++rows;
-        if (fetched == Fetch::Failed)
-            return ReadEnd::Failed;
-        if ((rows > 0 || first) && !reading.take(builder.rows()))
-            return fetched == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
-        if (fetched == Fetch::End)
-            return ReadEnd::Done;
+    qsizetype rows = 0;
+    Fetch fetched = Fetch::Row;
+    while (rows < reading.chunkRows && (fetched = fetch(builder)) == Fetch::Row)
+        ++rows;
+    if (fetched == Fetch::Failed)
+        return ReadEnd::Failed;
+    if (fetched == Fetch::End) {
+        reading.take(builder.rows());
+        return ReadEnd::Done;
     }
+    return readAhead(names, reading, builder, std::function<Fetch(RecordSetBuilder&)>(std::ref(fetch)));
 }
+
+// Set while a connection reads a result, so that a statement asked for meanwhile (from a chunk's taker) is
+// refused: the reading may go on on another thread.
+class ReadingFlag {
+public:
+    explicit ReadingFlag(bool& reading) : m_reading(reading) { m_reading = true; }
+    ~ReadingFlag() { m_reading = false; }
+    ReadingFlag(const ReadingFlag&) = delete;
+    ReadingFlag& operator=(const ReadingFlag&) = delete;
+
+private:
+    bool& m_reading;
+};
+// The error of a statement refused while the connection reads another one's result.
+Error busyError(const QString& source);
 
 // How a QVariant of that type holds an integer: not at all, signed (booleans too), or unsigned 64 bits.
 enum class IntegerKind { None, Signed, Unsigned };

@@ -295,6 +295,11 @@ private:
     }
 
     void run(const QString& statement, const QVariantList& params, const Reading& reading, Result& result) {
+        if (m_reading) {
+            result.error = busyError(kSource);
+            return;
+        }
+        const ReadingFlag flag(m_reading);
         const StatementHandle compiled = prepare(statement, params, result);
         if (!compiled)
             return;
@@ -323,6 +328,7 @@ private:
 
     DatabaseHandle m_db;
     QString m_path;
+    bool m_reading = false;
 };
 
 } // namespace

@@ -119,11 +119,13 @@ TEST_F(Streams, ChunksJoinedAreTheRowsExecuteGivesOnBothKindsAndPaths) {
 
 TEST_F(Streams, ASinkThatStopsEndsTheReadingAndTheConnectionTakesTheNextStatement) {
     for (Connection* connection : both()) {
-        for (const auto& statement : kStatements) {
+        // Stopped at the first chunk and at a later one, while the next chunk is being read ahead.
+        for (const auto& [statement, stopAfter] :
+             {std::pair{kStatements[0], 1}, std::pair{kStatements[1], 3}}) {
             const Streamed stopped =
-                streamAll(*connection, QString::fromUtf8(statement.text), statement.params, 5, 1);
+                streamAll(*connection, QString::fromUtf8(statement.text), statement.params, 5, stopAfter);
             EXPECT_TRUE(stopped.result.ok) << qPrintable(stopped.result.error.report());
-            EXPECT_EQ(stopped.chunkSizes, std::vector<qsizetype>{5});
+            EXPECT_EQ(stopped.chunkSizes, std::vector<qsizetype>(std::size_t(stopAfter), 5));
             // Both paths again: the unread rows are gone, the answers are this statement's own.
             const Result count = connection->execute(QStringLiteral("SELECT count(*) as n FROM zep_cc"), {});
             ASSERT_TRUE(count.ok) << qPrintable(count.error.report());
@@ -132,6 +134,36 @@ TEST_F(Streams, ASinkThatStopsEndsTheReadingAndTheConnectionTakesTheNextStatemen
                 QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo=?"), {QStringLiteral("01")});
             ASSERT_TRUE(bound.ok) << qPrintable(bound.error.report());
             EXPECT_EQ(bound.rows.rowCount(), 1);
+        }
+    }
+}
+
+// While a result is read (the next chunk may be read ahead meanwhile), the connection refuses any other
+// statement with a message instead of mixing it into the reading; the reading goes on and the connection
+// takes statements again once it is over.
+TEST_F(Streams, AStatementAskedForWhileAResultIsReadIsRefused) {
+    for (Connection* connection : both()) {
+        for (const auto& statement : kStatements) {
+            int chunks = 0, refused = 0;
+            qsizetype rows = 0;
+            const Result streamed = connection->stream(
+                QString::fromUtf8(statement.text), statement.params,
+                [&](const RecordSet& chunk) {
+                    ++chunks;
+                    rows += chunk.rowCount();
+                    const Result inner =
+                        connection->execute(QStringLiteral("SELECT count(*) FROM zep_cc"), {});
+                    if (!inner.ok && inner.error.description.contains(QStringLiteral("otra consulta")))
+                        ++refused;
+                    return true;
+                },
+                7);
+            ASSERT_TRUE(streamed.ok) << qPrintable(streamed.error.report());
+            EXPECT_GT(chunks, 2);
+            EXPECT_EQ(refused, chunks);
+            const Result whole = connection->execute(QString::fromUtf8(statement.text), statement.params);
+            ASSERT_TRUE(whole.ok) << qPrintable(whole.error.report());
+            EXPECT_EQ(rows, whole.rows.rowCount());
         }
     }
 }
