@@ -281,18 +281,6 @@ bool appendRow(xbase::WorkArea& table, const TableFields& f, const EcarRow& row)
     return true;
 }
 
-// A balance as the chart's value: the double nearest the decimal, as Decimal::toDouble gives it. A balance
-// in whole cents below 2^53 cents is divided as two exact doubles, which rounds the same, without text.
-double chartValue(const Decimal& balance) {
-    static_assert(Decimal::kScale == 10, "a cent is 10^8 units");
-    constexpr __int128 kUnitsPerCent = 100000000;
-    constexpr __int128 kExact = __int128(1) << 53;
-    const __int128 units = balance.units();
-    if (units % kUnitsPerCent == 0 && units / kUnitsPerCent < kExact && units / kUnitsPerCent > -kExact)
-        return static_cast<double>(static_cast<long long>(units / kUnitsPerCent)) / 100.0;
-    return balance.toDouble();
-}
-
 // Writes a text column of the line into a field straight from the set's UTF-8 (a NULL or missing column
 // as `blank`), the same text as value(...).textOr(blank) gives.
 void copyText(xbase::WorkArea& table, xbase::FieldRef field, const sql::RecordSet& lines, qsizetype line,
@@ -464,7 +452,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         opening.saldo = inOrder ? before : Decimal();
         appendRow(table, fields, opening);
         balance = before;
-        balances << chartValue(balance);
+        balances << balance.toDouble();
         opened = true;
     };
     const bool read =
@@ -485,7 +473,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
                 appendLine(table, fields, lines, line, columns, amounts, fechav,
                            inOrder ? balance : Decimal(), names);
                 if (inOrder)
-                    balances << chartValue(balance);
+                    balances << balance.toDouble();
             }
             if (inOrder && opened && rowsFinal)
                 rowsFinal();
@@ -510,7 +498,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         for (table.goTop(); !table.eof(); table.skip()) {
             balance += table.number(fields.debe) - table.number(fields.haber);
             table.setNumber(fields.saldo, balance);
-            balances << chartValue(balance);
+            balances << balance.toDouble();
         }
     }
     return balances;

@@ -83,12 +83,8 @@ std::vector<CashFlowRow> cashFlowRowList(const sql::RecordSet& accounts);
 // An amount to the cent, as Decimal::amount() rounds it; most amounts already are, and those are known
 // without a 128-bit division.
 inline Decimal toCents(const Decimal& amount) {
-    constexpr std::int64_t step = [] {
-        std::int64_t value = 1;
-        for (int i = Decimal::kAmountPlaces; i < Decimal::kScale; ++i)
-            value *= 10;
-        return value;
-    }();
+    constexpr auto step =
+        static_cast<std::int64_t>(text::detail::powerOfTen(Decimal::kScale - Decimal::kAmountPlaces));
     const __int128 units = amount.units();
     const bool small = units >= INT64_MIN && units <= INT64_MAX;
     return small && static_cast<std::int64_t>(units) % step == 0 ? amount : amount.amount();

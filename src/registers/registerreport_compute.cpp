@@ -718,33 +718,13 @@ RegisterSummary RegisterLines::summary() const {
     return {size(), d->totals, d->fault};
 }
 
-namespace {
-
-// Decimal::toDouble without its text: the double nearest the decimal. A quotient of two exact doubles is
-// rounded to the nearest double just as the text is read, for whole cents below 2^53 cents and for any
-// value below 2^53 units.
-double nearestDouble(const Decimal& value) {
-    static_assert(Decimal::kScale == 10);
-    constexpr __int128 kUnitsPerCent = 100000000;
-    constexpr __int128 kExact = __int128(1) << 53;
-    const __int128 units = value.units();
-    const __int128 magnitude = units < 0 ? -units : units;
-    if (units % kUnitsPerCent == 0 && magnitude / kUnitsPerCent < kExact)
-        return static_cast<double>(static_cast<long long>(units / kUnitsPerCent)) / 100.0;
-    if (magnitude < kExact)
-        return static_cast<double>(static_cast<long long>(units)) / 1e10;
-    return value.toDouble();
-}
-
-} // namespace
-
 QList<double> RegisterLines::chartValues() const {
     QList<double> values;
     values.reserve(size());
     Decimal running;
     for (const std::uint32_t line : d->order) {
         running += d->lines[line].figures.total;
-        values << nearestDouble(running);
+        values << running.toDouble();
     }
     return values;
 }

@@ -406,8 +406,8 @@ private:
                 }
                 if (fetchedAs[i] == Fetched::Integer) {
                     if (binds[i].is_unsigned && integers[i] < 0) // beyond a signed 64-bit value
-                        builder.appendNumber(Decimal::fromString(
-                            QString::number(static_cast<unsigned long long>(integers[i]))));
+                        builder.appendNumber(
+                            numberFromUnsigned(static_cast<unsigned long long>(integers[i])));
                     else
                         builder.appendNumber(Decimal(integers[i]));
                     continue;

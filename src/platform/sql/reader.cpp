@@ -87,6 +87,10 @@ Decimal numberFromDouble(double value) {
     return Decimal::fromDouble(value);
 }
 
+Decimal numberFromUnsigned(unsigned long long value) {
+    return Decimal::fromUnits(static_cast<__int128>(value) * Decimal(1).units());
+}
+
 QDate parseIsoDate(std::string_view text) {
     if (text.size() < 10 || text[4] != '-' || text[7] != '-')
         return QDate();
@@ -124,8 +128,7 @@ void appendVariant(RecordSetBuilder& builder, const QVariant& value, const Colum
     case IntegerKind::Signed:
         return builder.appendNumber(Decimal(value.toLongLong()));
     case IntegerKind::Unsigned:
-        return builder.appendNumber(
-            Decimal::fromUnits(static_cast<__int128>(value.toULongLong()) * Decimal(1).units()));
+        return builder.appendNumber(numberFromUnsigned(value.toULongLong()));
     case IntegerKind::None:
         break;
     }

@@ -24,6 +24,8 @@ std::optional<Decimal> parseNumber(std::string_view text);
 // reads back as the same double (what Decimal::fromDouble does), without writing that text when the value is
 // plainly not near a half.
 Decimal numberFromDouble(double value);
+// An unsigned 64-bit integer as an exact decimal (beyond what a signed 64-bit value holds too).
+Decimal numberFromUnsigned(unsigned long long value);
 // "yyyy-mm-dd" (a time may follow); the zero date and anything else give the empty date.
 QDate parseIsoDate(std::string_view text);
 

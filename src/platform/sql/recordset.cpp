@@ -189,15 +189,11 @@ private:
         std::deque<Value> values;
         for (qsizetype i = 0; i < m_size; ++i)
             values.push_back(at(i));
+        const qsizetype size = m_size;
+        clear();
+        m_size = size;
         m_mixed = std::move(values);
         m_mode = Mode::Mixed;
-        m_null.clear();
-        m_textRefs.clear();
-        m_blocks.clear();
-        m_currentBlock = 0;
-        m_bigTexts.clear();
-        m_numbers.clear();
-        m_days.clear();
     }
 
     void appendMixed(const Value& value) {

@@ -171,6 +171,17 @@ QString Decimal::toString() const {
 }
 
 double Decimal::toDouble() const {
+    // The double nearest the decimal. A value below 2^53 units, or in whole cents below 2^53 cents, is the
+    // quotient of two exact doubles, which the division rounds to the nearest double just as the text is
+    // read; any other value is read from its text.
+    static_assert(kScale == 10, "a cent is 10^8 units");
+    constexpr Int kUnitsPerCent = 100000000;
+    constexpr Int kExact = Int(1) << 53;
+    const Int magnitude = m_units < 0 ? -m_units : m_units;
+    if (m_units % kUnitsPerCent == 0 && magnitude / kUnitsPerCent < kExact)
+        return static_cast<double>(static_cast<long long>(m_units / kUnitsPerCent)) / 100.0;
+    if (magnitude < kExact)
+        return static_cast<double>(static_cast<long long>(m_units)) / 1e10;
     const QByteArray text = toString(kScale).toLatin1();
     return std::strtod(text.constData(), nullptr);
 }

@@ -1,6 +1,7 @@
 // Exact decimals: every rounding is half away from zero, so hand-computed totals match to the cent.
 #include "platform/text/decimal.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using tandoril::text::Decimal;
@@ -107,4 +108,17 @@ TEST(Decimal, FitsWidth) {
     EXPECT_TRUE(d("99999").fitsWidth(5, 0));
     EXPECT_FALSE(d("100000").fitsWidth(5, 0));
     EXPECT_TRUE(d("-0.001").fitsWidth(4, 2)); // rounds to 0.00
+}
+
+// toDouble is the double nearest the decimal, the one its text reads as, on both sides of the limits where
+// it divides instead of reading the text (2^53 cents, 2^53 units) and for fractions of a cent.
+TEST(Decimal, ToDoubleIsTheNearestDoubleOfItsText) {
+    for (const char* text :
+         {"0", "0.01", "-0.01", "2.675", "-1234567.89", "0.1234567", "-3.7120000", "90071992547409.91",
+          "90071992547409.92", "-90071992547409.93", "900719.9254740991", "900719.9254740993",
+          "123456789012345678.5", "0.0000000001", "99999999999999999.99"}) {
+        const Decimal value = Decimal::fromString(QString::fromLatin1(text));
+        const QByteArray written = value.toString(Decimal::kScale).toLatin1();
+        EXPECT_EQ(value.toDouble(), std::strtod(written.constData(), nullptr)) << text;
+    }
 }
