@@ -1,7 +1,8 @@
 // The purchases and sales reports on the demo books over the whole year, every partner, with and without
 // "Pendientes ":
-//   r_lc2, r_lv2 (.../pendientes)  the computation (the register lines streamed through CSQL, with the
-//                                  pending filter the open lines too, the work table written in its order)
+//   r_lc2, r_lv2 (.../pendientes)  the computation (with the pending filter the open lines, then the
+//                                  register lines streamed through CSQL into the work table, its order and
+//                                  the chart's values)
 //                                  against the same queries read by the streaming peer
 //   .../open                       R_LC2 or R_LV2 from the call through the filter panel typed and PROCESAR
 //                                  until the grid's rows are painted
@@ -58,17 +59,20 @@ void registerRegisterReports(ReportBench& bench) {
             bench.compare(
                 name,
                 [kind, pending](benchmark::State& state) {
-                    const registers::RegisterLines lines = registers::computeRegisterLines(
-                        yearOptions(kind, pending), data::companyStream(), data::FECHASQL2);
                     const registers::RegisterBook& book = registers::registerBook(kind);
-                    if (!fillWorkTable(
-                            book.layout, book.alias, [&lines](xbase::WorkArea& area) { lines.write(area); },
-                            registers::registerOrderKey(kind), true) ||
-                        lines.size() == 0) {
+                    registers::RegisterFill fill;
+                    const bool filled = fillWorkTable(
+                        book.layout, book.alias,
+                        [&](xbase::WorkArea& area) {
+                            fill = registers::fillRegister(yearOptions(kind, pending), data::companyStream(),
+                                                           data::FECHASQL2, area);
+                        },
+                        registers::registerOrderKey(kind), true);
+                    if (!filled || fill.summary.rows == 0) {
                         state.SkipWithError("the register has no documents");
                         return false;
                     }
-                    state.counters["rows"] = double(lines.size());
+                    state.counters["rows"] = double(fill.summary.rows);
                     return true;
                 },
                 statements);

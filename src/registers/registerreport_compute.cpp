@@ -563,52 +563,6 @@ void writeRegisterRows(xbase::WorkArea& table, const RegisterReport& report, Reg
 
 namespace {
 
-// A row of RegisterLines: where its line is, its figures and its place in the register.
-struct KeptLine {
-    std::uint32_t chunk = 0;
-    std::uint32_t row = 0;
-    int corr = 0;
-    bool pending = false;
-    LineFigures figures;
-};
-
-// Appends a text column cut or blank-padded to `width` code units, in Windows-1252, as the order key holds
-// it; false (and nothing appended) when the text is not plain ASCII.
-bool appendPadded(std::string& key, const sql::RecordSet& rows, qsizetype row, int column,
-                  std::size_t width) {
-    std::string_view text;
-    if (column >= 0) {
-        const std::optional<std::string_view> ascii = asciiText(rows, row, column);
-        if (!ascii && !rows.value(row, column).isNull())
-            return false;
-        text = ascii.value_or(std::string_view()).substr(0, width);
-    }
-    key.append(text);
-    key.append(width - text.size(), ' ');
-    return true;
-}
-
-// The date as dtos() gives it: yyyymmdd, blanks for no date.
-void appendDate(std::string& key, const QDate& date) {
-    if (!date.isValid()) {
-        key.append(8, ' ');
-        return;
-    }
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    if (year < 1000 || year > 9999) {
-        key.append(date.toString(QStringLiteral("yyyyMMdd")).toStdString());
-        return;
-    }
-    const int pairs[] = {year / 100, year % 100, month, day};
-    char digits[8];
-    for (std::size_t i = 0; i < std::size(pairs); ++i) {
-        digits[2 * i] = static_cast<char>('0' + pairs[i] / 10);
-        digits[2 * i + 1] = static_cast<char>('0' + pairs[i] % 10);
-    }
-    key.append(digits, sizeof digits);
-}
-
 // A text column written as it is, NULL as blank.
 void copyText(xbase::WorkArea& table, xbase::FieldRef field, const sql::RecordSet& rows, qsizetype row,
               int column) {
@@ -622,228 +576,108 @@ bool isNull(const sql::RecordSet& rows, qsizetype row, int column) {
     return column < 0 || (!rows.utf8(row, column) && rows.value(row, column).isNull());
 }
 
+// Appends a register line to the table as writeRegisterRows writes its row, straight from the record set.
+// False when the row could not be appended.
+bool appendLine(xbase::WorkArea& table, const RegisterFields& f, const RegisterBook& book,
+                const sql::RecordSet& rows, qsizetype row, const LineColumns& c, const LineFigures& figures,
+                int corr, bool pending) {
+    if (!table.tryAppend())
+        return false;
+    const bool missing = isNull(rows, row, c.codigo);
+    if (book.kind == Register::Sales) {
+        table.setNumber(f.corr, Decimal(corr));
+        if (const std::optional<std::string_view> numero = asciiText(rows, row, c.numero)) {
+            NumberKey<char> numerox;
+            table.setTextUtf8(f.serie, documentKeyOf(*numero, numerox));
+            table.setTextUtf8(f.numerox, std::string_view(numerox.data(), numerox.size()));
+        } else {
+            const DocumentKey document = documentKey(text(rows, row, c.numero));
+            table.setText(f.serie, document.serie);
+            table.setText(f.numerox, document.numerox);
+        }
+        if (missing)
+            table.setText(f.tdoc, book.missingPartner.left(1));
+        else if (const std::optional<std::string_view> pnj = asciiText(rows, row, c.pnj))
+            table.setTextUtf8(f.tdoc, pnj->substr(0, 1));
+        else
+            table.setText(f.tdoc, text(rows, row, c.pnj).left(1));
+    }
+    writeFigures(table, f, figures);
+    if (pending)
+        table.setTextUtf8(f.t, "P");
+    copyText(table, f.moneda, rows, row, c.moneda);
+    copyText(table, f.mpago, rows, row, c.mpago);
+    copyText(table, f.numero, rows, row, c.numero);
+    copyText(table, f.doc, rows, row, c.doc);
+    if (isNull(rows, row, c.nomdoc))
+        table.setText(f.nomdoc, book.missingPartner);
+    else
+        copyText(table, f.nomdoc, rows, row, c.nomdoc);
+    copyText(table, f.rtdoc, rows, row, c.rtdoc);
+    copyText(table, f.rnumero, rows, row, c.rnumero);
+    if (missing) {
+        table.setText(f.rut, book.missingPartner);
+        table.setText(f.rs, book.missingPartner);
+    } else {
+        copyText(table, f.rut, rows, row, c.codigo);
+        copyText(table, f.rs, rows, row, c.rs);
+    }
+    copyText(table, f.glosa, rows, row, c.glosa);
+    return true;
+}
+
 } // namespace
 
-struct RegisterLines::Data {
-    Register kind = Register::Purchases;
-    RegisterFault fault = RegisterFault::None;
-    std::vector<sql::RecordSet> chunks; // as read
-    std::vector<LineColumns> columns;   // of each chunk
-    std::vector<KeptLine> lines;        // in the query's order
-    std::vector<std::uint32_t> order;   // the lines in the work table's order
-    // Each line's order key in Windows-1252 (the fields of the index expression at their widths), one after
-    // the other: line i's from keyStart[i] to keyStart[i + 1].
-    std::string keys;
-    std::vector<std::size_t> keyStart;
-    RegisterTotals totals;
-
-    void addKey(const KeptLine& line);
-    void sort();
-};
-
-void RegisterLines::Data::addKey(const KeptLine& line) {
-    const sql::RecordSet& rows = chunks[line.chunk];
-    const LineColumns& c = columns[line.chunk];
-    const qsizetype row = line.row;
-    const std::size_t start = keys.size();
-    keyStart.push_back(start);
-    bool ascii = appendPadded(keys, rows, row, c.doc, 2);
-    if (ascii && kind == Register::Sales) {
-        const std::optional<std::string_view> numero = asciiText(rows, row, c.numero);
-        if (numero || isNull(rows, row, c.numero)) {
-            NumberKey<char> numerox;
-            const std::string_view serie = documentKeyOf(numero.value_or(std::string_view()), numerox);
-            const std::string_view kept = serie.substr(0, 20);
-            keys.append(kept);
-            keys.append(20 - kept.size(), ' ');
-            keys.append(numerox.data(), numerox.size());
-            keys.append(40 - numerox.size(), ' ');
-        } else {
-            ascii = false;
-        }
-    } else if (ascii) {
-        appendDate(keys, line.figures.fechad);
-        ascii = appendPadded(keys, rows, row, c.numero, 40);
-    }
-    if (!ascii) {
-        keys.resize(start);
-        const QString numero = text(rows, row, c.numero);
-        const DocumentKey document = kind == Register::Sales ? documentKey(numero) : DocumentKey();
-        const QByteArray key =
-            text::toCp1252(orderKey(kind, text(rows, row, c.doc), line.figures.fechad, numero, document));
-        keys.append(key.constData(), static_cast<std::size_t>(key.size()));
-    }
-}
-
-void RegisterLines::Data::sort() {
-    keyStart.reserve(lines.size() + 1);
-    for (const KeptLine& line : lines)
-        addKey(line);
-    keyStart.push_back(keys.size());
-    order.resize(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    const auto key = [this](std::uint32_t line) {
-        return std::pair(keys.data() + keyStart[line],
-                         static_cast<qsizetype>(keyStart[line + 1] - keyStart[line]));
-    };
-    std::stable_sort(order.begin(), order.end(), [&key](std::uint32_t a, std::uint32_t b) {
-        const auto [aKey, aLength] = key(a);
-        const auto [bKey, bLength] = key(b);
-        return text::compareCp1252(aKey, aLength, bKey, bLength) < 0;
-    });
-}
-
-RegisterLines::RegisterLines() : d(std::make_unique<Data>()) {}
-RegisterLines::~RegisterLines() = default;
-RegisterLines::RegisterLines(RegisterLines&&) noexcept = default;
-RegisterLines& RegisterLines::operator=(RegisterLines&&) noexcept = default;
-
-Register RegisterLines::kind() const {
-    return d->kind;
-}
-
-RegisterFault RegisterLines::fault() const {
-    return d->fault;
-}
-
-qsizetype RegisterLines::size() const {
-    return static_cast<qsizetype>(d->order.size());
-}
-
-const RegisterTotals& RegisterLines::totals() const {
-    return d->totals;
-}
-
-RegisterSummary RegisterLines::summary() const {
-    return {size(), d->totals, d->fault};
-}
-
-QList<double> RegisterLines::chartValues() const {
-    QList<double> values;
-    values.reserve(size());
-    Decimal running;
-    for (const std::uint32_t line : d->order) {
-        running += d->lines[line].figures.total;
-        values << running.toDouble();
-    }
-    return values;
-}
-
-RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
-                                   const DateLiteral& dateCondition) {
-    RegisterLines result;
-    RegisterLines::Data& d = *result.d;
-    d.kind = options.kind;
+RegisterFill fillRegister(const RegisterOptions& options, const sql::Stream& stream,
+                          const DateLiteral& dateCondition, xbase::WorkArea& table) {
+    RegisterFill fill;
     const std::optional<sql::Statement> query = registerQuery(options, dateCondition);
-    if (!query) {
-        d.fault = RegisterFault::NoTaxAccount;
-        return result;
-    }
-    // A failed read gives nothing but the fault, as computeRegister does.
-    const auto failed = [&options] {
-        RegisterLines none;
-        none.d->kind = options.kind;
-        none.d->fault = RegisterFault::QueryFailed;
-        return none;
-    };
+    if (!query)
+        return {{0, {}, RegisterFault::NoTaxAccount}, {}};
+    const RegisterFill failed{{0, {}, RegisterFault::QueryFailed}, {}};
+    // The open documents first, so that each line is kept or dropped as it is read.
+    std::optional<OpenDocuments> open;
+    if (options.pending && !(open = readOpenDocuments(stream, options.kind)))
+        return failed;
+    const RegisterBook& book = registerBook(options.kind);
+    const RegisterFields fields(table);
+    RegisterTotals& totals = fill.summary.totals;
+    std::vector<Decimal> rowTotals; // by record number, for the chart
     int corr = 0;
-    const bool read = stream(*query, [&](const sql::RecordSet& chunk) {
-        const auto index = static_cast<std::uint32_t>(d.chunks.size());
-        const sql::RecordSet& rows = d.chunks.emplace_back(chunk);
-        const LineColumns& c = d.columns.emplace_back(rows);
-        const size_t needed = d.lines.size() + static_cast<size_t>(rows.rowCount());
-        if (needed > d.lines.capacity())
-            d.lines.reserve(std::max(needed, 2 * d.lines.capacity()));
+    const bool read = stream(*query, [&](const sql::RecordSet& rows) {
+        const LineColumns c(rows);
         for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-            KeptLine& line = d.lines.emplace_back();
-            line.chunk = index;
-            line.row = static_cast<std::uint32_t>(row);
-            if (options.kind == Register::Sales)
-                line.corr = ++corr;
-            line.figures = lineFigures(rows, row, c, options.kind, isCreditNoteLine(rows, row, c.doc),
-                                       isCode(rows, row, c.moneda, "D"), isCode(rows, row, c.moneda, "S"));
+            ++corr; // the query's order, kept or not
+            if (open && !open->contains(rows, row, c.rut, c.doc, c.numero))
+                continue;
+            const LineFigures figures =
+                lineFigures(rows, row, c, options.kind, isCreditNoteLine(rows, row, c.doc),
+                            isCode(rows, row, c.moneda, "D"), isCode(rows, row, c.moneda, "S"));
+            if (!appendLine(table, fields, book, rows, row, c, figures, corr, open.has_value()))
+                continue;
+            rowTotals.resize(std::max<std::size_t>(rowTotals.size(), table.recNo()));
+            rowTotals[table.recNo() - 1] = figures.total;
+            for (size_t i = 0; i < 9; ++i)
+                totals.neto[i] += figures.neto[i];
+            totals.iva1 += figures.iva1;
+            totals.iva2 += figures.iva2;
+            totals.total += figures.total;
+            ++fill.summary.rows;
         }
         return true;
     });
     if (!read)
-        return failed();
-    if (options.pending) {
-        const std::optional<OpenDocuments> open = readOpenDocuments(stream, options.kind);
-        if (!open)
-            return failed();
-        for (KeptLine& line : d.lines) {
-            const LineColumns& c = d.columns[line.chunk];
-            line.pending = open->contains(d.chunks[line.chunk], line.row, c.rut, c.doc, c.numero);
-        }
-        std::erase_if(d.lines, [](const KeptLine& line) { return !line.pending; });
-    }
-    d.sort();
-    for (const KeptLine& line : d.lines) {
-        for (size_t i = 0; i < 9; ++i)
-            d.totals.neto[i] += line.figures.neto[i];
-        d.totals.iva1 += line.figures.iva1;
-        d.totals.iva2 += line.figures.iva2;
-        d.totals.total += line.figures.total;
-    }
-    return result;
-}
-
-void RegisterLines::write(xbase::WorkArea& table) const {
-    const RegisterBook& book = registerBook(d->kind);
-    const bool sales = d->kind == Register::Sales;
-    const RegisterFields f(table);
-    for (const std::uint32_t index : d->order) {
-        if (!table.tryAppend())
-            break;
-        const KeptLine& line = d->lines[index];
-        const LineFigures& figures = line.figures;
-        const sql::RecordSet& rows = d->chunks[line.chunk];
-        const LineColumns& c = d->columns[line.chunk];
-        const qsizetype row = line.row;
-        const bool missing = isNull(rows, row, c.codigo);
-        if (sales) {
-            table.setNumber(f.corr, Decimal(line.corr));
-            const std::string_view key(d->keys.data() + d->keyStart[index],
-                                       d->keyStart[index + 1] - d->keyStart[index]);
-            if (asciiText(rows, row, c.numero) && asciiText(rows, row, c.doc)) {
-                // The key's own series and number key.
-                table.setTextUtf8(f.serie, key.substr(2, 20));
-                table.setTextUtf8(f.numerox, key.substr(22, kNumberKeyWidth));
-            } else {
-                const DocumentKey document = documentKey(text(rows, row, c.numero));
-                table.setText(f.serie, document.serie);
-                table.setText(f.numerox, document.numerox);
-            }
-            if (missing)
-                table.setText(f.tdoc, book.missingPartner.left(1));
-            else if (const std::optional<std::string_view> pnj = asciiText(rows, row, c.pnj))
-                table.setTextUtf8(f.tdoc, pnj->substr(0, 1));
-            else
-                table.setText(f.tdoc, text(rows, row, c.pnj).left(1));
-        }
-        writeFigures(table, f, figures);
-        if (line.pending)
-            table.setTextUtf8(f.t, "P");
-        copyText(table, f.moneda, rows, row, c.moneda);
-        copyText(table, f.mpago, rows, row, c.mpago);
-        copyText(table, f.numero, rows, row, c.numero);
-        copyText(table, f.doc, rows, row, c.doc);
-        if (isNull(rows, row, c.nomdoc))
-            table.setText(f.nomdoc, book.missingPartner);
-        else
-            copyText(table, f.nomdoc, rows, row, c.nomdoc);
-        copyText(table, f.rtdoc, rows, row, c.rtdoc);
-        copyText(table, f.rnumero, rows, row, c.rnumero);
-        if (missing) {
-            table.setText(f.rut, book.missingPartner);
-            table.setText(f.rs, book.missingPartner);
-        } else {
-            copyText(table, f.rut, rows, row, c.codigo);
-            copyText(table, f.rs, rows, row, c.rs);
-        }
-        copyText(table, f.glosa, rows, row, c.glosa);
+        return failed;
+    // The chart follows the table's order, from the rows' exact totals rather than the field's rounding.
+    fill.chartValues.reserve(fill.summary.rows);
+    Decimal running;
+    for (table.goTop(); !table.eof(); table.skip()) {
+        if (table.recNo() >= 1 && table.recNo() <= rowTotals.size())
+            running += rowTotals[table.recNo() - 1];
+        fill.chartValues << running.toDouble();
     }
     table.goTop();
+    return fill;
 }
 
 QStringList registerChartLabels(const RegisterReport& report) {

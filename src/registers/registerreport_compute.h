@@ -178,34 +178,17 @@ struct RegisterSummary {
     bool operator==(const RegisterSummary&) const = default;
 };
 
-// The whole run as the window needs it: the same rows, order and totals as computeRegister, kept in the
-// form the work table is written from (the record sets as read, each row's amounts and order key) rather
-// than as RegisterRow texts.
-class RegisterLines {
-public:
-    RegisterLines();
-    ~RegisterLines();
-    RegisterLines(RegisterLines&&) noexcept;
-    RegisterLines& operator=(RegisterLines&&) noexcept;
-
-    Register kind() const;
-    RegisterFault fault() const;
-    qsizetype size() const;
-    const RegisterTotals& totals() const;
-    RegisterSummary summary() const;
-    // The chart's values, as registerChartValues gives them for the same rows.
-    QList<double> chartValues() const;
-    // Writes the rows into the open, empty work table, as writeRegisterRows writes the same report.
-    void write(xbase::WorkArea& table) const;
-
-private:
-    friend RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
-                                              const DateLiteral& dateCondition);
-    struct Data;
-    std::unique_ptr<Data> d;
+// The whole run as the window needs it: the same rows and totals as computeRegister, appended to the open,
+// empty work table as they are read, in the query's order (the table's order key, registerOrderKey, gives
+// the work table's order: ties keep the query's order, as sortRegisterRows does). The open lines of the
+// pending filter are read first. After a failed read the table holds the rows read before it: the caller
+// empties it.
+struct RegisterFill {
+    RegisterSummary summary;
+    QList<double> chartValues; // as registerChartValues gives them, for the rows in the table's order
 };
-RegisterLines computeRegisterLines(const RegisterOptions& options, const sql::Stream& stream,
-                                   const DateLiteral& dateCondition);
+RegisterFill fillRegister(const RegisterOptions& options, const sql::Stream& stream,
+                          const DateLiteral& dateCondition, xbase::WorkArea& table);
 
 // The chart: one point per row, the running sum of the rows' totals, with empty labels.
 QStringList registerChartLabels(const RegisterReport& report);

@@ -196,21 +196,31 @@ RegisterSummary computeRegisterReport(gui::ReportWindow& window, gui::GridView& 
     const RegisterBook& book = registerBook(options.kind);
     window.setWindowTitle(book.computedTitle);
 
-    const RegisterLines lines = computeRegisterLines(options, data::companyStream(),
-                                                     [](const QDate& date) { return data::FECHASQL2(date); });
-    if (lines.fault() == RegisterFault::NoTaxAccount)
+    // The rows are written into the open table as they are read and reach its file when the window closes.
+    const data::WindowTable table = windowTable(grid, book);
+    const auto dateCondition = [](const QDate& date) { return data::FECHASQL2(date); };
+    RegisterFill fill;
+    xbase::WorkArea* area = data::fillWindowTableInPlace(
+        window.workspace(), table,
+        [&](xbase::WorkArea& rows) {
+            fill = fillRegister(options, data::companyStream(), dateCondition, rows);
+        },
+        registerOrderKey(options.kind));
+    RegisterSummary& summary = fill.summary;
+    if (summary.fault == RegisterFault::NoTaxAccount)
         gui::MsgAlert(noTaxAccountMessage(book), QStringLiteral("Atención"));
-    // The rows are written into the open table and reach its file when the window closes.
-    const bool filled = data::fillWindowTableInPlace(
-                            window.workspace(), windowTable(grid, book),
-                            [&lines](xbase::WorkArea& area) { lines.write(area); },
-                            registerOrderKey(options.kind)) != nullptr;
-    const RegisterSummary summary = filled ? lines.summary() : RegisterSummary{0, {}, lines.fault()};
+    // Nothing half-written stays on screen: the rows read before a failure go with it.
+    if (summary.fault != RegisterFault::None && area != nullptr && area->recCount() > 0)
+        area = data::fillWindowTableInPlace(window.workspace(), table, {}, registerOrderKey(options.kind));
+    if (area == nullptr) {
+        summary = {0, {}, summary.fault};
+        fill.chartValues.clear();
+    }
 
     setFooters(grid, summary.totals);
     AppState& state = appState();
     state.VTIPY = QStringList(summary.rows, QString());
-    state.WDATS = {filled ? lines.chartValues() : QList<double>()};
+    state.WDATS = {fill.chartValues};
     grid.refresh();
     output::drawWindowChart(window, state.VTIPY, state.WDATS);
     grid.refresh();

@@ -1,8 +1,9 @@
 // The register reports on real books, MariaDB and a file company alike: a supplier and a customer whose
 // partner key differs from their tax number, each with a paid and an open document, checked in both
 // registers with the pending filter and without; the work-table rows as text; the demo books giving
-// the same figures on both kinds; and the work table written from RegisterLines, byte for byte the one
-// written from the rows of computeRegister, on the demo books and on lines of awkward texts.
+// the same figures on both kinds; and the work table filled as the lines are read, in its order character
+// for character the one written from the rows of computeRegister, on the demo books and on lines of
+// awkward texts.
 
 #include "registers/registerreport_compute.h"
 
@@ -63,37 +64,43 @@ RegisterOptions optionsFor(Register kind, bool pending) {
     return options;
 }
 
-// The bytes of a work table of the register's layout written by `write`.
-QByteArray writtenTable(const QString& path, Register kind,
-                        const std::function<void(xbase::WorkArea&)>& write) {
+// Every row of a work table of the register's layout written by `write`, in the order `orderKey` gives
+// (none: the natural order), as the stored characters of all its fields.
+QStringList writtenRows(const QString& path, Register kind,
+                        const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey = {}) {
     xbase::Workspace ws;
     ws.createTable(path, data::localTable(registerBook(kind).layout)->fields);
     xbase::WorkArea& table = ws.use(path, QStringLiteral("REG"), xbase::OpenOptions(xbase::Share::Exclusive));
+    if (!orderKey.isEmpty())
+        table.createIndex(path + QStringLiteral(".ntx"), orderKey);
     write(table);
-    const QString file = table.path();
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip()) {
+        QString row;
+        for (int field = 1; field <= table.fieldCount(); ++field)
+            row += table.text(field) + u'|';
+        rows << row;
+    }
     ws.close(QStringLiteral("REG"));
-    QFile written(file);
-    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    return rows;
 }
 
 // Both ways of writing one computation's work table, and what each shows beside it.
 void expectSameTables(const RegisterOptions& options, const sql::Stream& stream, const QString& folder) {
     const RegisterReport report = computeRegister(options, stream, condition);
-    const RegisterLines lines = computeRegisterLines(options, stream, condition);
-    const QByteArray fromRows =
-        writtenTable(folder + QStringLiteral("/rows"), options.kind,
-                     [&](xbase::WorkArea& t) { writeRegisterRows(t, report, options.kind); });
-    const QByteArray fromLines = writtenTable(folder + QStringLiteral("/lines"), options.kind,
-                                              [&](xbase::WorkArea& t) { lines.write(t); });
-    ASSERT_FALSE(fromRows.isEmpty());
+    const QStringList fromRows =
+        writtenRows(folder + QStringLiteral("/rows"), options.kind,
+                    [&](xbase::WorkArea& t) { writeRegisterRows(t, report, options.kind); });
+    RegisterFill fill;
+    const QStringList fromLines = writtenRows(
+        folder + QStringLiteral("/lines"), options.kind,
+        [&](xbase::WorkArea& t) { fill = fillRegister(options, stream, condition, t); },
+        registerOrderKey(options.kind));
     EXPECT_FALSE(report.rows.empty());
-    EXPECT_TRUE(fromRows == fromLines)
-        << "the tables differ from byte "
-        << std::mismatch(fromRows.begin(), fromRows.end(), fromLines.begin(), fromLines.end()).first -
-               fromRows.begin();
-    EXPECT_EQ(lines.summary(),
+    EXPECT_EQ(fromLines, fromRows);
+    EXPECT_EQ(fill.summary,
               (RegisterSummary{static_cast<qsizetype>(report.rows.size()), report.totals, report.fault}));
-    EXPECT_EQ(lines.chartValues(), registerChartValues(report));
+    EXPECT_EQ(fill.chartValues, registerChartValues(report));
 }
 
 } // namespace
@@ -241,8 +248,8 @@ TEST_F(RegisterDemoBooks, GiveTheSameFiguresOnBothKinds) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-// The demo company's registers written into the work table from RegisterLines and from the rows: the same
-// bytes, on both kinds, with the pending filter and without.
+// The demo company's registers filled into the work table as read and written from the rows: the same
+// rows in the table's order, on both kinds, with the pending filter and without.
 TEST_F(RegisterDemoBooks, WriteTheSameWorkTableFromTheLinesAsFromTheRows) {
     QTemporaryDir dir;
     for (const Kind books : {Kind::MySql, Kind::File}) {
@@ -264,7 +271,7 @@ TEST_F(RegisterDemoBooks, WriteTheSameWorkTableFromTheLinesAsFromTheRows) {
 // Lines whose texts take the slow roads: accents, a character outside Windows-1252, NULLs, blanks around
 // codes, numbers longer than their fields, ranges, equal keys; amounts in fractions of a cent and a large
 // one; and open lines matching some of them.
-TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
+TEST(RegisterFill, WritesTheSameWorkTableForAwkwardTexts) {
     struct Line {
         const char *doc, *numero, *moneda, *rut, *codigo, *rs, *pnj, *nomdoc, *glosa;
         QDate fechad;
@@ -348,15 +355,19 @@ TEST(RegisterLines, WriteTheSameWorkTableForAwkwardTexts) {
         }
     }
 
-    // A failed read of the lines, or of the open lines after them, leaves nothing but the fault.
+    // A failed read of the open lines, read first, or of the lines gives nothing but the fault.
     const sql::Stream openFails = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
         return statement.text.contains(QStringLiteral("zep_vou.tl=")) && (sink(lines), true);
     };
     const sql::Stream allFail = [](const sql::Statement&, const sql::ChunkSink&) { return false; };
     for (const sql::Stream& failing : {openFails, allFail}) {
-        const RegisterLines none =
-            computeRegisterLines(optionsFor(Register::Sales, true), failing, condition);
-        EXPECT_EQ(none.summary(), (RegisterSummary{0, {}, RegisterFault::QueryFailed}));
-        EXPECT_TRUE(none.chartValues().isEmpty());
+        RegisterFill none;
+        const QStringList rows =
+            writtenRows(dir.filePath(QStringLiteral("failed")), Register::Sales, [&](xbase::WorkArea& t) {
+                none = fillRegister(optionsFor(Register::Sales, true), failing, condition, t);
+            });
+        EXPECT_EQ(none.summary, (RegisterSummary{0, {}, RegisterFault::QueryFailed}));
+        EXPECT_TRUE(none.chartValues.isEmpty());
+        EXPECT_TRUE(rows.isEmpty());
     }
 }

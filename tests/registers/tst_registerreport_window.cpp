@@ -333,3 +333,57 @@ TEST_F(RegisterWindow, FailedQueryEmptiesTheGrid) {
     EXPECT_TRUE(output::windowChart(window)->aData.value(0).isEmpty());
     EXPECT_EQ(boxes.shown.size(), 1);
 }
+
+namespace {
+
+// The books losing the connection after the first rows of a long result: the rows read so far reach the
+// sink, then the reading fails.
+class BooksFailingAfterTwoRows final : public sql::Connection {
+public:
+    explicit BooksFailingAfterTwoRows(std::shared_ptr<sql::Connection> books) : m_books(std::move(books)) {}
+
+    sql::Kind kind() const override { return m_books->kind(); }
+    sql::Result execute(const QString& statement, const QVariantList& params) override {
+        return m_books->execute(statement, params);
+    }
+    sql::Result stream(const QString& statement, const QVariantList& params, const sql::ChunkSink& sink,
+                       qsizetype) override {
+        sql::Result result = m_books->execute(statement, params);
+        const sql::RecordSet all = std::move(result.rows);
+        result.rows = sql::RecordSet();
+        sql::RecordSetBuilder chunk(all.columnNames());
+        for (qsizetype row = 0; row < std::min<qsizetype>(2, all.rowCount()); ++row) {
+            for (int column = 0; column < all.columnCount(); ++column)
+                chunk.append(all.value(row, column));
+            chunk.endRow();
+        }
+        sink(chunk.finish());
+        return {false,
+                {QStringLiteral("Se perdió la conexión."), QStringLiteral("prueba"), {}, {}},
+                true,
+                {},
+                -1};
+    }
+    bool begin(sql::Error* error) override { return m_books->begin(error); }
+    bool commit(sql::Error* error) override { return m_books->commit(error); }
+    bool rollback(sql::Error* error) override { return m_books->rollback(error); }
+
+private:
+    std::shared_ptr<sql::Connection> m_books;
+};
+
+} // namespace
+
+// A reading that fails after some rows came leaves no half-written table: an empty grid, zero footers and
+// an empty chart, with the failure said once.
+TEST_F(RegisterWindow, ReadingFailedHalfwayLeavesNoRows) {
+    ReportWindow* window = openFromMenu("&Informe de Compras", "INFORME DE COMPRAS");
+    ASSERT_NE(window, nullptr);
+    tandoril::testing::useCompany(std::make_shared<BooksFailingAfterTwoRows>(s_books->connection));
+    procesar(*window);
+    tandoril::testing::useCompany(s_books->connection);
+    EXPECT_EQ(window->grid().model().rowCount(), 0);
+    EXPECT_EQ(gridFooters(window->grid()), (QStringList{"", "", "", "", "0", "0", "0", "", ""}));
+    EXPECT_TRUE(output::windowChart(window)->aData.value(0).isEmpty());
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
