@@ -518,22 +518,14 @@ void appendOpenDocument(xbase::WorkArea& table, const OpenDocumentRow& row) {
 std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
                                                     const OpenDocumentOptions& options,
                                                     const sql::Query& query, const sql::Stream& stream) {
-    // A table shared for filling in place is handed over empty and cannot be zapped: a failed read takes its
-    // rows out one by one instead.
-    const bool exclusive = table.isExclusive();
-    if (exclusive)
+    // A table shared for filling in place is handed over empty and cannot be zapped.
+    if (table.isExclusive())
         table.zap();
     const std::uint32_t before = table.recCount();
     TableOutput output(table);
     const std::optional<OpenDocumentTotals> totals = runOpenDocuments(options, query, stream, output);
-    if (!totals && exclusive) {
-        table.zap();
-    } else if (!totals) {
-        for (std::uint32_t recno = before + 1; recno <= table.recCount(); ++recno) {
-            table.goTo(recno);
-            table.deleteRow();
-        }
-    }
+    if (!totals)
+        table.dropRowsAfter(before);
     table.goTop();
     return totals;
 }

@@ -641,6 +641,7 @@ RegisterFill fillRegister(const RegisterOptions& options, const sql::Stream& str
         return failed;
     const RegisterBook& book = registerBook(options.kind);
     const RegisterFields fields(table);
+    const std::uint32_t before = table.recCount();
     RegisterTotals& totals = fill.summary.totals;
     std::vector<Decimal> rowTotals; // by record number, for the chart
     int corr = 0;
@@ -666,8 +667,10 @@ RegisterFill fillRegister(const RegisterOptions& options, const sql::Stream& str
         }
         return true;
     });
-    if (!read)
+    if (!read) {
+        table.dropRowsAfter(before); // nothing half-written
         return failed;
+    }
     // The chart follows the table's order, from the rows' exact totals rather than the field's rounding.
     fill.chartValues.reserve(fill.summary.rows);
     Decimal running;

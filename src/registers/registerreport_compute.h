@@ -181,8 +181,7 @@ struct RegisterSummary {
 // The whole run as the window needs it: the same rows and totals as computeRegister, appended to the open,
 // empty work table as they are read, in the query's order (the table's order key, registerOrderKey, gives
 // the work table's order: ties keep the query's order, as sortRegisterRows does). The open lines of the
-// pending filter are read first. After a failed read the table holds the rows read before it: the caller
-// empties it.
+// pending filter are read first. A failed read takes out the rows it appended.
 struct RegisterFill {
     RegisterSummary summary;
     QList<double> chartValues; // as registerChartValues gives them, for the rows in the table's order

@@ -209,9 +209,6 @@ RegisterSummary computeRegisterReport(gui::ReportWindow& window, gui::GridView& 
     RegisterSummary& summary = fill.summary;
     if (summary.fault == RegisterFault::NoTaxAccount)
         gui::MsgAlert(noTaxAccountMessage(book), QStringLiteral("Atención"));
-    // Nothing half-written stays on screen: the rows read before a failure go with it.
-    if (summary.fault != RegisterFault::None && area != nullptr && area->recCount() > 0)
-        area = data::fillWindowTableInPlace(window.workspace(), table, {}, registerOrderKey(options.kind));
     if (area == nullptr) {
         summary = {0, {}, summary.fault};
         fill.chartValues.clear();

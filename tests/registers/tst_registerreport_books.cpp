@@ -355,12 +355,17 @@ TEST(RegisterFill, WritesTheSameWorkTableForAwkwardTexts) {
         }
     }
 
-    // A failed read of the open lines, read first, or of the lines gives nothing but the fault.
+    // A failed read of the open lines, read first, or of the lines, also after their first chunk, gives
+    // nothing but the fault.
     const sql::Stream openFails = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
         return statement.text.contains(QStringLiteral("zep_vou.tl=")) && (sink(lines), true);
     };
     const sql::Stream allFail = [](const sql::Statement&, const sql::ChunkSink&) { return false; };
-    for (const sql::Stream& failing : {openFails, allFail}) {
+    const sql::Stream linesFailHalfway = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        sink(statement.text.contains(QStringLiteral("zep_vou.tl=")) ? lines : open);
+        return !statement.text.contains(QStringLiteral("zep_vou.tl="));
+    };
+    for (const sql::Stream& failing : {openFails, allFail, linesFailHalfway}) {
         RegisterFill none;
         const QStringList rows =
             writtenRows(dir.filePath(QStringLiteral("failed")), Register::Sales, [&](xbase::WorkArea& t) {

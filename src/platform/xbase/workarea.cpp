@@ -283,6 +283,18 @@ void WorkArea::zap() {
     goPastEnd(true);
 }
 
+void WorkArea::dropRowsAfter(std::uint32_t kept) {
+    if (m_exclusive && kept == 0) {
+        zap();
+    } else {
+        for (std::uint32_t recno = kept + 1; recno <= recCount(); ++recno) {
+            goTo(recno);
+            deleteRow();
+        }
+    }
+    goTop();
+}
+
 void WorkArea::appendFrom(const QString& path) {
     std::shared_ptr<const detail::Table> openSource;
     std::unique_ptr<detail::Table> readSource;

@@ -85,6 +85,9 @@ public:
     bool netErr() const { return m_netErr; }
     void deleteRow(); // flags the current row; it stays current but is hidden from every move
     void zap();       // removes every row; the table must be open exclusively
+    // Takes out the rows after the first `kept` (what a failed fill appended): every row when the table is
+    // open exclusively and none is kept, otherwise each flagged as deleted. Leaves the table at its top.
+    void dropRowsAfter(std::uint32_t kept);
     // Appends the rows of another table file that are not flagged deleted, fields matched by name without
     // case (fields of another type stay blank); ends on the last row appended.
     void appendFrom(const QString& path);
