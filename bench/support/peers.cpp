@@ -153,7 +153,9 @@ SqlitePeer::SqlitePeer(const QString& file) {
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         return;
-    m_ok = sql::registerSqliteFunctions(m_db) == SQLITE_OK;
+    // The engine's sort helpers too, as the program's connection takes them.
+    m_ok = sql::registerSqliteFunctions(m_db) == SQLITE_OK &&
+           sqlite3_exec(m_db, sql::sortHelpersPragma().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 SqlitePeer::~SqlitePeer() {
@@ -203,8 +205,10 @@ bool runSqliteShell(const QString& extension, const QString& file, const Stateme
     QStringList texts;
     for (const sql::Statement& statement : statements)
         texts << sql::rewriteLeftRight(withValues(statement));
-    return runClient(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".load ") + extension,
-                                                 file, texts.join(QStringLiteral(";\n"))});
+    return runClient(QStringLiteral("sqlite3"),
+                     {QStringLiteral("-cmd"), QStringLiteral(".load ") + extension, QStringLiteral("-cmd"),
+                      QString::fromLatin1(sql::sortHelpersPragma()), file,
+                      texts.join(QStringLiteral(";\n"))});
 }
 
 bool runMariaClient(const QString& socket, const QString& database, const Statements& statements) {

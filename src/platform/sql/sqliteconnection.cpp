@@ -381,6 +381,8 @@ OpenResult openSqlite(const ConnectionOptions& options) {
         return result;
     }
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Refused or not, the reading is the same: only the speed of long sorts depends on it.
+    sqlite3_exec(db.get(), sortHelpersPragma().constData(), nullptr, nullptr, nullptr);
     if (const int registered = registerSqliteFunctions(db.get()); registered != SQLITE_OK) {
         result.error = engineError(db.get(), registered, path);
         return result;

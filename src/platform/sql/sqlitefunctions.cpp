@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QThread>
 #include <algorithm>
 #include <array>
 
@@ -187,6 +188,10 @@ int registerSqliteFunctions(sqlite3* db) {
     if (rc == SQLITE_OK)
         rc = sqlite3_create_collation_v2(db, "ESWIN_CI", SQLITE_UTF8, nullptr, eswinNoCase, nullptr);
     return rc;
+}
+
+QByteArray sortHelpersPragma() {
+    return "PRAGMA threads=" + QByteArray::number(std::clamp(QThread::idealThreadCount() - 1, 0, 4));
 }
 
 } // namespace tandoril::sql
