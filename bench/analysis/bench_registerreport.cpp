@@ -39,12 +39,13 @@ registers::RegisterOptions yearOptions(Register kind, bool pending) {
 }
 
 Statements registerStatements(Register kind, bool pending) {
+    // In the computation's order: the open lines of the pending filter first, then the register lines.
     const auto lines = registers::registerQuery(yearOptions(kind, pending), data::FECHASQL2);
     Statements statements;
-    if (lines)
-        statements.push_back(*lines);
     if (pending)
         statements.push_back(registers::openLinesQuery(kind));
+    if (lines)
+        statements.push_back(*lines);
     return statements;
 }
 

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <cstdio>
 
 namespace tandoril::bench {
@@ -54,6 +55,52 @@ std::unique_ptr<testing::PrivateServer> startPrivateServer(const QStringList& op
     return nullptr;
 }
 
+namespace {
+
+// A number the server reports, or -1.
+long long serverFigure(sql::Connection& admin, const QString& query) {
+    const sql::Result result = admin.execute(query, {});
+    return result.ok && !result.rows.Eof() ? result.rows.value(0, 0).toDecimal().toLongLong() : -1;
+}
+
+// Waits, two minutes at most, until the server has written back the pages the load left dirty and purged
+// the load's undo history: otherwise that background work meets the first figures of the run and makes
+// them slower by chance.
+void waitUntilQuiet(sql::Connection& admin) {
+    QElapsedTimer timer;
+    timer.start();
+    // Written back at the disk's pace rather than at the server's gentle background rate, then set back.
+    const long long dirtyShare =
+        serverFigure(admin, QStringLiteral("SELECT @@GLOBAL.innodb_max_dirty_pages_pct"));
+    const long long capacity = serverFigure(admin, QStringLiteral("SELECT @@GLOBAL.innodb_io_capacity"));
+    const long long capacityMax =
+        serverFigure(admin, QStringLiteral("SELECT @@GLOBAL.innodb_io_capacity_max"));
+    admin.execute(QStringLiteral("SET GLOBAL innodb_io_capacity_max=100000"), {});
+    admin.execute(QStringLiteral("SET GLOBAL innodb_io_capacity=50000"), {});
+    admin.execute(QStringLiteral("SET GLOBAL innodb_max_dirty_pages_pct=0"), {});
+    long long dirty = 0, history = 0;
+    while (timer.elapsed() < 120000) {
+        dirty =
+            serverFigure(admin, QStringLiteral("SELECT variable_value FROM information_schema.global_status "
+                                               "WHERE variable_name='INNODB_BUFFER_POOL_PAGES_DIRTY'"));
+        history = serverFigure(admin, QStringLiteral("SELECT count FROM information_schema.innodb_metrics "
+                                                     "WHERE name='trx_rseg_history_len'"));
+        if (dirty <= 0 && history <= 0)
+            break;
+        QThread::msleep(500);
+    }
+    if (dirtyShare >= 0)
+        admin.execute(QStringLiteral("SET GLOBAL innodb_max_dirty_pages_pct=%1").arg(dirtyShare), {});
+    if (capacity > 0)
+        admin.execute(QStringLiteral("SET GLOBAL innodb_io_capacity=%1").arg(capacity), {});
+    if (capacityMax > 0)
+        admin.execute(QStringLiteral("SET GLOBAL innodb_io_capacity_max=%1").arg(capacityMax), {});
+    std::printf("MariaDB quiet after %.1f s (%lld dirty pages, undo history %lld)\n",
+                double(timer.elapsed()) / 1e3, dirty, history);
+}
+
+} // namespace
+
 bool makeMariaBooks(const testing::PrivateServer& server, const QString& database,
                     const demo::Options& options, QString* error) {
     QElapsedTimer timer;
@@ -71,6 +118,7 @@ bool makeMariaBooks(const testing::PrivateServer& server, const QString& databas
     }
     std::printf("MariaDB books of %lld demo lines made in %.1f s\n", static_cast<long long>(options.lines),
                 double(timer.elapsed()) / 1e3);
+    waitUntilQuiet(*admin);
     return true;
 }
 
