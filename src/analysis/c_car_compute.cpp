@@ -483,10 +483,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         open();
     if (!read) {
         // Nothing of a statement read halfway: the opening row alone, as when the books cannot be read.
-        for (std::uint32_t recno = 2; recno <= table.recCount(); ++recno) {
-            table.goTo(recno);
-            table.deleteRow();
-        }
+        table.dropRowsAfter(1);
         table.goTo(1);
         table.setNumber(fields.saldo, Decimal());
         return {0.0};

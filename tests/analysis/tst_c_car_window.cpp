@@ -4,6 +4,7 @@
 
 #include "analysis/carbooks.h"
 #include "platform/gui/busyguard.h"
+#include "support/chunkedstream.h"
 #include "support/demobothkinds.h"
 
 #include <QLabel>
@@ -271,46 +272,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Statement, ::testing::Values(Kind::MySql, Kind::
 
 namespace {
 
-// The company's books handing every query's rows over a few at a time, as a long result arrives, with a
-// look at the window before each chunk after the first.
-class ChunkedBooks final : public sql::Connection {
-public:
-    ChunkedBooks(std::shared_ptr<sql::Connection> books, qsizetype rows, std::function<void()> between)
-        : m_books(std::move(books)), m_rows(rows), m_between(std::move(between)) {}
-
-    sql::Kind kind() const override { return m_books->kind(); }
-    sql::Result execute(const QString& statement, const QVariantList& params) override {
-        return m_books->execute(statement, params);
-    }
-    sql::Result stream(const QString& statement, const QVariantList& params, const sql::ChunkSink& sink,
-                       qsizetype) override {
-        sql::Result result = m_books->execute(statement, params);
-        const sql::RecordSet all = std::move(result.rows);
-        result.rows = sql::RecordSet();
-        for (qsizetype first = 0; result.ok && first < all.rowCount(); first += m_rows) {
-            sql::RecordSetBuilder chunk(all.columnNames());
-            for (qsizetype row = first; row < std::min(first + m_rows, all.rowCount()); ++row) {
-                for (int column = 0; column < all.columnCount(); ++column)
-                    chunk.append(all.value(row, column));
-                chunk.endRow();
-            }
-            if (first > 0 && m_between)
-                m_between();
-            if (!sink(chunk.finish()))
-                break;
-        }
-        return result;
-    }
-    bool begin(sql::Error* error) override { return m_books->begin(error); }
-    bool commit(sql::Error* error) override { return m_books->commit(error); }
-    bool rollback(sql::Error* error) override { return m_books->rollback(error); }
-
-private:
-    std::shared_ptr<sql::Connection> m_books;
-    qsizetype m_rows;
-    std::function<void()> m_between;
-};
-
 // The grid's rows as shown, scrolled to the end, with its footers.
 QStringList shownRows(gui::GridView& grid) {
     grid.table().scrollToBottom();
@@ -382,8 +343,8 @@ TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBala
                     for (int row = 0; row < shown->grid().model().rowCount(); ++row)
                         early << tandoril::testing::gridRow(shown->grid(), row).join(u'|');
             };
-            tandoril::testing::useCompany(
-                std::make_shared<ChunkedBooks>(kind == Kind::MySql ? maria : file.connection, 7, look));
+            tandoril::testing::useCompany(std::make_shared<tandoril::testing::ChunkedBooks>(
+                kind == Kind::MySql ? maria : file.connection, 7, look));
             window = PANTECAR({options, {}});
             ASSERT_NE(window, nullptr);
             EXPECT_GT(looks, 3);

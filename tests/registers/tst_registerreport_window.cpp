@@ -26,6 +26,7 @@
 #include "registers/registerbooks.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
+#include "support/chunkedstream.h"
 #include "support/democompany.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
@@ -334,52 +335,13 @@ TEST_F(RegisterWindow, FailedQueryEmptiesTheGrid) {
     EXPECT_EQ(boxes.shown.size(), 1);
 }
 
-namespace {
-
-// The books losing the connection after the first rows of a long result: the rows read so far reach the
-// sink, then the reading fails.
-class BooksFailingAfterTwoRows final : public sql::Connection {
-public:
-    explicit BooksFailingAfterTwoRows(std::shared_ptr<sql::Connection> books) : m_books(std::move(books)) {}
-
-    sql::Kind kind() const override { return m_books->kind(); }
-    sql::Result execute(const QString& statement, const QVariantList& params) override {
-        return m_books->execute(statement, params);
-    }
-    sql::Result stream(const QString& statement, const QVariantList& params, const sql::ChunkSink& sink,
-                       qsizetype) override {
-        sql::Result result = m_books->execute(statement, params);
-        const sql::RecordSet all = std::move(result.rows);
-        result.rows = sql::RecordSet();
-        sql::RecordSetBuilder chunk(all.columnNames());
-        for (qsizetype row = 0; row < std::min<qsizetype>(2, all.rowCount()); ++row) {
-            for (int column = 0; column < all.columnCount(); ++column)
-                chunk.append(all.value(row, column));
-            chunk.endRow();
-        }
-        sink(chunk.finish());
-        return {false,
-                {QStringLiteral("Se perdió la conexión."), QStringLiteral("prueba"), {}, {}},
-                true,
-                {},
-                -1};
-    }
-    bool begin(sql::Error* error) override { return m_books->begin(error); }
-    bool commit(sql::Error* error) override { return m_books->commit(error); }
-    bool rollback(sql::Error* error) override { return m_books->rollback(error); }
-
-private:
-    std::shared_ptr<sql::Connection> m_books;
-};
-
-} // namespace
-
 // A reading that fails after some rows came leaves no half-written table: an empty grid, zero footers and
 // an empty chart, with the failure said once.
 TEST_F(RegisterWindow, ReadingFailedHalfwayLeavesNoRows) {
     ReportWindow* window = openFromMenu("&Informe de Compras", "INFORME DE COMPRAS");
     ASSERT_NE(window, nullptr);
-    tandoril::testing::useCompany(std::make_shared<BooksFailingAfterTwoRows>(s_books->connection));
+    tandoril::testing::useCompany(
+        std::make_shared<tandoril::testing::ChunkedBooks>(s_books->connection, 2, nullptr, 1));
     procesar(*window);
     tandoril::testing::useCompany(s_books->connection);
     EXPECT_EQ(window->grid().model().rowCount(), 0);
