@@ -194,20 +194,35 @@ private:
     ReadEnd readRows(MYSQL_RES* rows, const Reading& reading) const {
         const auto [names, reads] = columnsOf(rows);
         const std::size_t count = reads.size();
-        return readChunks(names, reading, [&](RecordSetBuilder& builder) {
-            const MYSQL_ROW row = mysql_fetch_row(rows);
-            if (row == nullptr)
-                return mysql_errno(m_handle) != 0 ? Fetch::Failed : Fetch::End;
-            const unsigned long* lengths = mysql_fetch_lengths(rows);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (row[i] == nullptr)
-                    builder.appendNull();
-                else
-                    appendCell(builder, reads[i], std::string_view(row[i], lengths[i]));
-            }
-            builder.endRow();
-            return Fetch::Row;
-        });
+        return readRawChunks(
+            names, reading,
+            [&](RawRows& raw) {
+                const MYSQL_ROW row = mysql_fetch_row(rows);
+                if (row == nullptr)
+                    return mysql_errno(m_handle) != 0 ? Fetch::Failed : Fetch::End;
+                const unsigned long* lengths = mysql_fetch_lengths(rows);
+                for (std::size_t i = 0; i < count; ++i) {
+                    if (row[i] == nullptr)
+                        raw.appendNull();
+                    else
+                        raw.appendText(std::string_view(row[i], lengths[i]));
+                }
+                raw.endRow();
+                return Fetch::Row;
+            },
+            [&](const RawRows& raw, RecordSetBuilder& builder) {
+                const std::vector<RawRows::Cell>& cells = raw.cells();
+                for (qsizetype row = 0, at = 0; row < raw.rowCount(); ++row) {
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const RawRows::Cell& cell = cells[static_cast<std::size_t>(at++)];
+                        if (cell.type == RawRows::Type::Null)
+                            builder.appendNull();
+                        else
+                            appendCell(builder, reads[i], raw.bytes(cell));
+                    }
+                    builder.endRow();
+                }
+            });
     }
 
     struct StatementCloser {
@@ -384,7 +399,9 @@ private:
             return ReadEnd::Failed;
         }
         QByteArray whole;
-        const ReadEnd end = readChunks(names, reading, [&](RecordSetBuilder& builder) {
+        // A date travels to the taking thread as yyyymmdd, 0 for the zero date and partly zero dates (no
+        // date, as their text is on the direct path).
+        const auto fetchRow = [&](RawRows& raw) {
             const int fetched = mysql_stmt_fetch(statement);
             if (fetched == MYSQL_NO_DATA)
                 return Fetch::End;
@@ -392,24 +409,18 @@ private:
                 return Fetch::Failed;
             for (std::size_t i = 0; i < count; ++i) {
                 if (nulls[i]) {
-                    builder.appendNull();
+                    raw.appendNull();
                     continue;
                 }
                 if (fetchedAs[i] == Fetched::Date) {
                     const MYSQL_TIME& t = times[i];
-                    // The zero date and partly zero dates are no date, as their text is on the direct path.
-                    builder.appendDate(t.year == 0 || t.month == 0 || t.day == 0
-                                           ? QDate()
-                                           : QDate(static_cast<int>(t.year), static_cast<int>(t.month),
-                                                   static_cast<int>(t.day)));
+                    raw.appendInteger(t.year == 0 || t.month == 0 || t.day == 0
+                                          ? 0
+                                          : std::int64_t(t.year) * 10000 + t.month * 100 + t.day);
                     continue;
                 }
                 if (fetchedAs[i] == Fetched::Integer) {
-                    if (binds[i].is_unsigned && integers[i] < 0) // beyond a signed 64-bit value
-                        builder.appendNumber(
-                            numberFromUnsigned(static_cast<unsigned long long>(integers[i])));
-                    else
-                        builder.appendNumber(Decimal(integers[i]));
+                    raw.appendInteger(integers[i]);
                     continue;
                 }
                 std::string_view cell(buffers[i].constData(), std::min(lengths[i], binds[i].buffer_length));
@@ -425,11 +436,38 @@ private:
                         return Fetch::Failed;
                     cell = std::string_view(whole.constData(), std::min(length, lengths[i]));
                 }
-                appendCell(builder, reads[i], cell);
+                raw.appendText(cell);
             }
-            builder.endRow();
+            raw.endRow();
             return Fetch::Row;
-        });
+        };
+        const auto decode = [&](const RawRows& raw, RecordSetBuilder& builder) {
+            const std::vector<RawRows::Cell>& cells = raw.cells();
+            for (qsizetype row = 0, at = 0; row < raw.rowCount(); ++row) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    const RawRows::Cell& cell = cells[static_cast<std::size_t>(at++)];
+                    if (cell.type == RawRows::Type::Null) {
+                        builder.appendNull();
+                    } else if (fetchedAs[i] == Fetched::Date) {
+                        const auto ymd = cell.integer;
+                        builder.appendDate(ymd == 0 ? QDate()
+                                                    : QDate(static_cast<int>(ymd / 10000),
+                                                            static_cast<int>(ymd / 100 % 100),
+                                                            static_cast<int>(ymd % 100)));
+                    } else if (fetchedAs[i] == Fetched::Integer) {
+                        if (binds[i].is_unsigned && cell.integer < 0) // beyond a signed 64-bit value
+                            builder.appendNumber(
+                                numberFromUnsigned(static_cast<unsigned long long>(cell.integer)));
+                        else
+                            builder.appendNumber(Decimal(static_cast<long long>(cell.integer)));
+                    } else {
+                        appendCell(builder, reads[i], raw.bytes(cell));
+                    }
+                }
+                builder.endRow();
+            }
+        };
+        const ReadEnd end = readRawChunks(names, reading, fetchRow, decode);
         if (end == ReadEnd::Failed)
             result.error = statementError(statement);
         return end;

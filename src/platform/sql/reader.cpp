@@ -276,46 +276,48 @@ Error errorFrom(const QSqlError& error, const QString& source) {
     return result;
 }
 
-ReadEnd readAhead(const QStringList& names, const Reading& reading, RecordSetBuilder& first,
-                  const std::function<Fetch(RecordSetBuilder&)>& fetch) {
-    struct Chunk {
-        RecordSetBuilder* builder = nullptr;
-        qsizetype rows = 0;
-        Fetch end = Fetch::Row;
+ReadEnd readAhead(ChunkEnd first,
+                  const std::function<ChunkEnd(int slot, const std::atomic<bool>& stop)>& fill,
+                  const std::function<bool(int slot, const ChunkEnd& chunk)>& consume) {
+    if (first.end == Fetch::Failed)
+        return ReadEnd::Failed;
+    if (first.end == Fetch::End) {
+        consume(0, first);
+        return ReadEnd::Done;
+    }
+    struct Filled {
+        int slot = 0;
+        ChunkEnd chunk;
     };
-    RecordSetBuilder second(names);
     std::mutex mutex;
     std::condition_variable changed;
-    RecordSetBuilder* free = &second; // the builder the reader fills next, once the taker has let it go
-    std::optional<Chunk> filled;      // a chunk read and not yet taken
+    std::optional<int> free = 1;  // the buffer the reader fills next, once the taker has let it go
+    std::optional<Filled> filled; // a chunk read and not yet taken
     std::atomic<bool> stop{false};
     std::exception_ptr thrown;
 
     std::thread reader([&] {
         for (;;) {
-            Chunk chunk;
+            Filled next;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return free != nullptr || stop; });
+                changed.wait(lock, [&] { return free.has_value() || stop; });
                 if (stop)
                     return;
-                chunk.builder = std::exchange(free, nullptr);
+                next.slot = *std::exchange(free, std::nullopt);
             }
             try {
-                chunk.builder->restart();
-                while (chunk.rows < reading.chunkRows && !stop.load(std::memory_order_relaxed) &&
-                       (chunk.end = fetch(*chunk.builder)) == Fetch::Row)
-                    ++chunk.rows;
+                next.chunk = fill(next.slot, stop);
             } catch (...) {
                 thrown = std::current_exception();
-                chunk.end = Fetch::Failed;
+                next.chunk.end = Fetch::Failed;
             }
             {
                 const std::lock_guard lock(mutex);
-                filled = chunk;
+                filled = next;
             }
             changed.notify_all();
-            if (chunk.end != Fetch::Row)
+            if (next.chunk.end != Fetch::Row)
                 return;
         }
     });
@@ -336,21 +338,21 @@ ReadEnd readAhead(const QStringList& names, const Reading& reading, RecordSetBui
         }
     } joiner{mutex, changed, stop, reader};
 
-    Chunk current{&first, reading.chunkRows, Fetch::Row};
-    for (bool firstChunk = true;; firstChunk = false) {
-        if ((current.rows > 0 || firstChunk) && !reading.take(current.builder->rows()))
-            return current.end == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
-        if (current.end == Fetch::End)
+    Filled current{0, first};
+    for (;;) {
+        if (!consume(current.slot, current.chunk))
+            return current.chunk.end == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
+        if (current.chunk.end == Fetch::End)
             return ReadEnd::Done;
-        Chunk next;
+        Filled next;
         {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return filled.has_value(); });
             next = *std::exchange(filled, std::nullopt);
-            free = current.builder;
+            free = current.slot;
         }
         changed.notify_all();
-        if (next.end == Fetch::Failed) {
+        if (next.chunk.end == Fetch::Failed) {
             if (thrown)
                 std::rethrow_exception(thrown);
             return ReadEnd::Failed;

@@ -8,14 +8,21 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tandoril::sql::detail {
+
+// The rows a whole reading reads ahead at a time.
+constexpr qsizetype kRawChunkRows = 4096;
 
 // A number as the engines write it ("-12.30", "5", "1.5e-3"); more than ten decimals are rounded half away
 // from zero. Nothing else is a number.
@@ -69,38 +76,128 @@ struct Reading {
     }
 };
 
-// What one step of a result gives: a row (appended to the builder), the end, or a failure (the row
+// What one step of a result gives: a row (appended to the buffer), the end, or a failure (the row
 // half-appended, if any, is dropped with its chunk).
 enum class Fetch { Row, End, Failed };
 // How a reading ended: every row read, stopped by the taker (rows remain unread), or a failure on the way.
 enum class ReadEnd { Done, Stopped, Failed };
 
-// Reads the chunks after a full first one on a thread of its own, while `reading` takes each chunk on the
-// calling thread: the engine's reading of the next chunk overlaps the taker's work on this one. Two builders
-// take turns, so that at most two chunks are ever held. `first` holds the first chunk, taken here. The
-// connection takes no other statement meanwhile (ReadingFlag), and `fetch` touches nothing but the result
-// it reads and the builder it is given. An exception thrown by `fetch` reaches the caller after the thread
-// has ended.
-ReadEnd readAhead(const QStringList& names, const Reading& reading, RecordSetBuilder& first,
-                  const std::function<Fetch(RecordSetBuilder&)>& fetch);
-
-// Reads a result row by row with `fetch` (Fetch(RecordSetBuilder&)) into chunks for `reading`. The chunks
-// read before a failure have been handed over; the one being filled is dropped. A result that fits one chunk
-// is read on the calling thread; a longer one reads ahead (readAhead).
-template <class FetchRow>
-ReadEnd readChunks(const QStringList& names, const Reading& reading, FetchRow&& fetch) {
-    RecordSetBuilder builder(names);
+// How the reading of one chunk ended: its rows, and Fetch::Row when it is full and more may follow.
+struct ChunkEnd {
     qsizetype rows = 0;
-    Fetch fetched = Fetch::Row;
-    while (rows < reading.chunkRows && (fetched = fetch(builder)) == Fetch::Row)
-        ++rows;
-    if (fetched == Fetch::Failed)
-        return ReadEnd::Failed;
-    if (fetched == Fetch::End) {
-        reading.take(builder.rows());
-        return ReadEnd::Done;
+    Fetch end = Fetch::Row;
+};
+
+// Reads a result chunk by chunk into two buffers that take turns, the chunks after the first on a thread of
+// their own: `fill(slot, stop)` reads the next chunk into buffer `slot` (0 or 1) on the reading thread,
+// ending it early once `stop` is set, while `consume(slot, chunk)` takes the one filled before on the
+// calling thread and answers whether to go on.
+// The engine's reading of the next chunk overlaps the taker's work on this one, and at most two chunks are
+// ever held. Buffer 0 holds `first`, read on the calling thread; a result that fits in it starts no thread.
+// The connection takes no other statement meanwhile (ReadingFlag), and `fill` touches nothing but the result
+// it reads and its buffer. An exception thrown by `fill` reaches the caller after the thread has ended.
+ReadEnd readAhead(ChunkEnd first,
+                  const std::function<ChunkEnd(int slot, const std::atomic<bool>& stop)>& fill,
+                  const std::function<bool(int slot, const ChunkEnd& chunk)>& consume);
+
+// The values of some rows of a result as the engine handed them, not yet made record-set values: numbers
+// as 64-bit integers or doubles, texts and bytes copied as they were. The reading thread only copies them
+// here; the calling thread makes the record-set values (dates, decimals, padded texts) from them while the
+// engine reads on. clear() keeps the storage for the next chunk.
+class RawRows {
+public:
+    enum class Type : std::uint8_t { Null, Integer, Real, Text, Bytes };
+    struct Cell {
+        Type type = Type::Null;
+        std::uint32_t size = 0; // of a text or bytes
+        union {
+            std::int64_t integer = 0;
+            double real;
+            std::uint64_t offset; // of a text or bytes in the chunk's byte store
+        };
+    };
+
+    void clear() {
+        m_cells.clear();
+        m_bytes.clear();
+        m_rows = 0;
     }
-    return readAhead(names, reading, builder, std::function<Fetch(RecordSetBuilder&)>(std::ref(fetch)));
+    void appendNull() { m_cells.emplace_back(); }
+    void appendInteger(std::int64_t value) {
+        Cell& cell = m_cells.emplace_back();
+        cell.type = Type::Integer;
+        cell.integer = value;
+    }
+    void appendReal(double value) {
+        Cell& cell = m_cells.emplace_back();
+        cell.type = Type::Real;
+        cell.real = value;
+    }
+    void appendText(std::string_view bytes) { appendBytes(Type::Text, bytes); }
+    void appendBytes(std::string_view bytes) { appendBytes(Type::Bytes, bytes); }
+    void endRow() { ++m_rows; }
+
+    qsizetype rowCount() const { return m_rows; }
+    // The cells of the rows in order, row after row, as many to a row as the result has columns (a row
+    // left half-appended by a failed step follows the last whole one).
+    const std::vector<Cell>& cells() const { return m_cells; }
+    std::string_view bytes(const Cell& cell) const {
+        return {m_bytes.data() + cell.offset, static_cast<std::size_t>(cell.size)};
+    }
+
+private:
+    void appendBytes(Type type, std::string_view bytes) {
+        Cell& cell = m_cells.emplace_back();
+        cell.type = type;
+        cell.size = static_cast<std::uint32_t>(bytes.size());
+        cell.offset = m_bytes.size();
+        m_bytes.append(bytes);
+    }
+
+    std::vector<Cell> m_cells;
+    std::string m_bytes;
+    qsizetype m_rows = 0;
+};
+
+// Reads a result row by row with `fetch` (Fetch(RawRows&), each row's values as the engine hands them) into
+// chunks for `reading`, read ahead on a thread of their own; `decode` (void(const RawRows&,
+// RecordSetBuilder&)) appends a chunk's rows to the builder on the calling thread. The chunks read before a
+// failure have been handed over; the one being filled is dropped. A whole reading decodes chunk after chunk
+// into one record set and hands it over at the end (a failure on the way hands over nothing of it); a result
+// that fits one chunk is read on the calling thread.
+template <class FetchRaw, class Decode>
+ReadEnd readRawChunks(const QStringList& names, const Reading& reading, FetchRaw&& fetch, Decode&& decode) {
+    const bool whole = reading.chunkRows == std::numeric_limits<qsizetype>::max();
+    const qsizetype chunkRows = whole ? kRawChunkRows : reading.chunkRows;
+    std::array<RawRows, 2> raws;
+    RecordSetBuilder builder(names);
+    const auto fill = [&](int slot, const std::atomic<bool>& stop) {
+        RawRows& raw = raws[static_cast<std::size_t>(slot)];
+        raw.clear();
+        ChunkEnd chunk;
+        while (chunk.rows < chunkRows && !stop.load(std::memory_order_relaxed) &&
+               (chunk.end = fetch(raw)) == Fetch::Row)
+            ++chunk.rows;
+        return chunk;
+    };
+    bool taken = false;
+    const ReadEnd end =
+        readAhead(fill(0, std::atomic<bool>(false)), fill, [&](int slot, const ChunkEnd& chunk) {
+            const RawRows& raw = raws[static_cast<std::size_t>(slot)];
+            if (whole) {
+                decode(raw, builder);
+                return true;
+            }
+            const bool first = !std::exchange(taken, true);
+            if (chunk.rows == 0 && !first)
+                return true;
+            builder.restart();
+            decode(raw, builder);
+            return reading.take(builder.rows());
+        });
+    if (whole && end == ReadEnd::Done)
+        reading.take(builder.rows());
+    return end;
 }
 
 // Set while a connection reads a result, so that a statement asked for meanwhile (from a chunk's taker) is

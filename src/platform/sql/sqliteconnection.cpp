@@ -131,7 +131,8 @@ public:
     // The code of the failed step (SQLITE_OK while none failed).
     int failure() const { return m_failure; }
 
-    Fetch operator()(RecordSetBuilder& builder) {
+    // The next row's values as the engine hands them, on the reading thread.
+    Fetch operator()(RawRows& raw) {
         const int rc = sqlite3_step(m_statement);
         if (rc == SQLITE_DONE)
             return Fetch::End;
@@ -148,30 +149,60 @@ public:
         }
         const int count = static_cast<int>(m_plans.size());
         for (int i = 0; i < count; ++i)
-            appendValue(builder, i);
-        builder.endRow();
+            copyValue(raw, i);
+        raw.endRow();
         return Fetch::Row;
     }
 
+    // The record-set values of a chunk's rows, each read by its column's plan, on the taking thread.
+    void operator()(const RawRows& raw, RecordSetBuilder& builder) {
+        const std::size_t count = m_plans.size();
+        const std::vector<RawRows::Cell>& cells = raw.cells();
+        for (qsizetype row = 0, at = 0; row < raw.rowCount(); ++row) {
+            for (std::size_t i = 0; i < count; ++i)
+                appendValue(builder, raw, cells[static_cast<std::size_t>(at++)], m_plans[i]);
+            builder.endRow();
+        }
+    }
+
 private:
-    void appendValue(RecordSetBuilder& builder, int column) {
+    void copyValue(RawRows& raw, int column) {
         switch (sqlite3_column_type(m_statement, column)) {
         case SQLITE_NULL:
-            return builder.appendNull();
+            return raw.appendNull();
         case SQLITE_INTEGER:
-            return builder.appendNumber(Decimal(sqlite3_column_int64(m_statement, column)));
+            return raw.appendInteger(sqlite3_column_int64(m_statement, column));
         case SQLITE_FLOAT:
-            return builder.appendNumber(numberFromDouble(sqlite3_column_double(m_statement, column)));
+            return raw.appendReal(sqlite3_column_double(m_statement, column));
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(m_statement, column));
-            return builder.append(Value::bytes(QByteArray(data, sqlite3_column_bytes(m_statement, column))));
+            return raw.appendBytes(
+                std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(m_statement, column))));
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-            const auto bytes = static_cast<size_t>(sqlite3_column_bytes(m_statement, column));
-            return appendPlannedText(builder, std::string_view(text, bytes),
-                                     m_plans[static_cast<size_t>(column)], m_scratch);
+            return raw.appendText(
+                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_statement, column))));
         }
+        }
+    }
+
+    void appendValue(RecordSetBuilder& builder, const RawRows& raw, const RawRows::Cell& cell,
+                     const ColumnPlan& plan) {
+        switch (cell.type) {
+        case RawRows::Type::Null:
+            return builder.appendNull();
+        case RawRows::Type::Integer:
+            return builder.appendNumber(Decimal(static_cast<long long>(cell.integer)));
+        case RawRows::Type::Real:
+            return builder.appendNumber(numberFromDouble(cell.real));
+        case RawRows::Type::Bytes: {
+            const std::string_view bytes = raw.bytes(cell);
+            return builder.append(
+                Value::bytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
+        }
+        case RawRows::Type::Text:
+            return appendPlannedText(builder, raw.bytes(cell), plan, m_scratch);
         }
     }
 
@@ -318,7 +349,7 @@ private:
         }
         result.isQuery = true;
         SqliteRows rows(stmt);
-        if (readChunks(rows.names(), reading, rows) == ReadEnd::Failed) {
+        if (readRawChunks(rows.names(), reading, rows, rows) == ReadEnd::Failed) {
             result.error = engineError(m_db.get(), rows.failure(), m_path);
             return;
         }

@@ -138,6 +138,35 @@ TEST_F(Streams, ASinkThatStopsEndsTheReadingAndTheConnectionTakesTheNextStatemen
     }
 }
 
+// A whole result of several thousand rows is read ahead chunk after chunk too: every row arrives once, in
+// order, with its values, on both kinds and both MariaDB paths.
+TEST_F(Streams, AWholeResultLongerThanAReadingChunkKeepsEveryRowInOrder) {
+    QString digits = QStringLiteral("(SELECT 0 as d");
+    for (int d = 1; d < 10; ++d)
+        digits += QStringLiteral(" UNION ALL SELECT %1").arg(d);
+    digits += QLatin1Char(')');
+    const QString numbers =
+        QStringLiteral("SELECT i, CAST(i AS CHAR) as t, NULL as z FROM (SELECT a.d*1000+b.d*100+c.d*10+e.d+1 "
+                       "as i FROM %1 a, %1 b, %1 c, %1 e) n WHERE i<=? ORDER BY i")
+            .arg(digits);
+    for (Connection* connection : both()) {
+        for (const QString& statement :
+             {QString(numbers).replace(QLatin1Char('?'), QStringLiteral("9999")), numbers}) {
+            const QVariantList params =
+                statement.contains(QLatin1Char('?')) ? QVariantList{9999} : QVariantList{};
+            const Result whole = connection->execute(statement, params);
+            ASSERT_TRUE(whole.ok) << qPrintable(whole.error.report());
+            ASSERT_EQ(whole.rows.rowCount(), 9999);
+            for (qsizetype row = 0; row < whole.rows.rowCount(); ++row) {
+                ASSERT_EQ(whole.rows.value(row, 0).toLongLong(), row + 1);
+                ASSERT_EQ(whole.rows.value(row, 1).toString(), QString::number(row + 1));
+                ASSERT_TRUE(whole.rows.value(row, 2).isNull());
+            }
+            EXPECT_EQ(streamAll(*connection, statement, params, 1000).rows, whole.rows);
+        }
+    }
+}
+
 // While a result is read (the next chunk may be read ahead meanwhile), the connection refuses any other
 // statement with a message instead of mixing it into the reading; the reading goes on and the connection
 // takes statements again once it is over.
