@@ -276,23 +276,26 @@ Error errorFrom(const QSqlError& error, const QString& source) {
     return result;
 }
 
-ReadEnd readAhead(ChunkEnd first,
-                  const std::function<ChunkEnd(int slot, const std::atomic<bool>& stop)>& fill,
-                  const std::function<bool(int slot, const ChunkEnd& chunk)>& consume) {
+ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps) {
     if (first.end == Fetch::Failed)
         return ReadEnd::Failed;
     if (first.end == Fetch::End) {
-        consume(0, first);
+        if (steps.prepare)
+            steps.prepare(0);
+        steps.consume(0, first);
         return ReadEnd::Done;
     }
     struct Filled {
         int slot = 0;
         ChunkEnd chunk;
+        bool prepared = false;  // by the reader, while the taker was busy
+        bool preparing = false; // the reader is at it: the taker waits for it
     };
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<int> free = 1;  // the buffer the reader fills next, once the taker has let it go
     std::optional<Filled> filled; // a chunk read and not yet taken
+    bool takerWaits = false;      // the taker is idle, waiting for `filled`
     std::atomic<bool> stop{false};
     std::exception_ptr thrown;
 
@@ -307,16 +310,39 @@ ReadEnd readAhead(ChunkEnd first,
                 next.slot = *std::exchange(free, std::nullopt);
             }
             try {
-                next.chunk = fill(next.slot, stop);
+                next.chunk = steps.fill(next.slot, stop);
             } catch (...) {
                 thrown = std::current_exception();
                 next.chunk.end = Fetch::Failed;
             }
+            bool prepare = false;
             {
                 const std::lock_guard lock(mutex);
+                // A taker still busy with the chunk before leaves this one's preparing to the reader.
+                prepare = steps.prepare && next.chunk.end != Fetch::Failed && !takerWaits && !stop;
+                next.preparing = prepare;
                 filled = next;
             }
             changed.notify_all();
+            if (prepare) {
+                bool failed = false;
+                try {
+                    steps.prepare(next.slot);
+                } catch (...) {
+                    thrown = std::current_exception();
+                    failed = true;
+                }
+                {
+                    const std::lock_guard lock(mutex);
+                    filled->preparing = false;
+                    filled->prepared = !failed;
+                    if (failed)
+                        filled->chunk.end = Fetch::Failed;
+                }
+                changed.notify_all();
+                if (failed)
+                    return;
+            }
             if (next.chunk.end != Fetch::Row)
                 return;
         }
@@ -340,14 +366,18 @@ ReadEnd readAhead(ChunkEnd first,
 
     Filled current{0, first};
     for (;;) {
-        if (!consume(current.slot, current.chunk))
+        if (!current.prepared && steps.prepare)
+            steps.prepare(current.slot);
+        if (!steps.consume(current.slot, current.chunk))
             return current.chunk.end == Fetch::End ? ReadEnd::Done : ReadEnd::Stopped;
         if (current.chunk.end == Fetch::End)
             return ReadEnd::Done;
         Filled next;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return filled.has_value(); });
+            takerWaits = true;
+            changed.wait(lock, [&] { return filled.has_value() && !filled->preparing; });
+            takerWaits = false;
             next = *std::exchange(filled, std::nullopt);
             free = current.slot;
         }

@@ -88,22 +88,29 @@ struct ChunkEnd {
     Fetch end = Fetch::Row;
 };
 
-// Reads a result chunk by chunk into two buffers that take turns, the chunks after the first on a thread of
-// their own: `fill(slot, stop)` reads the next chunk into buffer `slot` (0 or 1) on the reading thread,
-// ending it early once `stop` is set, while `consume(slot, chunk)` takes the one filled before on the
-// calling thread and answers whether to go on.
-// The engine's reading of the next chunk overlaps the taker's work on this one, and at most two chunks are
-// ever held. Buffer 0 holds `first`, read on the calling thread; a result that fits in it starts no thread.
-// The connection takes no other statement meanwhile (ReadingFlag), and `fill` touches nothing but the result
-// it reads and its buffer. An exception thrown by `fill` reaches the caller after the thread has ended.
-ReadEnd readAhead(ChunkEnd first,
-                  const std::function<ChunkEnd(int slot, const std::atomic<bool>& stop)>& fill,
-                  const std::function<bool(int slot, const ChunkEnd& chunk)>& consume);
+// The steps of a reading ahead, on two buffers (slots 0 and 1) that take turns:
+struct AheadSteps {
+    // Reads the next chunk into buffer `slot`, on the reading thread, ending it early once `stop` is set.
+    std::function<ChunkEnd(int slot, const std::atomic<bool>& stop)> fill;
+    // Optional: readies a filled chunk for taking, once for each chunk, before consume. It runs on the
+    // reading thread while the taker is still busy with the chunk before, else on the taking thread, so
+    // that the work goes to whichever of the two would otherwise wait.
+    std::function<void(int slot)> prepare;
+    // Takes a chunk on the calling thread and answers whether to go on.
+    std::function<bool(int slot, const ChunkEnd& chunk)> consume;
+};
+
+// Reads a result chunk by chunk, the chunks after the first on a thread of its own: the engine's reading of
+// the next chunk overlaps the taker's work on this one, and at most two chunks are ever held. Buffer 0
+// holds `first`, read on the calling thread; a result that fits in it starts no thread. The connection
+// takes no other statement meanwhile (ReadingFlag), and `fill` and `prepare` touch nothing but the result
+// read and their buffer. An exception thrown by them reaches the caller after the thread has ended.
+ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps);
 
 // The values of some rows of a result as the engine handed them, not yet made record-set values: numbers
-// as 64-bit integers or doubles, texts and bytes copied as they were. The reading thread only copies them
-// here; the calling thread makes the record-set values (dates, decimals, padded texts) from them while the
-// engine reads on. clear() keeps the storage for the next chunk.
+// as 64-bit integers or doubles, texts and bytes copied as they were. The reading thread copies them here;
+// the record-set values (dates, decimals, padded texts) are made from them on whichever thread is free.
+// clear() keeps the storage for the next chunk.
 class RawRows {
 public:
     enum class Type : std::uint8_t { Null, Integer, Real, Text, Bytes };
@@ -161,7 +168,8 @@ private:
 
 // Reads a result row by row with `fetch` (Fetch(RawRows&), each row's values as the engine hands them) into
 // chunks for `reading`, read ahead on a thread of their own; `decode` (void(const RawRows&,
-// RecordSetBuilder&)) appends a chunk's rows to the builder on the calling thread. The chunks read before a
+// RecordSetBuilder&)) appends a chunk's rows to a builder, on the reading thread while the taker is busy,
+// else on the calling thread (a whole reading always decodes there). The chunks read before a
 // failure have been handed over; the one being filled is dropped. A whole reading decodes chunk after chunk
 // into one record set and hands it over at the end (a failure on the way hands over nothing of it); a result
 // that fits one chunk is read on the calling thread.
@@ -170,7 +178,8 @@ ReadEnd readRawChunks(const QStringList& names, const Reading& reading, FetchRaw
     const bool whole = reading.chunkRows == std::numeric_limits<qsizetype>::max();
     const qsizetype chunkRows = whole ? kRawChunkRows : reading.chunkRows;
     std::array<RawRows, 2> raws;
-    RecordSetBuilder builder(names);
+    // A whole reading decodes every chunk into the first builder; chunks for a taker each into their own.
+    std::array<RecordSetBuilder, 2> builders{RecordSetBuilder(names), RecordSetBuilder(names)};
     const auto fill = [&](int slot, const std::atomic<bool>& stop) {
         RawRows& raw = raws[static_cast<std::size_t>(slot)];
         raw.clear();
@@ -180,23 +189,29 @@ ReadEnd readRawChunks(const QStringList& names, const Reading& reading, FetchRaw
             ++chunk.rows;
         return chunk;
     };
+    AheadSteps steps;
+    steps.fill = fill;
     bool taken = false;
-    const ReadEnd end =
-        readAhead(fill(0, std::atomic<bool>(false)), fill, [&](int slot, const ChunkEnd& chunk) {
-            const RawRows& raw = raws[static_cast<std::size_t>(slot)];
-            if (whole) {
-                decode(raw, builder);
-                return true;
-            }
-            const bool first = !std::exchange(taken, true);
-            if (chunk.rows == 0 && !first)
-                return true;
+    if (whole) {
+        steps.consume = [&](int slot, const ChunkEnd&) {
+            decode(raws[static_cast<std::size_t>(slot)], builders[0]);
+            return true;
+        };
+    } else {
+        steps.prepare = [&](int slot) {
+            RecordSetBuilder& builder = builders[static_cast<std::size_t>(slot)];
             builder.restart();
-            decode(raw, builder);
-            return reading.take(builder.rows());
-        });
+            decode(raws[static_cast<std::size_t>(slot)], builder);
+        };
+        steps.consume = [&](int slot, const ChunkEnd& chunk) {
+            const bool first = !std::exchange(taken, true);
+            return (chunk.rows == 0 && !first) ||
+                   reading.take(builders[static_cast<std::size_t>(slot)].rows());
+        };
+    }
+    const ReadEnd end = readAhead(fill(0, std::atomic<bool>(false)), steps);
     if (whole && end == ReadEnd::Done)
-        reading.take(builder.rows());
+        reading.take(builders[0].rows());
     return end;
 }
 

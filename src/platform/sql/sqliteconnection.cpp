@@ -154,13 +154,15 @@ public:
         return Fetch::Row;
     }
 
-    // The record-set values of a chunk's rows, each read by its column's plan, on the taking thread.
-    void operator()(const RawRows& raw, RecordSetBuilder& builder) {
+    // The record-set values of a chunk's rows, each read by its column's plan. The two threads of a reading
+    // may decode their chunks at the same time: this touches nothing but the chunk and its builder.
+    void operator()(const RawRows& raw, RecordSetBuilder& builder) const {
         const std::size_t count = m_plans.size();
         const std::vector<RawRows::Cell>& cells = raw.cells();
+        std::string scratch;
         for (qsizetype row = 0, at = 0; row < raw.rowCount(); ++row) {
             for (std::size_t i = 0; i < count; ++i)
-                appendValue(builder, raw, cells[static_cast<std::size_t>(at++)], m_plans[i]);
+                appendValue(builder, raw, cells[static_cast<std::size_t>(at++)], m_plans[i], scratch);
             builder.endRow();
         }
     }
@@ -187,8 +189,8 @@ private:
         }
     }
 
-    void appendValue(RecordSetBuilder& builder, const RawRows& raw, const RawRows::Cell& cell,
-                     const ColumnPlan& plan) {
+    static void appendValue(RecordSetBuilder& builder, const RawRows& raw, const RawRows::Cell& cell,
+                            const ColumnPlan& plan, std::string& scratch) {
         switch (cell.type) {
         case RawRows::Type::Null:
             return builder.appendNull();
@@ -202,7 +204,7 @@ private:
                 Value::bytes(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))));
         }
         case RawRows::Type::Text:
-            return appendPlannedText(builder, raw.bytes(cell), plan, m_scratch);
+            return appendPlannedText(builder, raw.bytes(cell), plan, scratch);
         }
     }
 
@@ -210,7 +212,6 @@ private:
     QStringList m_names;
     std::vector<ColumnPlan> m_plans;
     std::vector<bool> m_undeclared;
-    std::string m_scratch;
     bool m_first = true;
     int m_failure = SQLITE_OK;
 };

@@ -7,11 +7,14 @@
 #include "support/democompany.h"
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace tandoril;
 using namespace tandoril::sql;
 using tandoril::text::Decimal;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -22,8 +25,9 @@ struct Streamed {
     std::vector<qsizetype> chunkSizes;
 };
 
+// `pause` keeps the sink busy on each chunk, so that the reading thread readies the next chunk itself.
 Streamed streamAll(Connection& connection, const QString& statement, const QVariantList& params,
-                   qsizetype chunkRows, int stopAfter = -1) {
+                   qsizetype chunkRows, int stopAfter = -1, std::chrono::microseconds pause = {}) {
     Streamed out;
     std::optional<RecordSetBuilder> joined;
     out.result = connection.stream(
@@ -38,6 +42,7 @@ Streamed streamAll(Connection& connection, const QString& statement, const QVari
             }
             out.chunkSizes.push_back(chunk.rowCount());
             EXPECT_EQ(chunk.cursor(), 0);
+            std::this_thread::sleep_for(pause);
             return static_cast<int>(out.chunkSizes.size()) != stopAfter;
         },
         chunkRows);
@@ -92,16 +97,19 @@ TEST_F(Streams, ChunksJoinedAreTheRowsExecuteGivesOnBothKindsAndPaths) {
             const Result whole = connection->execute(text, statement.params);
             ASSERT_TRUE(whole.ok) << qPrintable(whole.error.report());
             ASSERT_GT(whole.rows.rowCount(), 100);
-            // 7 rows a chunk: the last chunk is a part one, boundaries fall inside the result.
-            const Streamed streamed = streamAll(*connection, text, statement.params, 7);
-            ASSERT_TRUE(streamed.result.ok) << qPrintable(streamed.result.error.report());
-            EXPECT_TRUE(streamed.result.isQuery);
-            EXPECT_EQ(streamed.result.rows.rowCount(), 0);
-            EXPECT_EQ(streamed.rows, whole.rows) << statement.text;
-            EXPECT_EQ(streamed.rows.columnNames(), whole.rows.columnNames());
-            ASSERT_EQ(qsizetype(streamed.chunkSizes.size()), (whole.rows.rowCount() + 6) / 7);
-            for (size_t i = 0; i + 1 < streamed.chunkSizes.size(); ++i)
-                EXPECT_EQ(streamed.chunkSizes[i], 7);
+            // 7 rows a chunk: the last chunk is a part one, boundaries fall inside the result. A quick sink
+            // and a slow one (the chunks then made ready on the reading thread) get the same rows.
+            for (const std::chrono::microseconds pause : {0us, 200us}) {
+                const Streamed streamed = streamAll(*connection, text, statement.params, 7, -1, pause);
+                ASSERT_TRUE(streamed.result.ok) << qPrintable(streamed.result.error.report());
+                EXPECT_TRUE(streamed.result.isQuery);
+                EXPECT_EQ(streamed.result.rows.rowCount(), 0);
+                EXPECT_EQ(streamed.rows, whole.rows) << statement.text;
+                EXPECT_EQ(streamed.rows.columnNames(), whole.rows.columnNames());
+                ASSERT_EQ(qsizetype(streamed.chunkSizes.size()), (whole.rows.rowCount() + 6) / 7);
+                for (size_t i = 0; i + 1 < streamed.chunkSizes.size(); ++i)
+                    EXPECT_EQ(streamed.chunkSizes[i], 7);
+            }
         }
         // A result without rows reaches the sink not at all; a command streams as it executes.
         const Streamed none =
