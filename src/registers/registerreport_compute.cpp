@@ -5,7 +5,6 @@
 #include "platform/xbase/workarea.h"
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -252,18 +251,14 @@ RegisterRow lineRow(const sql::RecordSet& lines, qsizetype row, const LineColumn
 }
 
 // A row's key in the work table's order, each field at its width.
-QString orderKey(Register kind, const QString& doc, const QDate& fechad, const QString& numero,
-                 const DocumentKey& document) {
-    const QString code = doc.leftJustified(2, QLatin1Char(' '), true);
-    if (kind == Register::Sales)
-        return code + document.serie.leftJustified(20, QLatin1Char(' '), true) +
-               document.numerox.leftJustified(40, QLatin1Char(' '), true);
-    const QString date = fechad.isValid() ? fechad.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
-    return code + date + numero.leftJustified(40, QLatin1Char(' '), true);
-}
-
 QString orderKey(const RegisterRow& row, Register kind) {
-    return orderKey(kind, row.doc, row.fechad, row.numero, {row.serie, row.numerox});
+    const QString code = row.doc.leftJustified(2, QLatin1Char(' '), true);
+    if (kind == Register::Sales)
+        return code + row.serie.leftJustified(20, QLatin1Char(' '), true) +
+               row.numerox.leftJustified(40, QLatin1Char(' '), true);
+    const QString date =
+        row.fechad.isValid() ? row.fechad.toString(QStringLiteral("yyyyMMdd")) : QString(8, u' ');
+    return code + date + row.numero.leftJustified(40, QLatin1Char(' '), true);
 }
 
 } // namespace
