@@ -178,14 +178,14 @@ struct LineColumns {
 };
 
 // The partners' names by rut, compared as the books compare it: without case and trailing blanks. A rut
-// is looked up as written first, which is how the lines nearly always carry it.
+// is looked up as written first, which is how the lines nearly always carry it; the other ways of writing
+// it are indexed only when a line asks for one.
 class PartnerNames {
 public:
     void insert(const QString& rut, const QString& name) {
         const QString key = text::withoutTrailingBlanks(rut);
-        m_names.insert(key, name);
-        m_upper.insert(text::upper(key), name);
         m_utf8.insert_or_assign(key.toStdString(), name);
+        m_partners.emplace_back(key, name);
     }
     // The name for the line's rut, found by its UTF-8 bytes as the set keeps them when they are a rut as
     // written (the keys are well-formed UTF-8, so a hit is the same partner value(QString) finds).
@@ -199,6 +199,13 @@ public:
         return value(lines.value(line, column).textOr(fallback), fallback);
     }
     QString value(const QString& rut, const QString& fallback) const {
+        if (!m_partners.empty()) {
+            for (const auto& [key, name] : m_partners) {
+                m_names.insert(key, name);
+                m_upper.insert(text::upper(key), name);
+            }
+            m_partners.clear();
+        }
         const QString key = text::withoutTrailingBlanks(rut);
         if (const auto found = m_names.constFind(key); found != m_names.cend())
             return *found;
@@ -206,8 +213,9 @@ public:
     }
 
 private:
-    QHash<QString, QString> m_names, m_upper;
     text::TextMap<QString> m_utf8;
+    mutable std::vector<std::pair<QString, QString>> m_partners; // not yet in the two maps below
+    mutable QHash<QString, QString> m_names, m_upper;
 };
 
 // The row of one line (dollar amounts at `rate`), or none when it comes to zero. A partner line shows the
@@ -415,7 +423,7 @@ sql::Statement ecarStreamQuery(const EcarOptions& options, const DateLiteral& da
                        "zep_vou.debe,zep_vou.haber,zep_vou.tc,zep_vou.fecha,zep_vou.fechav,zep_vou.glosa,"
                        "zep_vou.doc,zep_vou.numero,zep_vou.rut,zep_vou.ecar,zep_vou.mesc,plan0.cta FROM "
                        "zep_vou left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ") +
-        query.text + QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.fechav,zep_vou.mtv");
+        query.text;
     return query;
 }
 
@@ -429,10 +437,9 @@ sql::Statement ecarPartnersQuery(const EcarOptions& options) {
 }
 
 QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const Decimal& rate,
-                       const sql::Stream& stream, const DateLiteral& dateCondition,
-                       const std::function<void()>& rowsFinal) {
+                       const sql::Stream& stream, const DateLiteral& dateCondition) {
     const TableFields fields(table);
-    EcarRow opening = openingRow(options);
+    const EcarRow opening = openingRow(options);
     PartnerNames names;
     const sql::Statement partners = ecarPartnersQuery(options);
     const bool named = partners.text.isEmpty() || stream(partners, [&names](const sql::RecordSet& chunk) {
@@ -442,17 +449,14 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
                            return true;
                        });
 
-    // The lines due before the range make the opening balance; the opening row is written before the first
-    // line of the range, and in due-date order those come after every earlier line.
-    const bool inOrder = ecarReadsInDueDateOrder(options);
-    Decimal before, balance;
+    // The lines due before the range make the opening balance; the opening row is the table's first. The
+    // lines come in the books' order, so that each is written while the engine still reads the next (sorted,
+    // none would come before the engine had read them all); once the last is in, the rows are put in the
+    // order of ecarQuery and their balances written.
+    Decimal before;
     bool opened = false;
-    QList<double> balances;
     const auto open = [&] {
-        opening.saldo = inOrder ? before : Decimal();
         appendRow(table, fields, opening);
-        balance = before;
-        balances << balance.toDouble();
         opened = true;
     };
     const bool read =
@@ -469,14 +473,8 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
                 }
                 if (!opened)
                     open();
-                balance += amounts.first - amounts.second;
-                appendLine(table, fields, lines, line, columns, amounts, fechav,
-                           inOrder ? balance : Decimal(), names);
-                if (inOrder)
-                    balances << balance.toDouble();
+                appendLine(table, fields, lines, line, columns, amounts, fechav, Decimal(), names);
             }
-            if (inOrder && opened && rowsFinal)
-                rowsFinal();
             return true;
         });
     if (!opened)
@@ -488,16 +486,27 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         table.setNumber(fields.saldo, Decimal());
         return {0.0};
     }
-    if (!inOrder) {
-        // The balances in the table's due-date order, rows of one due date in their own order.
-        balances.clear();
-        balance = before;
-        for (table.goTop(); !table.eof(); table.skip()) {
-            balance += table.number(fields.debe) - table.number(fields.haber);
-            table.setNumber(fields.saldo, balance);
-            balances << balance.toDouble();
+    table.sortRows(1, {fields.cuenta, fields.fechav, fields.mtv});
+    // The balances in due-date order: one account's rows are in it now; rows of several accounts, account by
+    // account, take it from the table's order, rows of one due date in their own order.
+    QList<double> balances;
+    Decimal balance = before;
+    const bool dueDateOrder = ecarReadsInDueDateOrder(options);
+    const auto addRow = [&] {
+        balance += table.number(fields.debe) - table.number(fields.haber);
+        table.setNumber(fields.saldo, balance);
+        balances << balance.toDouble();
+    };
+    if (dueDateOrder) {
+        for (std::uint32_t recno = 1; recno <= table.recCount(); ++recno) {
+            table.goTo(recno);
+            addRow();
         }
+    } else {
+        for (table.goTop(); !table.eof(); table.skip())
+            addRow();
     }
+    table.goTop();
     return balances;
 }
 

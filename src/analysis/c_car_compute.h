@@ -107,27 +107,24 @@ EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const
 
 // Reading the statement straight into its table, as the lines arrive.
 //
-// Whether the lines come in due-date order, so that each row's running balance is final as soon as it is
-// read: a statement of one account, whose lines are ordered by due date. A group code or a concept covers
-// several accounts, whose lines come account by account: their balances wait for the last line.
+// Whether the statement's rows in the order of ecarQuery are in due-date order: a statement of one account.
+// A group code or a concept covers several accounts, whose lines come account by account.
 bool ecarReadsInDueDateOrder(const EcarOptions& options);
 
-// The lines of the statement due up to the end of the range, in the order of ecarQuery: those due before
-// the range open the balance. The partner's name is not joined on every line: see ecarPartnersQuery.
+// The lines of the statement due up to the end of the range, in no order: those due before the range open
+// the balance. The partner's name is not joined on every line: see ecarPartnersQuery.
 sql::Statement ecarStreamQuery(const EcarOptions& options, const DateLiteral& dateCondition);
 // The partners' names the statement may show (rut, rs): the one partner asked for, or every partner; none
 // (an empty text) for the banks, whose lines show their own description.
 sql::Statement ecarPartnersQuery(const EcarOptions& options);
 
-// Fills the statement table (open, empty, its current order the due date's) through the stream: the
-// partners' names, then the opening row and one row per line as each chunk arrives, with the rows and
-// balances of ecarRows. When the lines come in due-date order every row is written with its final balance
-// and `rowsFinal` runs after each chunk, so that the rows read so far can be shown; otherwise the balances
-// are written once the last line is in, in the table's due-date order. A failed query leaves the opening
-// row alone, its balance zero. Gives the chart's balances: every row's, in due-date order.
+// Fills the statement table (open, empty or locked, its current order the due date's) through the stream:
+// the partners' names, then the opening row and one row per line as each chunk arrives; once the last line
+// is in, the rows are put in the order of ecarQuery and given the balances of ecarRows. A failed query
+// leaves the opening row alone, its balance zero. Gives the chart's balances: every row's, in due-date
+// order.
 QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const Decimal& rate,
-                       const sql::Stream& stream, const DateLiteral& dateCondition,
-                       const std::function<void()>& rowsFinal = {});
+                       const sql::Stream& stream, const DateLiteral& dateCondition);
 
 // The chart of the running balance: one point per row in due-date order, labelled "         1",
 // "         2"..., valued by the row's balance.

@@ -149,11 +149,7 @@ data::WindowTable freeEcarTable() {
     return data::freeWindowTable(QStringLiteral("tmpecar"), QStringLiteral("TMPECAR"), appState().TMPRUTA);
 }
 
-namespace {
-
-// CALECAR, `rowsFinal` running whenever the rows written so far carry their final balances.
-EcarResult fillStatement(const EcarOptions& options, xbase::Workspace& workspace,
-                         const data::WindowTable& table, const std::function<void()>& rowsFinal) {
+EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table) {
     AppState& state = appState();
     const EcarTitles titles = ecarTitles(options.name, options.stateText, options.from, options.to);
     EcarResult result;
@@ -168,9 +164,8 @@ EcarResult fillStatement(const EcarOptions& options, xbase::Workspace& workspace
     xbase::WorkArea* area = data::fillWindowTableInPlace(
         workspace, table,
         [&](xbase::WorkArea& rows) {
-            result.balances = fillEcar(
-                rows, options, state.WX_TC, data::companyStream(),
-                [](const QDate& d) { return data::FECHASQL2(d); }, rowsFinal);
+            result.balances = fillEcar(rows, options, state.WX_TC, data::companyStream(),
+                                       [](const QDate& d) { return data::FECHASQL2(d); });
         },
         QStringLiteral("fechav"));
     if (area == nullptr)
@@ -183,35 +178,15 @@ EcarResult fillStatement(const EcarOptions& options, xbase::Workspace& workspace
     return result;
 }
 
-} // namespace
-
-EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, const data::WindowTable& table) {
-    return fillStatement(options, workspace, table, {});
-}
-
 void CALECAR(const EcarOptions& options, gui::ReportWindow& window) {
     EcarSession* session = sessionOf(&window);
     if (session == nullptr)
         return;
-    // The first screen of rows is shown as soon as it is read and final, while the rest is read; the
-    // window stays disabled under its "Procesando..." line until the last row is in.
-    gui::GridView& grid = window.grid();
-    bool shown = false;
-    const auto showFirstScreen = [&grid, &shown] {
-        const xbase::WorkArea* rows = grid.area();
-        const int rowHeight = std::max(1, grid.table().verticalHeader()->defaultSectionSize());
-        const auto screen = static_cast<std::uint32_t>(grid.table().viewport()->height() / rowHeight + 1);
-        if (shown || rows == nullptr || rows->recCount() < screen)
-            return;
-        shown = true;
-        grid.refresh();
-        grid.repaint();
-    };
-    const EcarResult result = fillStatement(options, window.workspace(), session->table, showFirstScreen);
+    const EcarResult result = CALECAR(options, window.workspace(), session->table);
     session->titles = result.titles;
     if (result.ok)
         session->wroteChart(appState());
-    grid.refresh();
+    window.grid().refresh();
     // The drill-down has no chart.
     if (window.definition().chart.type == 0)
         return;

@@ -287,10 +287,10 @@ QStringList shownRows(gui::GridView& grid) {
 
 using StatementWindowDemoBooks = tandoril::testing::DemoBooksOnBothKinds;
 
-// One account's lines come in due-date order: its first screen shows, with final balances, while the rest
-// is read, the window disabled under "Procesando..."; a concept's lines come account by account, so nothing
-// shows until the last one is in. Either way the window ends with the rows and footers of a full read.
-TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBalancesAreFinal) {
+// The lines come in the books' order and are put in due-date order once the last is in: while they are read
+// the window shows no row, disabled under "Procesando..."; read in small chunks, one account's statement or
+// a concept's ends with the rows and footers of a full read.
+TEST_F(StatementWindowDemoBooks, ShowTheRowsOnceTheLastLineIsInAsAFullReadDoes) {
     tandoril::testing::AppStateScope scope;
     QTemporaryDir work;
     AppState& state = appState();
@@ -300,9 +300,8 @@ TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBala
     struct Case {
         const char* code;
         const char* partner; // null: 15 blanks
-        bool early;          // rows shown before the last chunk
     };
-    const Case cases[] = {{"1041", nullptr, true}, {"1212", nullptr, true}, {"5001", "000", false}};
+    const Case cases[] = {{"1041", nullptr}, {"1212", nullptr}, {"5001", "000"}};
     for (const Kind kind : {Kind::MySql, Kind::File}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.code) + (kind == Kind::File ? ", file company" : ", MariaDB"));
@@ -321,25 +320,24 @@ TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBala
             full->salir();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-            // What the window showed between chunks, once rows were shown.
+            // What the window showed between chunks.
             QPointer<gui::ReportWindow> window;
             QStringList early;
             int looks = 0;
-            bool disabledWhileShown = true;
+            bool disabledWhileRead = true;
             const auto look = [&] {
-                ++looks;
                 QWidget* opened = nullptr;
                 for (QWidget* top : QApplication::topLevelWidgets())
                     if (auto* w = qobject_cast<gui::ReportWindow*>(top); w != nullptr && !w->isHidden())
                         opened = w;
                 auto* shown = qobject_cast<gui::ReportWindow*>(opened);
-                if (shown == nullptr || shown->grid().model().isStale() ||
-                    shown->grid().model().rowCount() == 0)
+                if (shown == nullptr)
                     return;
+                ++looks;
                 const auto* line = shown->findChild<QLabel*>(QStringLiteral("procesando"));
-                disabledWhileShown =
-                    disabledWhileShown && gui::isBlocked(shown) && line != nullptr && line->isVisible();
-                if (early.isEmpty())
+                disabledWhileRead =
+                    disabledWhileRead && gui::isBlocked(shown) && line != nullptr && line->isVisible();
+                if (early.isEmpty() && !shown->grid().model().isStale())
                     for (int row = 0; row < shown->grid().model().rowCount(); ++row)
                         early << tandoril::testing::gridRow(shown->grid(), row).join(u'|');
             };
@@ -348,14 +346,12 @@ TEST_F(StatementWindowDemoBooks, ShowTheFirstScreenWhileTheRestIsReadWhenItsBala
             window = PANTECAR({options, {}});
             ASSERT_NE(window, nullptr);
             EXPECT_GT(looks, 3);
-            EXPECT_TRUE(disabledWhileShown);
+            EXPECT_TRUE(disabledWhileRead);
             EXPECT_FALSE(gui::isBlocked(window));
-            EXPECT_EQ(!early.isEmpty(), c.early);
+            EXPECT_TRUE(early.isEmpty()) << early.join(u'\n').toStdString();
             const QStringList rows = shownRows(window->grid());
             EXPECT_GT(rows.size(), 40);
             EXPECT_EQ(rows, expected);
-            // The first screen's rows are the full read's first rows, balances and all.
-            EXPECT_EQ(early, expected.mid(0, early.size()));
             window->salir();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -133,31 +133,6 @@ private:
     const unsigned char* m_end;
 };
 
-// The ESWIN order of two Windows-1252 characters, upper-cased: the weight of each upper-cased byte. The
-// weights are a permutation of the bytes, so equal weights mean equal upper-cased bytes.
-int compareUpper(unsigned char a, unsigned char b) {
-    static const std::array<unsigned short, 256> weights = [] {
-        std::array<unsigned short, 256> table{};
-        for (int byte = 0; byte < 256; ++byte)
-            table[byte] = text::eswinWeight(text::eswinUpper(static_cast<unsigned char>(byte)));
-        return table;
-    }();
-    const int x = weights[a], y = weights[b];
-    return x == y ? 0 : (x < y ? -1 : 1);
-}
-
-int compareBytes(const QByteArray& left, const QByteArray& right) {
-    const qsizetype common = std::min(left.size(), right.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        if (const int order =
-                compareUpper(static_cast<unsigned char>(left[i]), static_cast<unsigned char>(right[i])))
-            return order;
-    }
-    if (left.size() == right.size())
-        return 0;
-    return left.size() < right.size() ? -1 : 1;
-}
-
 // The ESWIN order on upper-cased Windows-1252 text, without regard to trailing blanks. It runs for every
 // comparison of a sort, so it reads both texts in place; only malformed text is converted first.
 int eswinNoCase(void*, int aBytes, const void* a, int bBytes, const void* b) {
@@ -168,11 +143,14 @@ int eswinNoCase(void*, int aBytes, const void* a, int bBytes, const void* b) {
     Cp1252Reader x(left, aBytes), y(right, bBytes);
     for (;;) {
         const int cx = x.next(), cy = y.next();
-        if (cx == Cp1252Reader::kUnsure || cy == Cp1252Reader::kUnsure)
-            return compareBytes(cp1252Bytes(left, aBytes), cp1252Bytes(right, bBytes));
+        if (cx == Cp1252Reader::kUnsure || cy == Cp1252Reader::kUnsure) {
+            const QByteArray l = cp1252Bytes(left, aBytes), r = cp1252Bytes(right, bBytes);
+            return text::compareCp1252NoCase(l.constData(), l.size(), r.constData(), r.size());
+        }
         if (cx == Cp1252Reader::kEnd || cy == Cp1252Reader::kEnd)
             return cx == cy ? 0 : (cx == Cp1252Reader::kEnd ? -1 : 1);
-        if (const int order = compareUpper(static_cast<unsigned char>(cx), static_cast<unsigned char>(cy)))
+        if (const int order =
+                text::compareUpper(static_cast<unsigned char>(cx), static_cast<unsigned char>(cy)))
             return order;
     }
 }

@@ -118,6 +118,41 @@ int compare(const QString& a, const QString& b) {
     return byUnits < 0 ? -1 : (byUnits > 0 ? 1 : 0);
 }
 
+namespace {
+
+// The weights are a permutation of the bytes, so equal weights mean equal upper-cased bytes.
+constexpr std::array<unsigned char, 256> kUpperWeights = [] {
+    std::array<unsigned char, 256> table{};
+    for (std::size_t byte = 0; byte < table.size(); ++byte)
+        table[byte] = static_cast<unsigned char>(kWeights[kUpper[byte]]);
+    return table;
+}();
+
+} // namespace
+
+unsigned char upperWeight(unsigned char byte) {
+    return kUpperWeights[byte];
+}
+
+int compareUpper(unsigned char a, unsigned char b) {
+    const int x = kUpperWeights[a], y = kUpperWeights[b];
+    return x == y ? 0 : (x < y ? -1 : 1);
+}
+
+int compareCp1252NoCase(const char* a, qsizetype aLength, const char* b, qsizetype bLength) {
+    while (aLength > 0 && a[aLength - 1] == ' ')
+        --aLength;
+    while (bLength > 0 && b[bLength - 1] == ' ')
+        --bLength;
+    const qsizetype common = aLength < bLength ? aLength : bLength;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (const int order =
+                compareUpper(static_cast<unsigned char>(a[i]), static_cast<unsigned char>(b[i])))
+            return order;
+    }
+    return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
+}
+
 QByteArray upperCp1252(const QByteArray& bytes) {
     QByteArray result(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)

@@ -20,6 +20,12 @@ int compareCp1252(const char* a, qsizetype aLength, const char* b, qsizetype bLe
 int compareCp1252(const QByteArray& a, const QByteArray& b);
 int compare(const QString& a, const QString& b);
 
+// The books' text order (the file company's ESWIN_CI): by the weight of each upper-cased byte, trailing
+// blanks left out, so that texts equal but for case and trailing blanks compare equal.
+int compareUpper(unsigned char a, unsigned char b); // one character each
+unsigned char upperWeight(unsigned char byte);      // what compareUpper compares: 0 to 255
+int compareCp1252NoCase(const char* a, qsizetype aLength, const char* b, qsizetype bLength);
+
 // The text without its trailing blanks, as the databases' text comparisons take it.
 QString withoutTrailingBlanks(const QString& text);
 

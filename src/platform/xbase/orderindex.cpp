@@ -32,6 +32,10 @@ void OrderIndex::makeAllPending() {
     ++m_version;
 }
 
+void OrderIndex::rebuild() {
+    makeAllPending();
+}
+
 void OrderIndex::clear() {
     m_sorted.clear();
     m_sorted.shrink_to_fit();

@@ -24,6 +24,7 @@ public:
     void redefine(KeyExpression key);
 
     void clear();                              // the table was emptied
+    void rebuild();                            // the table's records were put in another order
     void appended(std::uint32_t recno);        // a new record
     void beforeKeyChange(std::uint32_t recno); // a record whose key bytes are about to change
 

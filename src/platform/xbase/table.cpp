@@ -299,6 +299,54 @@ void Table::zap() {
         rewriteFile(true);
 }
 
+void Table::reorder(const std::vector<std::uint32_t>& order) {
+    requireWritable();
+    std::vector<bool> placed(static_cast<std::size_t>(m_count) + 1, false);
+    bool permutation = order.size() == m_count;
+    for (std::size_t i = 0; permutation && i < order.size(); ++i) {
+        permutation = order[i] >= 1 && order[i] <= m_count && !placed[order[i]];
+        if (permutation)
+            placed[order[i]] = true;
+    }
+    if (!permutation)
+        throw Error(
+            QStringLiteral("El nuevo orden de la tabla %1 no nombra cada registro una vez.").arg(m_path));
+    // In place, cycle by cycle, so that no second copy of the records is made.
+    const auto length = static_cast<std::size_t>(recordLength());
+    std::vector<char> held(length);
+    placed.assign(placed.size(), false);
+    for (std::uint32_t start = 1; start <= m_count; ++start) {
+        if (placed[start])
+            continue;
+        std::memcpy(held.data(), record(start), length);
+        for (std::uint32_t target = start;;) {
+            placed[target] = true;
+            const std::uint32_t source = order[target - 1];
+            if (source == start) {
+                std::memcpy(mutableRecord(target), held.data(), length);
+                break;
+            }
+            std::memcpy(mutableRecord(target), record(source), length);
+            target = source;
+        }
+    }
+    if (!m_rowLocks.empty()) {
+        std::vector<std::uint32_t> newNumber(static_cast<std::size_t>(m_count) + 1);
+        for (std::uint32_t recno = 1; recno <= m_count; ++recno)
+            newNumber[order[recno - 1]] = recno;
+        std::map<std::uint32_t, int> moved;
+        for (const auto& [recno, handle] : m_rowLocks)
+            moved.emplace(newNumber[recno], handle);
+        m_rowLocks = std::move(moved);
+    }
+    for (const AttachedIndex& attached : m_indexes)
+        attached.index->rebuild();
+    ++m_revision;
+    m_dirty = true;
+    if (writesOnChange())
+        rewriteFile(true);
+}
+
 void Table::flush() {
     if (m_dirty)
         rewriteFile(true);

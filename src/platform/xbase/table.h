@@ -66,6 +66,9 @@ public:
     std::uint32_t appendBlank();
     std::uint32_t appendRecord(const char* bytes); // a whole record, deletion flag included
     void zap();
+    // Puts the records in this order: `order[i]` is the record that becomes record i + 1, every record
+    // named once. The indexes are built again and row locks follow their records.
+    void reorder(const std::vector<std::uint32_t>& order);
     void flush();
 
     // The index of (index file, tag) over this table, built on first use and shared by the handles.

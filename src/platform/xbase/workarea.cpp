@@ -1,5 +1,6 @@
 #include "platform/xbase/workarea.h"
 
+#include "platform/text/collation.h"
 #include "platform/xbase/areaorder.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fieldcodec.h"
@@ -293,6 +294,63 @@ void WorkArea::dropRowsAfter(std::uint32_t kept) {
         }
     }
     goTop();
+}
+
+std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields) {
+    if (!m_exclusive && !m_table->holdsTable(m_id))
+        throw Error(
+            QStringLiteral("Para ordenar la tabla %1 hay que abrirla en forma exclusiva o bloquearla.")
+                .arg(path()));
+    std::vector<const Field*> keys;
+    for (const FieldRef& field : fields) {
+        const Field& f = m_table->fields()[static_cast<std::size_t>(resolve(field))];
+        if (f.type != FieldType::Character && f.type != FieldType::Date)
+            throw Error(QStringLiteral("El campo %1 de la tabla %2 es de tipo %3: no ordena las filas.")
+                            .arg(QString::fromLatin1(f.name), path(), typeName(f.type)));
+        keys.push_back(&f);
+    }
+    // Each row's key made once, comparable byte by byte: a text's characters by their upper-cased weight
+    // (two bytes, one more than the weight, so that the blanks after the text, as zeros, sort first), a
+    // date's eight bytes as they stand (blanks before every digit).
+    std::size_t keyLength = 0;
+    for (const Field* f : keys)
+        keyLength += static_cast<std::size_t>(f->type == FieldType::Date ? f->width : 2 * f->width);
+    const detail::Table& table = *m_table;
+    const std::uint32_t count = table.count();
+    std::vector<unsigned char> keyBytes(static_cast<std::size_t>(count) * keyLength, 0);
+    for (std::uint32_t recno = 1; recno <= count; ++recno) {
+        const char* record = table.record(recno);
+        unsigned char* key = keyBytes.data() + static_cast<std::size_t>(recno - 1) * keyLength;
+        for (const Field* f : keys) {
+            const char* bytes = record + f->offset;
+            if (f->type == FieldType::Date) {
+                std::memcpy(key, bytes, static_cast<std::size_t>(f->width));
+                key += f->width;
+                continue;
+            }
+            int length = f->width;
+            while (length > 0 && bytes[length - 1] == ' ')
+                --length;
+            for (int i = 0; i < length; ++i) {
+                const unsigned weight = text::upperWeight(static_cast<unsigned char>(bytes[i])) + 1u;
+                key[2 * i] = static_cast<unsigned char>(weight >> 8);
+                key[2 * i + 1] = static_cast<unsigned char>(weight & 0xFF);
+            }
+            key += 2 * f->width;
+        }
+    }
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t recno = 1; recno <= count; ++recno)
+        order[recno - 1] = recno;
+    const auto less = [&](std::uint32_t a, std::uint32_t b) {
+        return std::memcmp(keyBytes.data() + static_cast<std::size_t>(a - 1) * keyLength,
+                           keyBytes.data() + static_cast<std::size_t>(b - 1) * keyLength, keyLength) < 0;
+    };
+    if (kept < order.size())
+        std::stable_sort(order.begin() + kept, order.end(), less);
+    m_table->reorder(order);
+    goTop();
+    return order;
 }
 
 void WorkArea::appendFrom(const QString& path) {

@@ -88,6 +88,12 @@ public:
     // Takes out the rows after the first `kept` (what a failed fill appended): every row when the table is
     // open exclusively and none is kept, otherwise each flagged as deleted. Leaves the table at its top.
     void dropRowsAfter(std::uint32_t kept);
+    // Puts the rows after the first `kept` in the order of the fields' values, rows of equal values in the
+    // order they had: texts as the books compare them (without case and trailing blanks), dates by day, the
+    // empty date first. Text and date fields only; the table must be open exclusively or locked by this
+    // handle. Leaves the table at its top; gives the record each row was before, by its new record number
+    // - 1.
+    std::vector<std::uint32_t> sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields);
     // Appends the rows of another table file that are not flagged deleted, fields matched by name without
     // case (fields of another type stay blank); ends on the last row appended.
     void appendFrom(const QString& path);

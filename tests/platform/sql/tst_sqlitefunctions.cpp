@@ -1,8 +1,11 @@
 // The collation ESWIN_CI of a file company, as SQLite applies it: the order of pairs that trip up a
 // character-by-character comparison (ñ and Ñ, accents, case, trailing blanks, empty texts, characters that
-// Windows-1252 lacks, malformed UTF-8), each pinned to the order the books have always been sorted in.
+// Windows-1252 lacks, malformed UTF-8), each pinned to the order the books have always been sorted in; the
+// program's own comparison of the same texts agrees.
 
 #include "platform/sql/sqlitefunctions.h"
+#include "platform/text/collation.h"
+#include "platform/text/cp1252.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>
@@ -90,9 +93,17 @@ TEST(EswinCollation, OrdersTrickyPairsAsTheBooksDo) {
         {"b\xEF\xBB\xBF", "b?", 0},
         {"z\xFF", "Y\xFF", 1},
     };
+    // The program's own comparison of the texts as a work table keeps them (Windows-1252) orders them alike.
+    const auto compareKept = [](const QByteArray& a, const QByteArray& b) {
+        const QByteArray x = tandoril::text::toCp1252(QString::fromUtf8(a));
+        const QByteArray y = tandoril::text::toCp1252(QString::fromUtf8(b));
+        const int order = tandoril::text::compareCp1252NoCase(x.constData(), x.size(), y.constData(), y.size());
+        return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " | " + c.b.toStdString());
         EXPECT_EQ(collate(database.db.get(), c.a, c.b), c.order);
         EXPECT_EQ(collate(database.db.get(), c.b, c.a), -c.order);
+        EXPECT_EQ(compareKept(c.a, c.b), c.order);
     }
 }

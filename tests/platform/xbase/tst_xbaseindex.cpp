@@ -267,3 +267,36 @@ TEST_F(XbaseIndex, LargeIndexesAnswerLikeASortedList) {
     }
     EXPECT_FALSE(t.seek(text::Decimal(500)));
 }
+
+TEST_F(XbaseIndex, SortRowsByTextsWithoutCaseAndDatesKeepingTiesInOrder) {
+    area->createIndex(path("porcodigo"), QStringLiteral("codigo"));
+    addRows(*area, {{"7", "PENA", "1"}, {"8", "pena  ", "2"}});
+    area->setOrder(0);
+    area->goTo(6);
+    area->setDate("fecha", QDate(2024, 1, 1));
+    // Shared and unlocked, another handle could stand on any row.
+    EXPECT_THROW(area->sortRows(1, {"nombre", "fecha"}), Error);
+    ASSERT_TRUE(area->tryLockTable());
+    EXPECT_THROW(area->sortRows(1, {"monto"}), Error);
+
+    // The first row stays; "Pena" and "pena" tie (no date either), so they keep their order.
+    const std::vector<std::uint32_t> before = area->sortRows(1, {"nombre", "fecha"});
+    EXPECT_EQ(before, (std::vector<std::uint32_t>{1, 4, 3, 2, 7, 6, 5}));
+    EXPECT_EQ(area->recNo(), 1u);
+    EXPECT_EQ(codes(*area), (QStringList{"104", "2", "1041", "10", "8", "7", "101"}));
+    area->goTo(6);
+    EXPECT_EQ(area->date("fecha"), QDate(2024, 1, 1));
+    EXPECT_EQ(area->number("monto"), dec("1"));
+
+    // The index follows the rows to their new places.
+    ASSERT_TRUE(area->setOrder(1));
+    EXPECT_EQ(codes(*area), (QStringList{"10", "101", "104", "1041", "2", "7", "8"}));
+    EXPECT_TRUE(area->seek(QStringLiteral("1041")));
+    EXPECT_EQ(area->recNo(), 3u);
+
+    // And the file holds them in their new order.
+    area->unlockAll();
+    ws.close("c");
+    WorkArea& again = ws.use(path("cuentas"), QStringLiteral("c"));
+    EXPECT_EQ(codes(again), (QStringList{"104", "2", "1041", "10", "8", "7", "101"}));
+}
