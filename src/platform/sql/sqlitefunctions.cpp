@@ -11,7 +11,6 @@
 #include <QString>
 #include <QThread>
 #include <algorithm>
-#include <array>
 
 namespace tandoril::sql {
 namespace {

@@ -301,6 +301,9 @@ void Table::zap() {
 
 void Table::reorder(const std::vector<std::uint32_t>& order) {
     requireWritable();
+    // A row lock names its record by number, here and in the file's lock bytes.
+    if (!m_rowLocks.empty())
+        throw Error(QStringLiteral("La tabla %1 tiene filas bloqueadas: no se puede ordenar.").arg(m_path));
     std::vector<bool> placed(static_cast<std::size_t>(m_count) + 1, false);
     bool permutation = order.size() == m_count;
     for (std::size_t i = 0; permutation && i < order.size(); ++i) {
@@ -329,15 +332,6 @@ void Table::reorder(const std::vector<std::uint32_t>& order) {
             std::memcpy(mutableRecord(target), record(source), length);
             target = source;
         }
-    }
-    if (!m_rowLocks.empty()) {
-        std::vector<std::uint32_t> newNumber(static_cast<std::size_t>(m_count) + 1);
-        for (std::uint32_t recno = 1; recno <= m_count; ++recno)
-            newNumber[order[recno - 1]] = recno;
-        std::map<std::uint32_t, int> moved;
-        for (const auto& [recno, handle] : m_rowLocks)
-            moved.emplace(newNumber[recno], handle);
-        m_rowLocks = std::move(moved);
     }
     for (const AttachedIndex& attached : m_indexes)
         attached.index->rebuild();

@@ -67,7 +67,7 @@ public:
     std::uint32_t appendRecord(const char* bytes); // a whole record, deletion flag included
     void zap();
     // Puts the records in this order: `order[i]` is the record that becomes record i + 1, every record
-    // named once. The indexes are built again and row locks follow their records.
+    // named once; refused while a row is locked. The indexes are built again.
     void reorder(const std::vector<std::uint32_t>& order);
     void flush();
 
