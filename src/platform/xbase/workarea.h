@@ -91,9 +91,8 @@ public:
     // Puts the rows after the first `kept` in the order of the fields' values, rows of equal values in the
     // order they had: texts as the books compare them (without case and trailing blanks), dates by day, the
     // empty date first. Text and date fields only; the table must be open exclusively or locked by this
-    // handle, with no row locked. Leaves the table at its top; gives the record each row was before, by its
-    // new record number
-    // - 1.
+    // handle, with no row locked. Leaves the table at its top; gives the old number of each record, in the
+    // records' new order.
     std::vector<std::uint32_t> sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields);
     // Appends the rows of another table file that are not flagged deleted, fields matched by name without
     // case (fields of another type stay blank); ends on the last row appended.
