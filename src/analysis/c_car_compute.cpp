@@ -455,8 +455,11 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
     // order of ecarQuery and their balances written.
     Decimal before;
     bool opened = false;
+    // Each row's debit less credit by record number, as the lines gave them (record 0 stands for none).
+    std::vector<Decimal> movements(1);
     const auto open = [&] {
-        appendRow(table, fields, opening);
+        if (appendRow(table, fields, opening))
+            movements.emplace_back();
         opened = true;
     };
     const bool read =
@@ -473,7 +476,8 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
                 }
                 if (!opened)
                     open();
-                appendLine(table, fields, lines, line, columns, amounts, fechav, Decimal(), names);
+                if (appendLine(table, fields, lines, line, columns, amounts, fechav, Decimal(), names))
+                    movements.push_back(amounts.first - amounts.second);
             }
             return true;
         });
@@ -486,18 +490,20 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         table.setNumber(fields.saldo, Decimal());
         return {0.0};
     }
-    table.sortRows(1, {fields.cuenta, fields.fechav, fields.mtv});
+    const std::vector<std::uint32_t> order = table.sortRows(1, {fields.cuenta, fields.fechav, fields.mtv});
+    const bool moved = movements.size() == std::size_t(table.recCount()) + 1;
     // The balances in due-date order: one account's rows are in it now; rows of several accounts, account by
     // account, take it from the table's order, rows of one due date in their own order.
     QList<double> balances;
+    balances.reserve(table.recCount());
     Decimal balance = before;
-    const bool dueDateOrder = ecarReadsInDueDateOrder(options);
     const auto addRow = [&] {
-        balance += table.number(fields.debe) - table.number(fields.haber);
+        balance += moved ? movements[order[table.recNo() - 1]]
+                         : table.number(fields.debe) - table.number(fields.haber);
         table.setNumber(fields.saldo, balance);
         balances << balance.toDouble();
     };
-    if (dueDateOrder) {
+    if (ecarReadsInDueDateOrder(options)) {
         for (std::uint32_t recno = 1; recno <= table.recCount(); ++recno) {
             table.goTo(recno);
             addRow();
