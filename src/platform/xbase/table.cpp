@@ -293,10 +293,7 @@ void Table::zap() {
     m_records.clear();
     for (const AttachedIndex& attached : m_indexes)
         attached.index->clear();
-    ++m_revision;
-    m_dirty = true;
-    if (writesOnChange())
-        rewriteFile(true);
+    tableChanged();
 }
 
 void Table::reorder(const std::vector<std::uint32_t>& order) {
@@ -335,14 +332,18 @@ void Table::reorder(const std::vector<std::uint32_t>& order) {
     }
     for (const AttachedIndex& attached : m_indexes)
         attached.index->rebuild();
-    ++m_revision;
-    m_dirty = true;
-    if (writesOnChange())
-        rewriteFile(true);
+    tableChanged();
 }
 
 void Table::flush() {
     if (m_dirty)
+        rewriteFile(true);
+}
+
+void Table::tableChanged() {
+    ++m_revision;
+    m_dirty = true;
+    if (writesOnChange())
         rewriteFile(true);
 }
 

@@ -98,6 +98,7 @@ private:
                static_cast<std::size_t>(recno - 1) * static_cast<std::size_t>(recordLength());
     }
     void recordChanged(std::uint32_t recno, bool appended);
+    void tableChanged(); // every record at once: the whole file written again when it writes on change
     void rewriteFile(bool keepOpen);
     void applyProcessLocks(int fd) const;
     [[noreturn]] void writeFailed(int error) const;
