@@ -409,12 +409,6 @@ EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const
     return statement;
 }
 
-bool ecarReadsInDueDateOrder(const EcarOptions& options) {
-    const QString code = first10(options.code);
-    return code != kEveryPartner && code != kBanks && code != kReceivable && code != kPayable &&
-           !options.conceptMode();
-}
-
 sql::Statement ecarStreamQuery(const EcarOptions& options, const DateLiteral& dateCondition) {
     sql::Statement query =
         selection(options, QStringLiteral(" and zep_vou.fechav <= ") + dateCondition(options.to));
@@ -491,26 +485,15 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
         return {0.0};
     }
     const std::vector<std::uint32_t> order = table.sortRows(1, {fields.cuenta, fields.fechav, fields.mtv});
-    const bool moved = movements.size() == std::size_t(table.recCount()) + 1;
-    // The balances in due-date order: one account's rows are in it now; rows of several accounts, account by
-    // account, take it from the table's order, rows of one due date in their own order.
+    // The balances in the table's due-date order: one account's rows are in it now, and rows of several
+    // accounts, account by account, that share a due date keep their own order.
     QList<double> balances;
     balances.reserve(table.recCount());
     Decimal balance = before;
-    const auto addRow = [&] {
-        balance += moved ? movements[order[table.recNo() - 1]]
-                         : table.number(fields.debe) - table.number(fields.haber);
+    for (table.goTop(); !table.eof(); table.skip()) {
+        balance += movements[order[table.recNo() - 1]];
         table.setNumber(fields.saldo, balance);
         balances << balance.toDouble();
-    };
-    if (ecarReadsInDueDateOrder(options)) {
-        for (std::uint32_t recno = 1; recno <= table.recCount(); ++recno) {
-            table.goTo(recno);
-            addRow();
-        }
-    } else {
-        for (table.goTop(); !table.eof(); table.skip())
-            addRow();
     }
     table.goTop();
     return balances;

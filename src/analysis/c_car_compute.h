@@ -106,10 +106,6 @@ EcarStatement computeEcar(const EcarOptions& options, const Decimal& rate, const
                           const DateLiteral& dateCondition);
 
 // Reading the statement straight into its table, as the lines arrive.
-//
-// Whether the statement's rows in the order of ecarQuery are in due-date order: a statement of one account.
-// A group code or a concept covers several accounts, whose lines come account by account.
-bool ecarReadsInDueDateOrder(const EcarOptions& options);
 
 // The lines of the statement due up to the end of the range, in no order: those due before the range open
 // the balance. The partner's name is not joined on every line: see ecarPartnersQuery.
