@@ -4,12 +4,14 @@
 #include "platform/xbase/areaorder.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fieldcodec.h"
+#include "platform/xbase/recordbuffer.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workspace.h"
 
 #include <QFileInfo>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace tandoril::xbase {
@@ -297,6 +299,93 @@ void WorkArea::dropRowsAfter(std::uint32_t kept) {
 }
 
 std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields) {
+    return sortRows(kept, fields, {}, 0);
+}
+
+namespace {
+
+// Each character's place among the upper-cased weights, from 1: upper-casing leaves fewer than 256 weights,
+// so a character takes one byte of a key and 0 stays below every character.
+const std::array<unsigned char, 256>& keyWeights() {
+    static const std::array<unsigned char, 256> weights = [] {
+        std::array<bool, 256> used{};
+        for (int byte = 0; byte < 256; ++byte)
+            used[text::upperWeight(static_cast<unsigned char>(byte))] = true;
+        std::array<unsigned char, 256> place{};
+        unsigned next = 1;
+        for (int weight = 0; weight < 256; ++weight)
+            if (used[static_cast<std::size_t>(weight)])
+                place[static_cast<std::size_t>(weight)] = static_cast<unsigned char>(next++);
+        std::array<unsigned char, 256> byByte{};
+        for (int byte = 0; byte < 256; ++byte)
+            byByte[static_cast<std::size_t>(byte)] =
+                place[text::upperWeight(static_cast<unsigned char>(byte))];
+        return byByte;
+    }();
+    return weights;
+}
+
+// A text's sort key, `width` bytes: each character's key weight, the blanks after the text left as zeros so
+// that a shorter text sorts first.
+void textKey(const char* bytes, int width, unsigned char* key) {
+    int length = width;
+    while (length > 0 && bytes[length - 1] == ' ')
+        --length;
+    const std::array<unsigned char, 256>& weights = keyWeights();
+    for (int i = 0; i < length; ++i)
+        key[i] = weights[static_cast<unsigned char>(bytes[i])];
+}
+
+// A row with 16 of its key's bytes from some offset, as two numbers that order like the bytes.
+struct KeyEntry {
+    std::uint64_t high = 0, low = 0;
+    std::uint32_t row = 0;
+};
+
+void loadKeyBytes(const unsigned char* key, std::size_t length, std::size_t offset, KeyEntry& entry) {
+    unsigned char bytes[16] = {};
+    if (offset < length)
+        std::memcpy(bytes, key + offset, std::min<std::size_t>(16, length - offset));
+    entry.high = entry.low = 0;
+    for (int i = 0; i < 8; ++i) {
+        entry.high = entry.high << 8 | bytes[i];
+        entry.low = entry.low << 8 | bytes[8 + i];
+    }
+}
+
+// Sorts on 16 key bytes at a time, rows that tie in their order: runs that tie on them are sorted again on
+// the next 16, so that a row's key is read once a level, from a small entry, rather than at every
+// comparison.
+void sortKeyEntries(KeyEntry* begin, KeyEntry* end, const unsigned char* keys, std::size_t keyLength,
+                    std::size_t offset) {
+    std::sort(begin, end, [](const KeyEntry& a, const KeyEntry& b) {
+        if (a.high != b.high)
+            return a.high < b.high;
+        if (a.low != b.low)
+            return a.low < b.low;
+        return a.row < b.row;
+    });
+    const std::size_t next = offset + 16;
+    if (next >= keyLength)
+        return;
+    for (KeyEntry* run = begin; run != end;) {
+        KeyEntry* runEnd = run + 1;
+        while (runEnd != end && runEnd->high == run->high && runEnd->low == run->low)
+            ++runEnd;
+        if (runEnd - run > 1) {
+            for (KeyEntry* entry = run; entry != runEnd; ++entry)
+                loadKeyBytes(keys + static_cast<std::size_t>(entry->row) * keyLength, keyLength, next,
+                             *entry);
+            sortKeyEntries(run, runEnd, keys, keyLength, next);
+        }
+        run = runEnd;
+    }
+}
+
+} // namespace
+
+std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields,
+                                              const std::vector<std::string>& tail, int tailWidth) {
     if (!m_exclusive && !m_table->holdsTable(m_id))
         throw Error(
             QStringLiteral("Para ordenar la tabla %1 hay que abrirla en forma exclusiva o bloquearla.")
@@ -309,45 +398,52 @@ std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vec
                             .arg(QString::fromLatin1(f.name), path(), typeName(f.type)));
         keys.push_back(&f);
     }
-    // Each row's key made once, comparable byte by byte: a text's characters by their upper-cased weight
-    // (two bytes, one more than the weight, so that the blanks after the text, as zeros, sort first), a
-    // date's eight bytes as they stand (blanks before every digit).
-    std::size_t keyLength = 0;
-    for (const Field* f : keys)
-        keyLength += static_cast<std::size_t>(f->type == FieldType::Date ? f->width : 2 * f->width);
     const detail::Table& table = *m_table;
     const std::uint32_t count = table.count();
-    std::vector<unsigned char> keyBytes(static_cast<std::size_t>(count) * keyLength, 0);
-    for (std::uint32_t recno = 1; recno <= count; ++recno) {
-        const char* record = table.record(recno);
-        unsigned char* key = keyBytes.data() + static_cast<std::size_t>(recno - 1) * keyLength;
+    const std::uint32_t sorted = kept < count ? count - kept : 0;
+    tailWidth = std::max(tailWidth, 0);
+    if (tailWidth > 0 && tail.size() != sorted)
+        throw Error(
+            QStringLiteral("La clave para ordenar la tabla %1 no tiene una parte por fila.").arg(path()));
+    // Each sorted row's key made once, comparable byte by byte: texts as textKey gives them, a date's eight
+    // bytes as they stand (blanks before every digit).
+    std::size_t keyLength = static_cast<std::size_t>(tailWidth);
+    for (const Field* f : keys)
+        keyLength += static_cast<std::size_t>(f->width);
+    std::vector<unsigned char, detail::LargeAllocator<unsigned char>> keyBytes(
+        static_cast<std::size_t>(sorted) * keyLength, 0);
+    QVarLengthArray<char, 64> tailBytes(tailWidth);
+    for (std::uint32_t row = 0; row < sorted; ++row) {
+        const char* record = table.record(kept + 1 + row);
+        unsigned char* key = keyBytes.data() + static_cast<std::size_t>(row) * keyLength;
         for (const Field* f : keys) {
             const char* bytes = record + f->offset;
             if (f->type == FieldType::Date) {
                 std::memcpy(key, bytes, static_cast<std::size_t>(f->width));
                 key += f->width;
-                continue;
+            } else {
+                textKey(bytes, f->width, key);
+                key += f->width;
             }
-            int length = f->width;
-            while (length > 0 && bytes[length - 1] == ' ')
-                --length;
-            for (int i = 0; i < length; ++i) {
-                const unsigned weight = text::upperWeight(static_cast<unsigned char>(bytes[i])) + 1u;
-                key[2 * i] = static_cast<unsigned char>(weight >> 8);
-                key[2 * i + 1] = static_cast<unsigned char>(weight & 0xFF);
-            }
-            key += 2 * f->width;
+        }
+        if (tailWidth > 0) {
+            const std::string& text = tail[row];
+            if (!detail::encodeUtf8Text(text, tailBytes.data(), tailWidth))
+                detail::encodeText(QString::fromStdString(text), tailBytes.data(), tailWidth);
+            textKey(tailBytes.data(), tailWidth, key);
         }
     }
+    std::vector<KeyEntry, detail::LargeAllocator<KeyEntry>> entries(sorted);
+    for (std::uint32_t row = 0; row < sorted; ++row) {
+        entries[row].row = row;
+        loadKeyBytes(keyBytes.data() + static_cast<std::size_t>(row) * keyLength, keyLength, 0, entries[row]);
+    }
+    sortKeyEntries(entries.data(), entries.data() + entries.size(), keyBytes.data(), keyLength, 0);
     std::vector<std::uint32_t> order(count);
-    for (std::uint32_t recno = 1; recno <= count; ++recno)
+    for (std::uint32_t recno = 1; recno <= kept && recno <= count; ++recno)
         order[recno - 1] = recno;
-    const auto less = [&](std::uint32_t a, std::uint32_t b) {
-        return std::memcmp(keyBytes.data() + static_cast<std::size_t>(a - 1) * keyLength,
-                           keyBytes.data() + static_cast<std::size_t>(b - 1) * keyLength, keyLength) < 0;
-    };
-    if (kept < order.size())
-        std::stable_sort(order.begin() + kept, order.end(), less);
+    for (std::uint32_t row = 0; row < sorted; ++row)
+        order[kept + row] = kept + 1 + entries[row].row;
     m_table->reorder(order);
     goTop();
     return order;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +95,10 @@ public:
     // handle, with no row locked. Leaves the table at its top; gives the old number of each record, in the
     // records' new order.
     std::vector<std::uint32_t> sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields);
+    // The same with a last key kept beside the table: `tail` holds a UTF-8 text for each row after the first
+    // `kept`, in record order, compared as a text field `tailWidth` characters wide would compare it.
+    std::vector<std::uint32_t> sortRows(std::uint32_t kept, const std::vector<FieldRef>& fields,
+                                        const std::vector<std::string>& tail, int tailWidth);
     // Appends the rows of another table file that are not flagged deleted, fields matched by name without
     // case (fields of another type stay blank); ends on the last row appended.
     void appendFrom(const QString& path);

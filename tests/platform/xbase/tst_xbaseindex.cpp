@@ -2,6 +2,9 @@
 // current through every handle of the table, and index files kept by path for the whole process.
 #include "xbasetest.h"
 
+#include "platform/text/collation.h"
+#include "platform/text/cp1252.h"
+
 #include <algorithm>
 #include <random>
 
@@ -278,6 +281,7 @@ TEST_F(XbaseIndex, SortRowsByTextsWithoutCaseAndDatesKeepingTiesInOrder) {
     EXPECT_THROW(area->sortRows(1, {"nombre", "fecha"}), Error);
     ASSERT_TRUE(area->tryLockTable());
     EXPECT_THROW(area->sortRows(1, {"monto"}), Error);
+    EXPECT_THROW(area->sortRows(1, {"nombre"}, {"a"}, 3), Error); // a key beside the table for every row
 
     // The first row stays; "Pena" and "pena" tie (no date either), so they keep their order.
     const std::vector<std::uint32_t> before = area->sortRows(1, {"nombre", "fecha"});
@@ -299,4 +303,50 @@ TEST_F(XbaseIndex, SortRowsByTextsWithoutCaseAndDatesKeepingTiesInOrder) {
     ws.close("c");
     WorkArea& again = ws.use(path("cuentas"), QStringLiteral("c"));
     EXPECT_EQ(codes(again), (QStringList{"104", "2", "1041", "10", "8", "7", "101"}));
+}
+
+// Every character of Windows-1252, alone and before or after another, comes out of a sort in the order the
+// books' comparison gives, texts that compare equal in the order they had; the same when the texts are a
+// key kept beside the table rather than a field.
+TEST_F(XbaseIndex, SortRowsOrdersEveryCharacterAsTheBooksCompareIt) {
+    std::vector<QByteArray> texts;
+    for (int byte = 1; byte < 256; ++byte) {
+        const QByteArray one(1, static_cast<char>(byte));
+        texts.insert(texts.end(), {one, one + "a", "A" + one, one + " x"});
+    }
+    std::shuffle(texts.begin(), texts.end(), std::mt19937(7));
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "a key beside the table" : "a field");
+        ASSERT_TRUE(area->tryLockTable());
+        area->dropRowsAfter(0);
+        std::vector<std::string> tail;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(area->tryAppend());
+            const QString text = text::fromCp1252(texts[i]);
+            area->setText("nombre", beside ? QString() : text);
+            area->setNumber("monto", text::Decimal(static_cast<int>(i)));
+            tail.push_back(text.toStdString());
+        }
+        const std::uint32_t kept = area->recCount() - static_cast<std::uint32_t>(texts.size());
+        if (beside)
+            area->sortRows(kept, {"nombre"}, tail, 20);
+        else
+            area->sortRows(kept, {"nombre"});
+        QByteArray before;
+        int beforeIndex = -1;
+        for (std::uint32_t recno = kept + 1; recno <= area->recCount(); ++recno) {
+            area->goTo(recno);
+            const int index = static_cast<int>(area->number("monto").toLongLong());
+            const QByteArray text = texts[static_cast<std::size_t>(index)];
+            if (beforeIndex >= 0) {
+                const int order = text::compareCp1252NoCase(before.constData(), before.size(),
+                                                            text.constData(), text.size());
+                ASSERT_TRUE(order < 0 || (order == 0 && beforeIndex < index))
+                    << before.toHex().toStdString() << " before " << text.toHex().toStdString();
+            }
+            before = text;
+            beforeIndex = index;
+        }
+        area->unlockAll();
+    }
 }
