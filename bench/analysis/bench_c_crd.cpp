@@ -33,7 +33,8 @@ analysis::OpenDocumentOptions historicYear() {
 void registerOpenDocuments(ReportBench& bench) {
     const auto statements = [] {
         const analysis::OpenDocumentOptions options = historicYear();
-        return Statements{*analysis::closingRateQuery(options.month), analysis::openDocumentQuery(options)};
+        return Statements{*analysis::closingRateQuery(options.month),
+                          analysis::openDocumentFillQuery(options)};
     };
     bench.compare(
         "c_crd",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tandoril::analysis {
 
@@ -125,15 +126,21 @@ ClosingRates closingRates(const sql::RecordSet* rows) {
     return {rows->value(row, 0).toDecimal(), rows->value(row, 1).toDecimal()};
 }
 
-sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
+namespace {
+
+// The selection's lines, the line key mtv too when asked for, in no order.
+sql::Statement selectionLines(const OpenDocumentOptions& options, bool withKey) {
     sql::Statement query;
     // Only the columns the rows take: every further column is read and kept for every line for nothing.
-    query.text = QStringLiteral(
-        "SELECT zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,zep_vou.debe,zep_vou.haber,"
-        "zep_vou.tc,zep_vou.fecha,zep_vou.fechad,zep_vou.fechav,zep_vou.glosa,zep_vou.doc,zep_vou.numero,"
-        "zep_vou.rut,zep_vou.mesc,pc0.rs,plan0.nombre,pc0.vend,pc0.zona "
-        "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut ) "
-        "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ");
+    query.text =
+        QStringLiteral(
+            "SELECT "
+            "zep_vou.vou,zep_vou.mesv,zep_vou.t,zep_vou.cuenta,zep_vou.moneda,zep_vou.debe,zep_vou.haber,"
+            "zep_vou.tc,zep_vou.fecha,zep_vou.fechad,zep_vou.fechav,zep_vou.glosa,zep_vou.doc,zep_vou.numero,"
+            "zep_vou.rut,zep_vou.mesc,pc0.rs,plan0.nombre,pc0.vend,pc0.zona%1 "
+            "FROM (zep_vou left join zep_pc as pc0 on zep_vou.rut=pc0.rut ) "
+            "left join zep_plan as plan0 on zep_vou.cuenta=plan0.cuenta WHERE ")
+            .arg(withKey ? QStringLiteral(",zep_vou.mtv") : QString());
     QStringList conditions;
     if (!options.partner.trimmed().isEmpty()) {
         conditions << QStringLiteral("zep_vou.rut = ?");
@@ -168,10 +175,22 @@ sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
         break;
     }
     query.text += conditions.join(QStringLiteral(" and "));
+    return query;
+}
+
+} // namespace
+
+sql::Statement openDocumentQuery(const OpenDocumentOptions& options) {
+    sql::Statement query = selectionLines(options, false);
     query.text +=
         QStringLiteral(" ORDER BY zep_vou.cuenta,zep_vou.rut,zep_vou.doc,zep_vou.numero,zep_vou.fechav,"
                        "zep_vou.fecha,zep_vou.mtv");
     return query;
+}
+
+sql::Statement openDocumentFillQuery(const OpenDocumentOptions& options) {
+    return options.mode == OpenDocumentMode::Summary ? openDocumentQuery(options)
+                                                     : selectionLines(options, true);
 }
 
 namespace {
@@ -256,6 +275,28 @@ struct LineAmounts {
     Decimal debe, haber, debed, haberd, saldo, saldod;
 };
 
+// A line's amounts: a dollar line (moneda "D") valued at its own rate, each side rounded to the cent.
+LineAmounts lineAmounts(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
+    LineAmounts amounts;
+    amounts.debe = numberAt(lines, row, c.debe);
+    amounts.haber = numberAt(lines, row, c.haber);
+    if (textIs(lines, row, c.moneda, "D")) {
+        const Decimal tc = numberAt(lines, row, c.tc).rounded(5); // the table keeps five decimals
+        amounts.debed = amounts.debe;
+        amounts.haberd = amounts.haber;
+        amounts.debe = (amounts.debed * tc).amount();
+        amounts.haber = (amounts.haberd * tc).amount();
+    }
+    return amounts;
+}
+
+// The dollar total at the closing rate: the buy rate when the account filter begins below "4", a blank
+// filter included, else the sell rate.
+Decimal closingValue(const OpenDocumentOptions& options, const ClosingRates& rates, const Decimal& dollars) {
+    const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
+    return (dollars * (buyRate ? rates.buy : rates.sell)).amount();
+}
+
 // What the summary's exchange-difference row takes from the group's last line read.
 OpenDocumentRow exchangeBase(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
     OpenDocumentRow base;
@@ -312,9 +353,10 @@ class TableOutput {
 public:
     explicit TableOutput(xbase::WorkArea& table) : table_(table), f_(table) {}
 
-    void line(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, const LineAmounts& amounts) {
+    // Whether the row went in: on a shared table whose append lock another holds, none does.
+    bool line(const sql::RecordSet& lines, qsizetype row, const LineColumns& c, const LineAmounts& amounts) {
         if (!table_.tryAppend())
-            return;
+            return false;
         const auto text = [&](xbase::FieldRef field, int column) {
             if (const std::optional<std::string_view> utf8 = lines.utf8(row, column))
                 table_.setTextUtf8(field, *utf8);
@@ -346,6 +388,7 @@ public:
         text(f_.vend, c.vend);
         text(f_.zona, c.zona);
         // dif stays as the blank row has it until the group ends.
+        return true;
     }
     void endGroup(bool open) {
         if (open)
@@ -387,38 +430,22 @@ public:
 
     OpenDocumentTotals finish(const OpenDocumentOptions& options, const ClosingRates& rates) {
         closeGroup(nullptr, 0, nullptr);
-        const bool buyRate = options.account.isEmpty() || options.account.at(0) < QLatin1Char('4');
-        totals_.closing = (totals_.dollars * (buyRate ? rates.buy : rates.sell)).amount();
+        totals_.closing = closingValue(options, rates, totals_.dollars);
         return totals_;
     }
 
 private:
     void addLine(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
-        const Decimal debe = numberAt(lines, row, c.debe);
-        const Decimal haber = numberAt(lines, row, c.haber);
-        LineAmounts amounts;
-        if (textIs(lines, row, c.moneda, "D")) {
-            const Decimal tc = numberAt(lines, row, c.tc).rounded(5); // the table keeps five decimals
-            amounts.debe = (debe * tc).amount();
-            amounts.haber = (haber * tc).amount();
-            amounts.debed = debe;
-            amounts.haberd = haber;
-            group_.local += amounts.debe - amounts.haber;
-            group_.dollars += debe - haber;
-            totals_.local += amounts.debe - amounts.haber;
-            totals_.dollars += debe - haber;
-        } else {
-            amounts.debe = debe;
-            amounts.haber = haber;
-            if (summary_ && textIs(lines, row, c.moneda, "S") &&
-                numberAt(lines, row, c.tc).rounded(5).isZero()) {
-                group_.exchangeDebit += debe;
-                group_.exchangeCredit += haber;
-                return;
-            }
-            group_.local += debe - haber;
-            totals_.local += debe - haber;
+        LineAmounts amounts = lineAmounts(lines, row, c);
+        if (summary_ && textIs(lines, row, c.moneda, "S") && numberAt(lines, row, c.tc).rounded(5).isZero()) {
+            group_.exchangeDebit += amounts.debe;
+            group_.exchangeCredit += amounts.haber;
+            return;
         }
+        group_.local += amounts.debe - amounts.haber;
+        group_.dollars += amounts.debed - amounts.haberd;
+        totals_.local += amounts.debe - amounts.haber;
+        totals_.dollars += amounts.debed - amounts.haberd;
         amounts.saldo = group_.local;
         amounts.saldod = group_.dollars;
         output_.line(lines, row, c, amounts);
@@ -477,6 +504,88 @@ std::optional<OpenDocumentTotals> runOpenDocuments(const OpenDocumentOptions& op
     return builder.finish(options, rates);
 }
 
+// The lines of every selection but the summary into the open work table as the books hand them, each
+// with its amounts; once the last is in, the rows are put in the order of openDocumentQuery and the groups'
+// balances and "*" written in that order. A line's key (mtv), which the table has no field for, and what the
+// balances need of each row are kept beside the table meanwhile.
+class UnorderedFill {
+public:
+    explicit UnorderedFill(xbase::WorkArea& table) : table_(table), f_(table), output_(table) {}
+
+    void add(const sql::RecordSet& lines) {
+        const LineColumns c(lines);
+        const int mtv = lines.columnIndex(u"mtv");
+        for (qsizetype row = std::max<qsizetype>(lines.cursor(), 0); row < lines.rowCount(); ++row) {
+            const LineAmounts amounts = lineAmounts(lines, row, c);
+            if (!output_.line(lines, row, c, amounts))
+                continue;
+            // A group is a run of lines with the same account and partner as their texts stand, trimmed.
+            groupCode(lines, row, c.cuenta, code_);
+            groupCode(lines, row, c.rut, partner_);
+            code_.push_back('\0');
+            code_ += partner_;
+            const auto group = groups_.try_emplace(code_, static_cast<std::uint32_t>(groups_.size())).first;
+            rows_.push_back({amounts.debe - amounts.haber, amounts.debed - amounts.haberd, group->second});
+            if (const std::optional<std::string_view> utf8 = lines.utf8(row, mtv))
+                keys_.emplace_back(*utf8);
+            else
+                keys_.push_back(textAt(lines, row, mtv).toStdString());
+        }
+    }
+
+    // The rows appended after the first `kept` put in order, with their balances.
+    OpenDocumentTotals finish(std::uint32_t kept, const OpenDocumentOptions& options,
+                              const ClosingRates& rates) {
+        const std::vector<std::uint32_t> order = table_.sortRows(
+            kept, {f_.cuenta, f_.rut, f_.doc, f_.numero, f_.fechav, f_.fecha}, keys_, kKeyWidth);
+        OpenDocumentTotals totals;
+        Decimal local, dollars;
+        std::optional<std::uint32_t> group;
+        std::uint32_t last = 0;
+        const auto closeGroup = [&] {
+            if (group && !local.isZero()) {
+                table_.goTo(last);
+                table_.setText(f_.dif, QStringLiteral("*"));
+            }
+        };
+        for (std::uint32_t recno = kept + 1; recno <= order.size(); ++recno) {
+            const Row& row = rows_[order[recno - 1] - kept - 1];
+            if (group != row.group) {
+                closeGroup();
+                group = row.group;
+                local = dollars = Decimal();
+            }
+            local += row.local;
+            dollars += row.dollars;
+            totals.local += row.local;
+            totals.dollars += row.dollars;
+            table_.goTo(recno);
+            table_.setNumber(f_.saldo, local);
+            table_.setNumber(f_.saldod, dollars);
+            last = recno;
+        }
+        closeGroup();
+        totals.closing = closingValue(options, rates, totals.dollars);
+        return totals;
+    }
+
+private:
+    static constexpr int kKeyWidth = 13; // zep_vou.mtv
+
+    struct Row {
+        Decimal local, dollars; // what the line moves the group's balances
+        std::uint32_t group;
+    };
+
+    xbase::WorkArea& table_;
+    const TableFields f_;
+    TableOutput output_;
+    std::vector<Row> rows_;
+    std::vector<std::string> keys_;
+    std::unordered_map<std::string, std::uint32_t> groups_;
+    std::string code_, partner_;
+};
+
 } // namespace
 
 OpenDocuments openDocumentRows(const sql::RecordSet& lines, const OpenDocumentOptions& options,
@@ -522,8 +631,27 @@ std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
     if (table.isExclusive())
         table.zap();
     const std::uint32_t before = table.recCount();
-    TableOutput output(table);
-    const std::optional<OpenDocumentTotals> totals = runOpenDocuments(options, query, stream, output);
+    std::optional<OpenDocumentTotals> totals;
+    if (options.mode == OpenDocumentMode::Summary) {
+        // Its exchange-difference rows go between the groups, so its lines are read in order.
+        TableOutput output(table);
+        totals = runOpenDocuments(options, query, stream, output);
+    } else if (!openDocumentRefusal(options)) {
+        ClosingRates rates;
+        if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
+            rates = closingRates(query(*rateQuery));
+        UnorderedFill fill(table);
+        try {
+            if (stream(openDocumentFillQuery(options), [&fill](const sql::RecordSet& chunk) {
+                    fill.add(chunk);
+                    return true;
+                }))
+                totals = fill.finish(before, options, rates);
+        } catch (...) {
+            table.dropRowsAfter(before);
+            throw;
+        }
+    }
     if (!totals)
         table.dropRowsAfter(before);
     table.goTop();

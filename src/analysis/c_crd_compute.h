@@ -63,6 +63,10 @@ ClosingRates closingRates(const sql::RecordSet* rows);
 // partner, document type, number, due date, voucher date and line key, so that the running balances are
 // the same on every kind of books and every run.
 sql::Statement openDocumentQuery(const OpenDocumentOptions& options);
+// What the work table's fill reads: the summary the lines in that order (its exchange-difference rows go
+// between the groups), every other selection the same lines with their key zep_vou.mtv in no order, so
+// that the engine hands each line as it finds it rather than after sorting them all.
+sql::Statement openDocumentFillQuery(const OpenDocumentOptions& options);
 
 // One row of the work table tmpadp.
 struct OpenDocumentRow {
@@ -117,9 +121,11 @@ std::optional<OpenDocumentTotals> streamOpenDocuments(const OpenDocumentOptions&
 OpenDocuments computeOpenDocuments(const OpenDocumentOptions& options, const sql::Query& query,
                                    const sql::Stream& stream);
 
-// The run into the open work table: emptied (a table shared for filling in place comes empty), each row
-// appended as soon as it is final, taken out again when the read fails (also midway: a part is never
-// shown), left on its first row.
+// The run into the open work table (open exclusively, or shared and locked whole), with the rows and totals
+// of computeOpenDocuments: emptied (a table shared for filling in place comes empty), each line appended as
+// it is read (openDocumentFillQuery) and, save in the summary, put in order with its balances once the
+// last is in; the rows are taken out again when the read fails (also midway: a part is never shown). Left
+// on its first row.
 std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
                                                     const OpenDocumentOptions& options,
                                                     const sql::Query& query, const sql::Stream& stream);

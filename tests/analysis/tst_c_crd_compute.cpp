@@ -319,6 +319,65 @@ TEST(OpenDocumentRows, AReadFailingMidwayLeavesTheSharedTableWithoutRows) {
     table.unlockAll();
 }
 
+// The fill reads the lines in the books' order and puts the table in the query's order: by account and
+// partner as the books compare them (without case), then document and dates, lines that tie on all of
+// them by their key mtv. Each group (its codes as they stand) takes its balances in that order.
+TEST(OpenDocumentRows, TheFillPutsTheLinesInTheQuerysOrderTiesByTheirKey) {
+    struct Keyed {
+        const char *cuenta, *rut, *mtv, *debe, *haber;
+    };
+    sql::RecordSetBuilder builder({"vou", "mesv",  "t",      "cuenta", "moneda", "debe", "haber",
+                                   "tc",  "fecha", "fechad", "fechav", "glosa",  "doc",  "numero",
+                                   "rut", "mesc",  "rs",     "nombre", "vend",   "zona", "mtv"});
+    int vou = 0;
+    for (const Keyed& l : std::initializer_list<Keyed>{{"1212", "c001", "0005", "40", "0"},
+                                                       {"1212", "C001", "0003", "300", "0"},
+                                                       {"1111", "C009", "0009", "10", "0"},
+                                                       {"1212", "C001", "0001", "0", "100"},
+                                                       {"1212", "C001", "0004", "0", "200"}}) {
+        builder.appendNumber(++vou);
+        for (const char* text : {"05", "02", l.cuenta, "S"})
+            builder.appendText(std::string_view(text));
+        builder.appendNumber(dec(l.debe));
+        builder.appendNumber(dec(l.haber));
+        builder.appendNumber(dec("1"));
+        for (int date = 0; date < 3; ++date)
+            builder.appendDate(QDate(2024, 5, 2));
+        for (const char* text : {"GLOSA", "01", "001-1", l.rut, "  ", "RS", "FACTURAS", "V1", "Z1", l.mtv})
+            builder.appendText(std::string_view(text));
+        builder.endRow();
+    }
+    const sql::RecordSet booksOrder = builder.finish();
+    const sql::Query noRates = [](const sql::Statement&) -> const sql::RecordSet* { return nullptr; };
+    QStringList asked;
+    const sql::Stream stream = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
+        asked << statement.text;
+        return sink(booksOrder);
+    };
+    QTemporaryDir dir;
+    xbase::Workspace ws;
+    const QString path = dir.filePath(QStringLiteral("tmpadp"));
+    ws.createTable(path, data::localTable(QStringLiteral("tmpadp"))->fields);
+    xbase::WorkArea& table =
+        ws.use(path, QStringLiteral("TMPadp"), xbase::OpenOptions(xbase::Share::Exclusive));
+    const std::optional<OpenDocumentTotals> totals =
+        fillOpenDocuments(table, may(OpenDocumentMode::Pending), noRates, stream);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->local, dec("50"));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_FALSE(asked[0].contains(QStringLiteral("ORDER BY")));
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("zep_vou.mtv")));
+    QStringList rows;
+    for (table.goTop(); !table.eof(); table.skip())
+        rows << QStringList{table.text("cuenta").trimmed(),    table.text("rut").trimmed(),
+                            table.number("debe").toString(2),  table.number("haber").toString(2),
+                            table.number("saldo").toString(2), table.text("dif").trimmed()}
+                    .join(u'|');
+    EXPECT_EQ(rows, (QStringList{"1111|C009|10.00|0.00|10.00|*", "1212|C001|0.00|100.00|-100.00|",
+                                 "1212|C001|300.00|0.00|200.00|", "1212|C001|0.00|200.00|0.00|",
+                                 "1212|c001|40.00|0.00|40.00|*"}));
+}
+
 // The dollar total at the closing rate: buy below "4" (a blank filter too), sell from "4" on.
 TEST(OpenDocumentRows, ClosingValueTakesTheBuyOrSellRateByTheAccountFilter) {
     const sql::RecordSet dollars = lines({{"1212", "C001", "D", "3.6", "1000", "0"}});
