@@ -1,5 +1,7 @@
 #include "platform/xbase/orderindex.h"
 
+#include "platform/xbase/keysort.h"
+
 #include "platform/xbase/table.h"
 
 #include <algorithm>
@@ -77,48 +79,19 @@ bool OrderIndex::less(std::uint32_t a, std::uint32_t b) const {
     return c < 0 || (c == 0 && a < b);
 }
 
-// A record with 16 collated key bytes from some offset, as two numbers that order like the bytes.
-struct OrderIndex::SortEntry {
-    std::uint64_t high;
-    std::uint64_t low;
-    std::uint32_t recno;
-};
-
 void OrderIndex::sortRecords(RecordList& records) const {
-    std::vector<SortEntry, LargeAllocator<SortEntry>> entries(records.size());
+    std::vector<KeyEntry, LargeAllocator<KeyEntry>> entries(records.size());
+    const auto load = [this](KeyEntry& entry, int offset) {
+        m_key.sortPrefix(m_table.record(entry.item), offset, entry.high, entry.low);
+    };
     for (std::size_t i = 0; i < records.size(); ++i) {
-        entries[i].recno = records[i];
-        m_key.sortPrefix(m_table.record(records[i]), 0, entries[i].high, entries[i].low);
+        entries[i].item = records[i];
+        load(entries[i], 0);
     }
-    sortEntries(entries.data(), entries.data() + entries.size(), 0);
+    sortKeyEntries(entries.data(), entries.data() + entries.size(), 0, load,
+                   [this](int offset) { return m_key.hasKeyBytesFrom(offset); });
     for (std::size_t i = 0; i < records.size(); ++i)
-        records[i] = entries[i].recno;
-}
-
-// Sorts on 16 key bytes at a time: runs that tie on them are sorted again on the next 16, so that each
-// record is read once per level rather than at every comparison.
-void OrderIndex::sortEntries(SortEntry* begin, SortEntry* end, int offset) const {
-    std::sort(begin, end, [](const SortEntry& a, const SortEntry& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return a.recno < b.recno;
-    });
-    const int next = offset + 16;
-    if (!m_key.hasKeyBytesFrom(next))
-        return;
-    for (SortEntry* run = begin; run != end;) {
-        SortEntry* runEnd = run + 1;
-        while (runEnd != end && runEnd->high == run->high && runEnd->low == run->low)
-            ++runEnd;
-        if (runEnd - run > 1) {
-            for (SortEntry* entry = run; entry != runEnd; ++entry)
-                m_key.sortPrefix(m_table.record(entry->recno), next, entry->high, entry->low);
-            sortEntries(run, runEnd, next);
-        }
-        run = runEnd;
-    }
+        records[i] = entries[i].item;
 }
 
 void OrderIndex::ensureCurrent() {

@@ -42,9 +42,7 @@ public:
 
 private:
     bool less(std::uint32_t a, std::uint32_t b) const;
-    struct SortEntry;
     void sortRecords(RecordList& records) const;
-    void sortEntries(SortEntry* begin, SortEntry* end, int offset) const;
     std::pair<std::size_t, std::size_t> searchRange(const Probe& probe, bool upper) const;
     void buildFences() const;
     void prefetchKeys(std::size_t first, std::size_t last) const;

@@ -4,6 +4,7 @@
 #include "platform/xbase/areaorder.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/fieldcodec.h"
+#include "platform/xbase/keysort.h"
 #include "platform/xbase/recordbuffer.h"
 #include "platform/xbase/table.h"
 #include "platform/xbase/workspace.h"
@@ -336,13 +337,8 @@ void textKey(const char* bytes, int width, unsigned char* key) {
         key[i] = weights[static_cast<unsigned char>(bytes[i])];
 }
 
-// A row with 16 of its key's bytes from some offset, as two numbers that order like the bytes.
-struct KeyEntry {
-    std::uint64_t high = 0, low = 0;
-    std::uint32_t row = 0;
-};
-
-void loadKeyBytes(const unsigned char* key, std::size_t length, std::size_t offset, KeyEntry& entry) {
+// The 16 bytes of a row's key from `offset`, zeros past its end.
+void loadKeyBytes(const unsigned char* key, std::size_t length, std::size_t offset, detail::KeyEntry& entry) {
     unsigned char bytes[16] = {};
     if (offset < length)
         std::memcpy(bytes, key + offset, std::min<std::size_t>(16, length - offset));
@@ -350,35 +346,6 @@ void loadKeyBytes(const unsigned char* key, std::size_t length, std::size_t offs
     for (int i = 0; i < 8; ++i) {
         entry.high = entry.high << 8 | bytes[i];
         entry.low = entry.low << 8 | bytes[8 + i];
-    }
-}
-
-// Sorts on 16 key bytes at a time, rows that tie in their order: runs that tie on them are sorted again on
-// the next 16, so that a row's key is read once a level, from a small entry, rather than at every
-// comparison.
-void sortKeyEntries(KeyEntry* begin, KeyEntry* end, const unsigned char* keys, std::size_t keyLength,
-                    std::size_t offset) {
-    std::sort(begin, end, [](const KeyEntry& a, const KeyEntry& b) {
-        if (a.high != b.high)
-            return a.high < b.high;
-        if (a.low != b.low)
-            return a.low < b.low;
-        return a.row < b.row;
-    });
-    const std::size_t next = offset + 16;
-    if (next >= keyLength)
-        return;
-    for (KeyEntry* run = begin; run != end;) {
-        KeyEntry* runEnd = run + 1;
-        while (runEnd != end && runEnd->high == run->high && runEnd->low == run->low)
-            ++runEnd;
-        if (runEnd - run > 1) {
-            for (KeyEntry* entry = run; entry != runEnd; ++entry)
-                loadKeyBytes(keys + static_cast<std::size_t>(entry->row) * keyLength, keyLength, next,
-                             *entry);
-            sortKeyEntries(run, runEnd, keys, keyLength, next);
-        }
-        run = runEnd;
     }
 }
 
@@ -433,17 +400,22 @@ std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vec
             textKey(tailBytes.data(), tailWidth, key);
         }
     }
-    std::vector<KeyEntry, detail::LargeAllocator<KeyEntry>> entries(sorted);
+    std::vector<detail::KeyEntry, detail::LargeAllocator<detail::KeyEntry>> entries(sorted);
+    const auto load = [&keyBytes, keyLength](detail::KeyEntry& entry, int offset) {
+        loadKeyBytes(keyBytes.data() + static_cast<std::size_t>(entry.item) * keyLength, keyLength,
+                     static_cast<std::size_t>(offset), entry);
+    };
     for (std::uint32_t row = 0; row < sorted; ++row) {
-        entries[row].row = row;
-        loadKeyBytes(keyBytes.data() + static_cast<std::size_t>(row) * keyLength, keyLength, 0, entries[row]);
+        entries[row].item = row;
+        load(entries[row], 0);
     }
-    sortKeyEntries(entries.data(), entries.data() + entries.size(), keyBytes.data(), keyLength, 0);
+    detail::sortKeyEntries(entries.data(), entries.data() + entries.size(), 0, load,
+                           [keyLength](int offset) { return static_cast<std::size_t>(offset) < keyLength; });
     std::vector<std::uint32_t> order(count);
     for (std::uint32_t recno = 1; recno <= kept && recno <= count; ++recno)
         order[recno - 1] = recno;
     for (std::uint32_t row = 0; row < sorted; ++row)
-        order[kept + row] = kept + 1 + entries[row].row;
+        order[kept + row] = kept + 1 + entries[row].item;
     m_table->reorder(order);
     goTop();
     return order;
