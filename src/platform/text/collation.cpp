@@ -128,10 +128,33 @@ constexpr std::array<unsigned char, 256> kUpperWeights = [] {
     return table;
 }();
 
+// Each byte's place among the upper-cased weights, from 1: upper-casing leaves fewer than 256 weights, so a
+// character fits one byte of a sort key and 0 stays below every character.
+struct SortKeyBytes {
+    std::array<unsigned char, 256> bytes{};
+    unsigned places = 0;
+};
+constexpr SortKeyBytes kSortKeyBytes = [] {
+    std::array<bool, 256> used{};
+    for (std::size_t byte = 0; byte < used.size(); ++byte)
+        used[kUpperWeights[byte]] = true;
+    std::array<unsigned, 256> place{};
+    unsigned next = 0;
+    for (std::size_t weight = 0; weight < used.size(); ++weight)
+        if (used[weight])
+            place[weight] = ++next;
+    SortKeyBytes key;
+    key.places = next;
+    for (std::size_t byte = 0; byte < key.bytes.size(); ++byte)
+        key.bytes[byte] = static_cast<unsigned char>(place[kUpperWeights[byte]]);
+    return key;
+}();
+static_assert(kSortKeyBytes.places < 256, "a sort key's byte holds every upper-cased weight above 0");
+
 } // namespace
 
-unsigned char upperWeight(unsigned char byte) {
-    return kUpperWeights[byte];
+unsigned char sortKeyByte(unsigned char byte) {
+    return kSortKeyBytes.bytes[byte];
 }
 
 int compareUpper(unsigned char a, unsigned char b) {

@@ -23,7 +23,9 @@ int compare(const QString& a, const QString& b);
 // The books' text order (the file company's ESWIN_CI): by the weight of each upper-cased byte, trailing
 // blanks left out, so that texts equal but for case and trailing blanks compare equal.
 int compareUpper(unsigned char a, unsigned char b); // one character each
-unsigned char upperWeight(unsigned char byte);      // what compareUpper compares: 0 to 255
+// A character in a sort key compared byte by byte in that order: 1 to 255, equal for characters that
+// compare equal, 0 left for the blanks after a text, which sort first.
+unsigned char sortKeyByte(unsigned char byte);
 int compareCp1252NoCase(const char* a, qsizetype aLength, const char* b, qsizetype bLength);
 
 // The text without its trailing blanks, as the databases' text comparisons take it.

@@ -1,7 +1,6 @@
 #include "platform/xbase/orderindex.h"
 
 #include "platform/xbase/keysort.h"
-
 #include "platform/xbase/table.h"
 
 #include <algorithm>

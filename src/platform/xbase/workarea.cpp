@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QVarLengthArray>
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace tandoril::xbase {
@@ -305,36 +304,14 @@ std::vector<std::uint32_t> WorkArea::sortRows(std::uint32_t kept, const std::vec
 
 namespace {
 
-// Each character's place among the upper-cased weights, from 1: upper-casing leaves fewer than 256 weights,
-// so a character takes one byte of a key and 0 stays below every character.
-const std::array<unsigned char, 256>& keyWeights() {
-    static const std::array<unsigned char, 256> weights = [] {
-        std::array<bool, 256> used{};
-        for (int byte = 0; byte < 256; ++byte)
-            used[text::upperWeight(static_cast<unsigned char>(byte))] = true;
-        std::array<unsigned char, 256> place{};
-        unsigned next = 1;
-        for (int weight = 0; weight < 256; ++weight)
-            if (used[static_cast<std::size_t>(weight)])
-                place[static_cast<std::size_t>(weight)] = static_cast<unsigned char>(next++);
-        std::array<unsigned char, 256> byByte{};
-        for (int byte = 0; byte < 256; ++byte)
-            byByte[static_cast<std::size_t>(byte)] =
-                place[text::upperWeight(static_cast<unsigned char>(byte))];
-        return byByte;
-    }();
-    return weights;
-}
-
-// A text's sort key, `width` bytes: each character's key weight, the blanks after the text left as zeros so
-// that a shorter text sorts first.
+// A text's sort key, `width` bytes: each character's sort key byte, the blanks after the text left as zeros
+// so that a shorter text sorts first.
 void textKey(const char* bytes, int width, unsigned char* key) {
     int length = width;
     while (length > 0 && bytes[length - 1] == ' ')
         --length;
-    const std::array<unsigned char, 256>& weights = keyWeights();
     for (int i = 0; i < length; ++i)
-        key[i] = weights[static_cast<unsigned char>(bytes[i])];
+        key[i] = text::sortKeyByte(static_cast<unsigned char>(bytes[i]));
 }
 
 // The 16 bytes of a row's key from `offset`, zeros past its end.
