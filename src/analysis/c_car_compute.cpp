@@ -329,11 +329,12 @@ std::pair<Decimal, Decimal> lineAmounts(const sql::RecordSet& lines, qsizetype l
     return {debe, haber};
 }
 
-// Appends the row of one line as lineRow makes it, the partner's name from `names` when the lines carry
-// none, its texts copied from the set without QStrings between; false when the table took no row.
+// Appends the row of one line as lineRow makes it but for its balance, which the fill writes once every line
+// is in; the partner's name from `names` when the lines carry none, its texts copied from the set without
+// QStrings between; false when the table took no row.
 bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordSet& lines, qsizetype line,
                 const LineColumns& c, const std::pair<Decimal, Decimal>& amounts, const QDate& fechav,
-                const Decimal& saldo, const PartnerNames& names) {
+                const PartnerNames& names) {
     static const QString blank = QStringLiteral(" ");
     if (!table.tryAppend())
         return false;
@@ -357,7 +358,6 @@ bool appendLine(xbase::WorkArea& table, const TableFields& f, const sql::RecordS
     table.setDate(f.fechav, fechav);
     table.setNumber(f.debe, amounts.first);
     table.setNumber(f.haber, amounts.second);
-    table.setNumber(f.saldo, saldo);
     text(f.numero, c.numero);
     text(f.mesc, c.mesc);
     text(f.moneda, c.moneda);
@@ -470,7 +470,7 @@ QList<double> fillEcar(xbase::WorkArea& table, const EcarOptions& options, const
                 }
                 if (!opened)
                     open();
-                if (appendLine(table, fields, lines, line, columns, amounts, fechav, Decimal(), names))
+                if (appendLine(table, fields, lines, line, columns, amounts, fechav, names))
                     movements.push_back(amounts.first - amounts.second);
             }
             return true;

@@ -484,16 +484,24 @@ private:
     OpenDocumentRow last_; // in the summary, what the last chunk's last line gives the exchange row
 };
 
-// The whole run into `output`: nothing for a refused option set or a failed lines query.
-template <typename Output>
-std::optional<OpenDocumentTotals> runOpenDocuments(const OpenDocumentOptions& options,
-                                                   const sql::Query& query, const sql::Stream& stream,
-                                                   Output& output) {
+// The closing rates a run reads first (0 when their query fails), or nothing for a refused option set.
+std::optional<ClosingRates> ratesOfRun(const OpenDocumentOptions& options, const sql::Query& query) {
     if (openDocumentRefusal(options))
         return std::nullopt;
     ClosingRates rates;
     if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
         rates = closingRates(query(*rateQuery));
+    return rates;
+}
+
+// The whole run into `output`: nothing for a refused option set or a failed lines query.
+template <typename Output>
+std::optional<OpenDocumentTotals> runOpenDocuments(const OpenDocumentOptions& options,
+                                                   const sql::Query& query, const sql::Stream& stream,
+                                                   Output& output) {
+    const std::optional<ClosingRates> rates = ratesOfRun(options, query);
+    if (!rates)
+        return std::nullopt;
     OpenDocumentBuilder<Output> builder(options, output);
     const bool read = stream(openDocumentQuery(options), [&builder](const sql::RecordSet& chunk) {
         builder.add(chunk);
@@ -501,7 +509,7 @@ std::optional<OpenDocumentTotals> runOpenDocuments(const OpenDocumentOptions& op
     });
     if (!read)
         return std::nullopt;
-    return builder.finish(options, rates);
+    return builder.finish(options, *rates);
 }
 
 // The lines of every selection but the summary into the open work table as the books hand them, each
@@ -636,17 +644,14 @@ std::optional<OpenDocumentTotals> fillOpenDocuments(xbase::WorkArea& table,
         // Its exchange-difference rows go between the groups, so its lines are read in order.
         TableOutput output(table);
         totals = runOpenDocuments(options, query, stream, output);
-    } else if (!openDocumentRefusal(options)) {
-        ClosingRates rates;
-        if (const std::optional<sql::Statement> rateQuery = closingRateQuery(options.month))
-            rates = closingRates(query(*rateQuery));
+    } else if (const std::optional<ClosingRates> rates = ratesOfRun(options, query)) {
         UnorderedFill fill(table);
         try {
             if (stream(openDocumentFillQuery(options), [&fill](const sql::RecordSet& chunk) {
                     fill.add(chunk);
                     return true;
                 }))
-                totals = fill.finish(before, options, rates);
+                totals = fill.finish(before, options, *rates);
         } catch (...) {
             table.dropRowsAfter(before);
             throw;
