@@ -293,9 +293,9 @@ ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps) {
     };
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<int> free = 1;  // the buffer the reader fills next, once the taker has let it go
-    std::optional<Filled> filled; // a chunk read and not yet taken
-    bool takerWaits = false;      // the taker is idle, waiting for `filled`
+    std::array<bool, 2> free{false, true}; // the buffers the taker has let go, for the reader to fill
+    std::optional<Filled> filled;          // a chunk read and not yet taken
+    bool takerWaits = false;               // the taker is idle, waiting for `filled`
     std::atomic<bool> stop{false};
     std::exception_ptr thrown;
 
@@ -304,10 +304,11 @@ ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps) {
             Filled next;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return free.has_value() || stop; });
+                changed.wait(lock, [&] { return free[0] || free[1] || stop; });
                 if (stop)
                     return;
-                next.slot = *std::exchange(free, std::nullopt);
+                next.slot = free[0] ? 0 : 1;
+                free[static_cast<std::size_t>(next.slot)] = false;
             }
             try {
                 next.chunk = steps.fill(next.slot, stop);
@@ -317,9 +318,13 @@ ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps) {
             }
             bool prepare = false;
             {
-                const std::lock_guard lock(mutex);
+                // The chunk before may still wait for the taker: one chunk at a time is handed over.
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !filled.has_value() || stop; });
+                if (stop)
+                    return;
                 // A taker still busy with the chunk before leaves this one's preparing to the reader.
-                prepare = steps.prepare && next.chunk.end != Fetch::Failed && !takerWaits && !stop;
+                prepare = steps.prepare && next.chunk.end != Fetch::Failed && !takerWaits;
                 next.preparing = prepare;
                 filled = next;
             }
@@ -375,11 +380,13 @@ ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps) {
         Filled next;
         {
             std::unique_lock lock(mutex);
+            // The chunk taken is done with: the reader may fill its buffer while this waits for the next.
+            free[static_cast<std::size_t>(current.slot)] = true;
+            changed.notify_all();
             takerWaits = true;
             changed.wait(lock, [&] { return filled.has_value() && !filled->preparing; });
             takerWaits = false;
             next = *std::exchange(filled, std::nullopt);
-            free = current.slot;
         }
         changed.notify_all();
         if (next.chunk.end == Fetch::Failed) {

@@ -101,10 +101,12 @@ struct AheadSteps {
 };
 
 // Reads a result chunk by chunk, the chunks after the first on a thread of its own: the engine's reading of
-// the next chunk overlaps the taker's work on this one, and at most two chunks are ever held. Buffer 0
-// holds `first`, read on the calling thread; a result that fits in it starts no thread. The connection
-// takes no other statement meanwhile (ReadingFlag), and `fill` and `prepare` touch nothing but the result
-// read and their buffer. An exception thrown by them reaches the caller after the thread has ended.
+// the next chunk overlaps the taker's work on this one, and at most two chunks are ever held. A buffer goes
+// back to the reader as soon as the taker is done with its chunk, before the taker waits for the next one,
+// so that the engine does not stand still while the two hand a chunk over. Buffer 0 holds `first`, read on
+// the calling thread; a result that fits in it starts no thread. The connection takes no other statement
+// meanwhile (ReadingFlag), and `fill` and `prepare` touch nothing but the result read and their buffer. An
+// exception thrown by them reaches the caller after the thread has ended.
 ReadEnd readAhead(ChunkEnd first, const AheadSteps& steps);
 
 // The values of some rows of a result as the engine handed them, not yet made record-set values: numbers
