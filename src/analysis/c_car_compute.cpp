@@ -503,9 +503,23 @@ EcarChart ecarChart(const std::vector<EcarRow>& rows) {
     EcarChart chart;
     for (std::size_t i : dueDateOrder(rows))
         chart.balances << rows[i].saldo.toDouble();
-    for (qsizetype number = 1; number <= chart.balances.size(); ++number)
-        chart.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
+    chart.labels = ecarChartLabels(chart.balances.size());
     return chart;
+}
+
+QStringList ecarChartLabels(qsizetype count) {
+    // A statement has a label per line: each is written into its ten blanks, one string made per label.
+    constexpr qsizetype kWidth = 10;
+    QStringList labels;
+    labels.reserve(count);
+    for (qsizetype number = 1; number <= count; ++number) {
+        QString label(kWidth, u' ');
+        QChar* digit = label.data() + kWidth;
+        for (qsizetype rest = number; rest > 0 && digit != label.data(); rest /= 10)
+            *--digit = QChar(u'0' + char16_t(rest % 10));
+        labels << label;
+    }
+    return labels;
 }
 
 std::optional<sql::Statement> voucherLineUpdate(const QString& mtv, const QDate& dueDate,

@@ -129,6 +129,8 @@ struct EcarChart {
     QList<double> balances;
 };
 EcarChart ecarChart(const std::vector<EcarRow>& rows);
+// The chart's labels of `count` points: "         1" to the count, ten characters each.
+QStringList ecarChartLabels(qsizetype count);
 
 // The books' side of an edit of a line: its due date (written by `dateValue`, FECHASQL) and description,
 // by key. A blank key (the opening row) is no line of the books: no statement.

@@ -170,8 +170,7 @@ EcarResult CALECAR(const EcarOptions& options, xbase::Workspace& workspace, cons
         QStringLiteral("fechav"));
     if (area == nullptr)
         return result;
-    for (qsizetype number = 1; number <= result.balances.size(); ++number)
-        result.labels << QString::number(number).rightJustified(10, QLatin1Char(' '));
+    result.labels = ecarChartLabels(result.balances.size());
     state.VTIPY = result.labels;
     state.WDATS = {result.balances};
     result.ok = true;

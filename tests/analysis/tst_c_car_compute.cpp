@@ -266,6 +266,11 @@ TEST(ComputeEcar, RunsTheQueriesThroughTheRunnerAndChartsTheBalance) {
     const EcarChart chart = ecarChart(statement.rows);
     EXPECT_EQ(chart.labels, (QStringList{"         1", "         2", "         3"}));
     EXPECT_EQ(chart.balances, (QList<double>{680, 640, 740})); // opening, 03/01, 05/01
+    const QStringList many = ecarChartLabels(1000);
+    ASSERT_EQ(many.size(), 1000);
+    EXPECT_EQ(many[9], QStringLiteral("        10"));
+    EXPECT_EQ(many[999], QStringLiteral("      1000"));
+    EXPECT_TRUE(ecarChartLabels(0).isEmpty());
 
     for (int failing = 0; failing < 2; ++failing) {
         SCOPED_TRACE(failing);
