@@ -1,13 +1,12 @@
 #include "output/grafico.h"
 
+#include "platform/gui/placement.h"
 #include "platform/gui/reportwindow.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -25,37 +24,26 @@ constexpr int kPale = 15921906;  // RGB(242,242,242)
 constexpr int kYellow = 65535;
 constexpr int kRed = 255;
 
-int pixels(double value) {
-    return static_cast<int>(std::floor(value + 1e-6));
-}
-
 int rgb(int red, int green, int blue) {
     return red + 256 * green + 65536 * blue;
-}
-
-QSize screenSize(const QWidget* window) {
-    const QScreen* screen = window->screen();
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
 }
 
 } // namespace
 
 ChartPlacement chartPlacement(const QString& kind, const QSize& screen) {
-    const double W = screen.width();
-    const double H = screen.height();
+    const QRect rect = gui::chartRect(kind, screen);
+    const auto at = [&rect](ChartKind chart, std::optional<int> titleColor) {
+        return ChartPlacement{chart, rect.top(), rect.left(), rect.width(), rect.height(), titleColor};
+    };
     if (kind.startsWith(QLatin1String("pie1")))
-        return {ChartKind::Pie1, 0, pixels(W * 0.67), pixels(W * 0.33), pixels(H * 0.45), kNavy};
+        return at(ChartKind::Pie1, kNavy);
     if (kind.startsWith(QLatin1String("pie2")))
-        return {ChartKind::Pie2,  pixels(H * 0.45), pixels(W * 0.67),
-                pixels(W * 0.33), pixels(H * 0.45), kMaroon};
+        return at(ChartKind::Pie2, kMaroon);
     if (kind.startsWith(QLatin1String("barra")))
-        return {ChartKind::Barra, pixels(H * 0.45), 0, pixels(W * 0.5), pixels(H * 0.45), std::nullopt};
+        return at(ChartKind::Barra, std::nullopt);
     if (kind.startsWith(QLatin1String("tlargo")))
-        return {ChartKind::TLargo, pixels(H * 0.6), 0, pixels(W), pixels(H * 0.4), std::nullopt};
-    return {ChartKind::Standard, pixels(H * 0.6), pixels(W * 0.17),
-            pixels(W * 0.85),    pixels(H * 0.4), std::nullopt};
+        return at(ChartKind::TLargo, std::nullopt);
+    return at(ChartKind::Standard, std::nullopt);
 }
 
 QStringList chartPointLabels(int points, const QStringList& labels) {
@@ -113,7 +101,9 @@ TGraph* drawWindowChart(gui::ReportWindow& window, QStringList labels, QList<QLi
 TGraph* drawChart(QWidget* window, const gui::ChartRequest& request) {
     if (window == nullptr)
         return nullptr;
-    const ChartPlacement place = chartPlacement(request.kind, screenSize(window));
+    // The window's own size: under a window manager it is smaller than the screen, and the chart follows
+    // the window when it is resized.
+    const ChartPlacement place = chartPlacement(request.kind, window->size());
     for (TGraph* previous : window->findChildren<TGraph*>(QString(), Qt::FindDirectChildrenOnly))
         if (previous->property(kKindProperty).toInt() == static_cast<int>(place.kind))
             delete previous;
@@ -133,6 +123,7 @@ TGraph* drawChart(QWidget* window, const gui::ChartRequest& request) {
     options.nType = TGraph::Bars;
     auto* chart = new TGraph(window, options);
     chart->setProperty(kKindProperty, static_cast<int>(place.kind));
+    gui::keepPlaced(*chart, [kind = request.kind](const QSize& size) { return gui::chartRect(kind, size); });
 
     chart->cTitle = request.title.isNull() ? QStringLiteral(" ") : request.title;
     if (place.titleColor)

@@ -34,8 +34,9 @@ struct ChartPlacement {
     bool operator==(const ChartPlacement&) const = default;
 };
 
-// The placement in whole pixels (fractions dropped) for a screen of that size. The standard placement
-// reaches 2 % of the screen width past the right edge, as the report windows have always had it.
+// The placement in whole pixels (fractions dropped) for a window of that size (gui::chartRect). The
+// standard placement reaches 2 % of the width past the right edge; drawChart keeps every chart inside its
+// window.
 ChartPlacement chartPlacement(const QString& kind, const QSize& screen);
 
 // 12 points: the months "Ene" to "Dic"; 31: the days "01" to "31"; 0: the labels given; else none.
@@ -45,9 +46,9 @@ QStringList chartPointLabels(int points, const QStringList& labels);
 // to 4 gives one series named "serie".
 QList<TGraphSeries> chartSeries(int count, const QStringList& names);
 
-// Draws the requested chart in the window, at the request's placement in the system's look; a chart the
-// window already has at the same placement is replaced. The window owns the chart; returns it (none
-// without a window).
+// Draws the requested chart in the window, at the request's placement for the window's size (and again
+// whenever the window is resized) in the system's look; a chart the window already has at the same
+// placement is replaced. The window owns the chart; returns it (none without a window).
 TGraph* drawChart(QWidget* window, const gui::ChartRequest& request);
 // The chart the report window declared (its definition's chart), with this run's labels and values; none
 // when the window declared no chart.

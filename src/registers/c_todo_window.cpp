@@ -11,6 +11,7 @@
 #include "platform/gui/filterfield.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/waitmsg.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/error.h"
@@ -210,36 +211,66 @@ private:
         m_panel->setObjectName(QStringLiteral("DATOS"));
         m_panel->setFrameShape(QFrame::Box);
         const QFont font = fontOf(appState().OFONTL);
-        const auto text = [this](const QString& name, const QString& shown, const QFont& f, QRect at,
+        const auto text = [this](const QString& name, const QString& shown, const QFont& f,
                                  Qt::Alignment align) {
             auto* label = new QLabel(shown, m_panel);
             label->setObjectName(name);
             label->setFont(f);
             label->setAlignment(align | Qt::AlignVCenter);
-            // A text wider than its place in this font widens it: never cut.
-            at.setWidth(std::max(at.width(), label->sizeHint().width()));
-            label->setGeometry(at);
+            return label;
         };
-        // Rows and columns of text units: 8 pixels a column, 16 a row.
-        const auto row = [](double r) { return static_cast<int>(r * 16); };
-        text(QStringLiteral("titulo"), QStringLiteral("DATOS"), fontOf(appState().OFONTSMALL),
-             {12 * 8, row(1.1), 70, 23}, Qt::AlignLeft);
+        m_panelTitle = text(QStringLiteral("titulo"), QStringLiteral("DATOS"), fontOf(appState().OFONTSMALL),
+                            Qt::AlignLeft);
         const QStringList captions = {QStringLiteral("  IGV por Pagar:"), QStringLiteral("Renta por Pagar:"),
                                       QStringLiteral(" Tipo de Cambio:"), QStringLiteral(" Pago Impuestos:"),
                                       QStringLiteral(" Rta.Proy.Anual:")};
-        const double rows[] = {5.0, 7.5, 10.0, 12.5, 15.5};
         const QStringList values = taxPanelTexts(m_figures.panel);
-        for (int i = 0; i < 5; ++i) {
-            text(QStringLiteral("etiqueta%1").arg(i + 1), captions[i], font, {8, row(rows[i]), 200, 23},
-                 Qt::AlignLeft);
-            const int column = i == 3 ? 26 : 23;
-            // The value's box grows to the figure: an amount always shows whole.
-            const int width = std::max(100, QFontMetrics(font).horizontalAdvance(values[i]) + 4);
-            text(QStringLiteral("valor%1").arg(i + 1), i == 3 ? values[i] : values[i].trimmed(), font,
-                 {column * 8, row(rows[i]), width, 23}, i == 3 ? Qt::AlignLeft : Qt::AlignRight);
-        }
+        m_panelRows.clear();
+        for (int i = 0; i < 5; ++i)
+            m_panelRows.push_back(
+                {text(QStringLiteral("etiqueta%1").arg(i + 1), captions[i], font, Qt::AlignLeft),
+                 text(QStringLiteral("valor%1").arg(i + 1), i == 3 ? values[i] : values[i].trimmed(), font,
+                      i == 3 ? Qt::AlignLeft : Qt::AlignRight)});
         m_panel->show();
         place();
+    }
+
+    // The panel's texts for its width: each caption with its figure beside it, right-aligned to the
+    // panel's edge, in the panel's rows; when a figure does not fit beside its caption it goes under it.
+    // A figure is never cut.
+    void placePanel() {
+        if (m_panel == nullptr)
+            return;
+        const int width = m_panel->width();
+        const int height = m_panel->height();
+        constexpr int kMargin = 8;
+        const int line = std::max(QFontMetrics(fontOf(appState().OFONTL)).height() + 2, 18);
+        // Rows of text units of 16 pixels.
+        const auto row = [](double r) { return static_cast<int>(r * 16); };
+        const int titleWidth = std::max(70, m_panelTitle->sizeHint().width());
+        m_panelTitle->setGeometry(std::min(12 * 8, std::max(0, width - titleWidth)), row(1.1), titleWidth,
+                                  line);
+        bool beside = true;
+        for (const PanelRow& r : m_panelRows)
+            beside =
+                beside &&
+                kMargin + r.caption->sizeHint().width() + 12 + r.value->sizeHint().width() + kMargin <= width;
+        // The panel's own rows while they fit its height; else the lines share what there is.
+        const int first = m_panelTitle->geometry().bottom() + 4;
+        const int lines = beside ? 1 : 2;
+        const int count = static_cast<int>(m_panelRows.size());
+        const double rows[] = {5.0, 7.5, 10.0, 12.5, 15.5};
+        const bool ownRows = beside && row(rows[count - 1]) + line <= height;
+        const int step = std::max(lines * line, (height - first) / std::max(count, 1));
+        for (int i = 0; i < count; ++i) {
+            const PanelRow& r = m_panelRows[static_cast<std::size_t>(i)];
+            const int captionWidth = r.caption->sizeHint().width();
+            const int valueWidth =
+                std::max(r.value->sizeHint().width(), width - 2 * kMargin - (beside ? captionWidth + 12 : 0));
+            const int top = ownRows ? row(rows[i]) : first + i * step;
+            r.caption->setGeometry(kMargin, top, captionWidth, line);
+            r.value->setGeometry(width - kMargin - valueWidth, beside ? top : top + line, valueWidth, line);
+        }
     }
 
     void buildGrid() {
@@ -280,15 +311,21 @@ private:
         analysis::PANTECAR({statement, {}});
     }
 
-    // The parts in fractions of the dashboard: the grid top left, the panel beside the monthly chart.
+    // The parts in fractions of the dashboard's own size: the grid top left, the panel between the monthly
+    // chart and the expense pie (its fifth of the width would run over the pie, so it takes the gap); the
+    // charts follow the size themselves.
     void place() {
         const double w = width();
         const double h = height();
         if (m_grid != nullptr)
             m_grid->setGeometry(0, 0, static_cast<int>(0.66 * w), static_cast<int>(0.45 * h));
-        if (m_panel != nullptr)
-            m_panel->setGeometry(static_cast<int>(0.5 * w), static_cast<int>(0.45 * h),
-                                 static_cast<int>(0.2 * w), static_cast<int>(0.45 * h));
+        if (m_panel != nullptr) {
+            const int left = static_cast<int>(0.5 * w);
+            const int pie = gui::chartRect(QStringLiteral("pie2"), size()).left();
+            m_panel->setGeometry(left, static_cast<int>(0.45 * h),
+                                 std::min(static_cast<int>(0.2 * w), pie - left), static_cast<int>(0.45 * h));
+            placePanel();
+        }
         if (m_wait != nullptr)
             m_wait->setGeometry(10, 10, 200, 24);
     }
@@ -299,6 +336,12 @@ private:
     QStringList m_periods;
     gui::GridView* m_grid = nullptr;
     QFrame* m_panel = nullptr;
+    struct PanelRow {
+        QLabel* caption;
+        QLabel* value;
+    };
+    QLabel* m_panelTitle = nullptr;
+    std::vector<PanelRow> m_panelRows;
     QLabel* m_wait = nullptr;
 };
 

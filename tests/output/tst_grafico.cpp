@@ -109,13 +109,19 @@ TEST_F(Grafico, SeriesAndPointLabelsByNumber) {
 TEST_F(Grafico, DrawsTheSystemsChartOncePerPlacement) {
     QWidget window;
     window.resize(800, 600);
-    const QSize screen = window.screen()->geometry().size();
+    const QSize screen = window.size(); // the window's own size, not the screen's
 
     TGraph* chart = GRAFICO01(&window, 2, 12, {"ignored"}, 2, {"Año anterior", "Año actual"},
                               {QList<double>(12, 1), QList<double>(12, 2)}, QStringLiteral("pie2"));
     ASSERT_NE(chart, nullptr);
     const ChartPlacement place = chartPlacement(QStringLiteral("pie2"), screen);
     EXPECT_EQ(chart->geometry(), QRect(place.left, place.top, place.width, place.height));
+    // A resized window takes its chart along.
+    window.show();
+    window.resize(1000, 700);
+    const ChartPlacement resized = chartPlacement(QStringLiteral("pie2"), window.size());
+    EXPECT_EQ(chart->geometry(), QRect(resized.left, resized.top, resized.width, resized.height));
+    window.resize(800, 600);
     EXPECT_EQ(chart->parentWidget(), &window);
     EXPECT_EQ(chart->cTitle, QStringLiteral(" "));
     EXPECT_EQ(chart->nClrT, 128);

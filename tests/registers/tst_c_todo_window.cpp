@@ -10,6 +10,7 @@
 #include "output/grafico.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/layoutcheck.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workspace.h"
@@ -136,6 +137,26 @@ TEST_F(DashboardWindowTest, OpensInTheFrameWithGridChartsAndPanel) {
     const QString png = dir.filePath(QStringLiteral("c_todo.png"));
     EXPECT_TRUE(frame->grab().save(png));
     EXPECT_GT(QFileInfo(png).size(), 0);
+}
+
+// In the main frame as a window manager leaves it on a 1366x768 and on a 1920x1080 screen, and after a
+// resize: the grid, the three charts and the "DATOS" panel inside the dashboard, none over another (the
+// panel in the gap between the monthly chart and the expense pie), every figure and name whole.
+TEST_F(DashboardWindowTest, FitsTheFrameAtEverySize) {
+    use(Kind::File);
+    QWidget* dashboard = C_TODO(frame.get());
+    ASSERT_NE(dashboard, nullptr);
+    for (const QSize size : {QSize(1366, 768 - 24), QSize(1920, 1080 - 54), QSize(1024, 600)}) {
+        frame->resize(size);
+        QCoreApplication::processEvents();
+        const QString where = QStringLiteral("dashboard in %1x%2").arg(size.width()).arg(size.height());
+        SCOPED_TRACE(where.toStdString());
+        EXPECT_LT(dashboard->height(), size.height());
+        tandoril::testing::expectLaidOut(*dashboard, where, {QStringLiteral("DATOS")});
+        const auto* monthly = dashboard->findChildren<output::TGraph*>().at(1);
+        EXPECT_EQ(monthly->geometry().bottom(), static_cast<int>(dashboard->height() * 0.9) - 1);
+    }
+    frame->grab().save(dir.filePath(QStringLiteral("c_todo_small.png")));
 }
 
 TEST_F(DashboardWindowTest, SameFiguresOnBothKindsAndOneDashboardAfterAChange) {

@@ -36,10 +36,11 @@ private:
 GridModel::GridModel(xbase::Workspace& workspace, QString alias, std::vector<GridColumn> columns,
                      GridStyle style, QObject* parent)
     : QAbstractTableModel(parent), m_workspace(workspace), m_alias(std::move(alias)),
-      m_columns(std::move(columns)), m_style(std::move(style)) {
+      m_columns(std::move(columns)), m_style(std::move(style)), m_metrics(m_style.font) {
     m_fieldPos.assign(m_columns.size(), 0);
     m_fieldSpecs.assign(m_columns.size(), {});
     m_widestAmounts.assign(m_columns.size(), {});
+    m_widestCells.assign(m_columns.size(), 0);
     refresh();
 }
 
@@ -72,12 +73,27 @@ void GridModel::requestRefresh() const {
         Qt::QueuedConnection);
 }
 
-void GridModel::noteAmount(int column, const QString& shown) const {
-    QString& widest = m_widestAmounts[static_cast<std::size_t>(column)];
-    const QString amount = shown.trimmed();
-    if (amount.size() <= widest.size())
+void GridModel::noteCell(int column, const QString& shown, bool amount) const {
+    const auto c = static_cast<std::size_t>(column);
+    if (amount) {
+        const QString trimmed = shown.trimmed();
+        if (trimmed.size() > m_widestAmounts[c].size())
+            m_widestAmounts[c] = trimmed;
+    }
+    // Leading blanks of a text indent it (the rows under a heading); trailing ones fill the field.
+    qsizetype end = shown.size();
+    while (end > 0 && shown.at(end - 1).isSpace())
+        --end;
+    qsizetype begin = 0;
+    if (amount)
+        while (begin < end && shown.at(begin).isSpace())
+            ++begin;
+    if (end == begin)
         return;
-    widest = amount;
+    const int width = m_metrics.horizontalAdvance(shown.mid(begin, end - begin));
+    if (width <= m_widestCells[c])
+        return;
+    m_widestCells[c] = width;
     if (m_widenedPending)
         return;
     m_widenedPending = true;
@@ -85,7 +101,7 @@ void GridModel::noteAmount(int column, const QString& shown) const {
         const_cast<GridModel*>(this),
         [this] {
             m_widenedPending = false;
-            emit const_cast<GridModel*>(this)->amountsWidened();
+            emit const_cast<GridModel*>(this)->cellsWidened();
         },
         Qt::QueuedConnection);
 }
@@ -93,6 +109,10 @@ void GridModel::noteAmount(int column, const QString& shown) const {
 QString GridModel::widestAmount(int column) const {
     return column >= 0 && column < columnCount() ? m_widestAmounts[static_cast<std::size_t>(column)]
                                                  : QString();
+}
+
+int GridModel::widestCell(int column) const {
+    return column >= 0 && column < columnCount() ? m_widestCells[static_cast<std::size_t>(column)] : 0;
 }
 
 void GridModel::bindColumns(const xbase::WorkArea& area) {
@@ -214,8 +234,7 @@ const QString* GridModel::cachedCell(int row, int column) const {
             for (int c = 0; c < columns; ++c) {
                 const xbase::FieldValue value = currentValue(*live, c);
                 chunk.cells.push_back(formatCell(value, c));
-                if (std::holds_alternative<text::Decimal>(value))
-                    noteAmount(c, chunk.cells.back());
+                noteCell(c, chunk.cells.back(), std::holds_alternative<text::Decimal>(value));
             }
         }
         m_chunk = std::move(chunk);

@@ -7,6 +7,7 @@
 #endif
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -58,9 +59,12 @@ public:
     std::optional<xbase::FieldSpec> fieldSpec(int column) const;
     QString formatCell(const xbase::FieldValue& value, int column) const;
     bool isNumeric(int column) const;
-    // The widest amount a column has shown so far (formatted, without its placing blanks), so that the view
-    // can make room for it; amountsWidened() follows on the next turn of the event loop when it grows.
+    // The widest amount a column has shown so far (formatted, without its placing blanks).
     QString widestAmount(int column) const;
+    // The width in the grid's font of the widest cell a column has shown so far (an amount without its
+    // placing blanks, a text without its trailing ones), so that the view can make room for it;
+    // cellsWidened() follows on the next turn of the event loop when it grows.
+    int widestCell(int column) const;
 
     // Whether the table changed since its rows were read.
     bool isStale() const;
@@ -72,7 +76,7 @@ public:
 signals:
     // A cell was edited in place; `saved` tells whether its value was taken.
     void edited(int column, bool saved);
-    void amountsWidened();
+    void cellsWidened();
 
 private:
     struct Chunk {
@@ -86,7 +90,7 @@ private:
     std::vector<std::uint32_t> readRows(xbase::WorkArea& area) const;
     const QString* cachedCell(int row, int column) const;
     void requestRefresh() const;
-    void noteAmount(int column, const QString& shown) const;
+    void noteCell(int column, const QString& shown, bool amount) const;
     QVariant editText(int row, int column) const;
     bool writeDefault(xbase::WorkArea& area, int column, const QString& text) const;
 
@@ -94,6 +98,7 @@ private:
     QString m_alias;
     std::vector<GridColumn> m_columns;
     GridStyle m_style;
+    QFontMetrics m_metrics; // of the grid's font
 
     // What the rows were read from. m_boundArea is compared, never followed.
     const void* m_boundArea = nullptr;
@@ -109,6 +114,7 @@ private:
     mutable Chunk m_chunk;
     mutable bool m_refreshPending = false;
     mutable std::vector<QString> m_widestAmounts; // per column
+    mutable std::vector<int> m_widestCells;       // per column, pixels
     mutable bool m_widenedPending = false;
 };
 

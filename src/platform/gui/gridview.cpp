@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -159,6 +160,11 @@ void GridTable::resizeEvent(QResizeEvent* event) {
 void GridTable::updateGeometries() {
     QTableView::updateGeometries();
     updateFrozenGeometry();
+    // A scroll bar that comes or goes changes the room the columns share.
+    if (viewport()->width() != m_viewportWidth) {
+        m_viewportWidth = viewport()->width();
+        emit viewportWidthChanged();
+    }
 }
 
 QModelIndex GridTable::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
@@ -279,7 +285,8 @@ GridView::GridView(xbase::Workspace& workspace, const QString& alias, std::vecto
         if (!m_syncing)
             refresh();
     });
-    connect(m_model, &GridModel::amountsWidened, this, &GridView::fitAmounts);
+    connect(m_model, &GridModel::cellsWidened, this, &GridView::fitCells);
+    connect(m_table, &GridTable::viewportWidthChanged, this, &GridView::layoutColumns);
     connect(m_watch, &QTimer::timeout, this, &GridView::checkTable);
     m_watch->start(kWatchMilliseconds);
     refresh();
@@ -307,40 +314,114 @@ int GridView::column(const QString& heading) const {
     return -1;
 }
 
+namespace {
+
+// The room a cell needs beside its text: the delegate's margins and the divider.
+constexpr int kCellMargin = 12;
+
+} // namespace
+
+int GridView::headingWidth(int column) const {
+    const GridColumn& c = m_model->columns()[static_cast<std::size_t>(column)];
+    const QFontMetrics metrics(m_model->style().font);
+    return std::max(metrics.horizontalAdvance(c.heading), metrics.horizontalAdvance(c.heading2)) +
+           kCellMargin;
+}
+
 void GridView::applyColumns() {
     const auto& columns = m_model->columns();
     const QFontMetrics metrics(m_model->style().font);
     bool twoLines = false;
+    m_natural.assign(columns.size(), 0);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const GridColumn& c = columns[i];
         twoLines = twoLines || !c.heading2.isEmpty();
-        int width = c.width;
-        if (width <= 0) {
-            const auto spec = m_model->fieldSpec(static_cast<int>(i));
-            const int chars = !text::Picture::parse(c.picture).mask.isEmpty()
-                                  ? static_cast<int>(text::Picture::parse(c.picture).mask.size())
-                                  : (spec ? (spec->type == xbase::FieldType::Date ? 10 : spec->width) : 10);
-            width = std::max({metrics.horizontalAdvance(QString(chars, QLatin1Char('9'))),
-                              metrics.horizontalAdvance(c.heading), metrics.horizontalAdvance(c.heading2)}) +
-                    12;
-        }
-        m_table->setColumnWidth(static_cast<int>(i), width);
+        // The picture's width, else the field's (in digits, the font's widest common characters); a
+        // computed column without either has ten. A width the window gives is a minimum.
+        const auto spec = m_model->fieldSpec(static_cast<int>(i));
+        const text::Picture picture = text::Picture::parse(c.picture);
+        const int chars = !picture.mask.isEmpty() ? static_cast<int>(picture.mask.size())
+                          : spec                  ? (spec->type == xbase::FieldType::Date ? 10 : spec->width)
+                                                  : 10;
+        const int width = std::max({metrics.horizontalAdvance(QString(chars, QLatin1Char('9'))) + kCellMargin,
+                                    headingWidth(static_cast<int>(i)), c.width});
+        m_natural[i] = width;
     }
     m_table->horizontalHeader()->setFixedHeight(metrics.height() * (twoLines ? 2 : 1) + 10);
+    layoutColumns();
     m_table->setFrozenColumns(m_frozen);
+}
+
+bool GridView::sharesFreeWidth(int column) const {
+    // Texts: names, descriptions, codes; not amounts, dates or logical values.
+    const auto spec = m_model->fieldSpec(column);
+    return !m_model->isNumeric(column) && (!spec || spec->type == xbase::FieldType::Character);
+}
+
+void GridView::layoutColumns() {
+    const int count = columnCount();
+    if (m_layingOut || count == 0 || static_cast<int>(m_natural.size()) != count)
+        return;
+    // What the columns need, and what the grid has beyond it: the text columns share that, each by its
+    // own width, so that names and descriptions show as much as they can.
+    int needed = 0;
+    int textWidth = 0;
+    for (int c = 0; c < count; ++c) {
+        needed += m_natural[static_cast<std::size_t>(c)];
+        if (sharesFreeWidth(c))
+            textWidth += m_natural[static_cast<std::size_t>(c)];
+    }
+    const int available = m_table->viewport()->width();
+    const int free = available > needed && textWidth > 0 ? available - needed : 0;
+    int given = 0;
+    int lastText = -1;
+    std::vector<int> widths(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        int width = m_natural[static_cast<std::size_t>(c)];
+        if (free > 0 && sharesFreeWidth(c)) {
+            const int share = static_cast<int>(static_cast<long long>(free) * width / textWidth);
+            width += share;
+            given += share;
+            lastText = c;
+        }
+        widths[static_cast<std::size_t>(c)] = width;
+    }
+    if (lastText >= 0)
+        widths[static_cast<std::size_t>(lastText)] += free - given;
+    m_layingOut = true;
+    for (int c = 0; c < count; ++c)
+        if (m_table->columnWidth(c) != widths[static_cast<std::size_t>(c)])
+            m_table->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+    m_layingOut = false;
 }
 
 void GridView::makeRoom(int column, const QString& text) {
     if (column < 0 || column >= columnCount() || text.isEmpty())
         return;
-    const int needed = QFontMetrics(m_model->style().font).horizontalAdvance(text) + 12;
-    if (needed > m_table->columnWidth(column))
-        m_table->setColumnWidth(column, needed);
+    widen(column, QFontMetrics(m_model->style().font).horizontalAdvance(text) + kCellMargin);
+    layoutColumns();
 }
 
-void GridView::fitAmounts() {
+bool GridView::widen(int column, int width) {
+    int& natural = m_natural[static_cast<std::size_t>(column)];
+    if (width <= natural)
+        return false;
+    natural = width;
+    return true;
+}
+
+void GridView::fitCells() {
+    bool wider = false;
     for (int c = 0; c < columnCount(); ++c)
-        makeRoom(c, m_model->widestAmount(c));
+        if (m_model->widestCell(c) > 0)
+            wider = widen(c, m_model->widestCell(c) + kCellMargin) || wider;
+    if (wider)
+        layoutColumns();
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layoutColumns();
 }
 
 void GridView::checkTable() {
@@ -368,7 +449,7 @@ void GridView::refresh() {
         m_table->setCurrentIndex(m_model->index(row, column));
         // The rows around the current one are formatted now, so their amounts have room when first shown.
         m_model->data(m_model->index(row, 0));
-        fitAmounts();
+        fitCells();
     }
     m_footer->update();
 }
@@ -421,6 +502,8 @@ void GridView::setHeading(int column, const QString& first, const QString& secon
     m_model->setHeading(column, first, second);
     if (!second.isEmpty())
         m_table->horizontalHeader()->setFixedHeight(QFontMetrics(m_model->style().font).height() * 2 + 10);
+    if (column >= 0 && column < columnCount() && widen(column, headingWidth(column)))
+        layoutColumns();
 }
 
 void GridView::setFooter(int column, const QString& text) {

@@ -40,6 +40,7 @@ public:
 
 signals:
     void enterPressed();
+    void viewportWidthChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -53,14 +54,15 @@ private:
 
     QTableView* m_frozenView;
     int m_frozen = 0;
+    int m_viewportWidth = -1;
 };
 
 // The one grid of the system over a local table (see GridModel): two-line headings, pictures, footers,
 // frozen columns, rows coloured by position, the whole-row highlight with the current cell outlined, sort
 // by a heading click where the column names an order, editing in place where a column allows it, Enter
-// and double click as separate signals. A column widens when an amount or its footer would not show
-// whole. The grid's current row is the table's current row: moving in the
-// grid moves the table, and refresh() puts the grid back on the table's row.
+// and double click as separate signals. A column widens when a cell or its footer would not show whole,
+// and the text columns share the width the grid has left. The grid's current row is the table's current row:
+// moving in the grid moves the table, and refresh() puts the grid back on the table's row.
 class GridView final : public QWidget {
     Q_OBJECT
 public:
@@ -97,13 +99,22 @@ signals:
     void cellEdited(int column);
     void currentRowChanged(int row);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void onCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void sortBy(int column);
+    // Each column is at least as wide as its heading, its picture or its field (in the grid's font), a
+    // width the window gives, and the widest cell or footer it has shown; what the grid has beyond that
+    // goes to the text columns. The widths a column needs never shrink.
     void applyColumns();
-    // Widens a column whose amount or footer would not show whole; columns never narrow.
+    void layoutColumns();
+    bool sharesFreeWidth(int column) const;
+    int headingWidth(int column) const;
+    bool widen(int column, int width);
     void makeRoom(int column, const QString& text);
-    void fitAmounts();
+    void fitCells();
     void checkTable();
 
     GridModel* m_model;
@@ -111,7 +122,9 @@ private:
     GridFooter* m_footer;
     QTimer* m_watch;
     QStringList m_footers;
+    std::vector<int> m_natural; // per column: the width it needs
     int m_frozen;
+    bool m_layingOut = false;
     bool m_syncing = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/gui/busyguard.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/placement.h"
 #include "platform/gui/waitmsg.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
@@ -24,16 +25,10 @@ namespace tandoril::gui {
 namespace {
 
 constexpr int kBarHeight = 70;
+constexpr int kStatusHeight = 28;
 
 int px(double value) {
     return static_cast<int>(value);
-}
-
-QSize screenOf(const QWidget* widget) {
-    const QScreen* screen = widget != nullptr ? widget->screen() : nullptr;
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    return screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
 }
 
 bool sameAlias(const QString& a, const QString& b) {
@@ -86,9 +81,9 @@ private:
 
 } // namespace
 
-QRect gridRect(GridPlacement placement, const QSize& screen) {
-    const double W = screen.width();
-    const double H = screen.height();
+QRect gridRect(GridPlacement placement, const QSize& area) {
+    const double W = area.width();
+    const double H = area.height();
     switch (placement) {
     case GridPlacement::FullHalf:
         return {0, px(H * 0.1), px(W), px(H / 2)};
@@ -108,7 +103,7 @@ QRect gridRect(GridPlacement placement, const QSize& screen) {
 
 ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& workspace, QWidget* parent)
     : QWidget(parent, Qt::Window), m_definition(std::move(definition)), m_workspace(workspace),
-      m_screen(screenOf(nullptr)), m_bar(new QToolBar(this)) {
+      m_bar(new QToolBar(this)) {
     const WindowStyle& style = m_definition.style;
     setWindowTitle(m_definition.title);
     applyWindowStyle(*this, style);
@@ -116,20 +111,13 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
     m_bar->setObjectName(QStringLiteral("BRWBTNBAR"));
     m_bar->setMovable(false);
     m_bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_bar->setGeometry(0, 0, m_screen.width(), kBarHeight);
 
     if (!m_definition.filters.empty())
         buildFilters();
 
-    QRect place = gridRect(m_definition.placement, m_screen);
-    if (place.top() < kBarHeight)
-        place.setTop(kBarHeight); // the bar stands above every placement
-    if (m_definition.statusTitle)
-        place.setBottom(std::min(place.bottom(), m_screen.height() - 30));
     m_grid = new GridView(workspace, m_definition.alias, m_definition.columns, style.grid,
                           m_definition.frozenColumns, this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_grid->setGeometry(place);
     connect(m_grid, &GridView::enterPressed, this, [this] {
         if (m_definition.onEnter)
             m_definition.onEnter(*this);
@@ -144,39 +132,86 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
         auto* label = new QLabel(m_definition.title, m_status);
         label->setAlignment(Qt::AlignCenter);
         m_status->addWidget(label, 1);
-        m_status->setGeometry(0, m_screen.height() - 28, m_screen.width(), 28);
     }
 
     if (m_definition.buildBar)
         m_definition.buildBar(*this);
-    resize(m_screen);
+    // Until the window manager gives the window its size, the screen's free area; every later size lays
+    // the window out again.
+    resize(availableSize());
+    placeChildren();
 }
 
 ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::buildFilters() {
     const WindowStyle& style = m_definition.style;
-    auto* title = new QLabel(QStringLiteral("FILTRO"), this);
-    title->setObjectName(QStringLiteral("FILTRO"));
-    title->setFont(style.titleFont);
-    title->adjustSize();
-    title->move(60, std::max(77, kBarHeight + 4));
+    m_filterTitle = new QLabel(QStringLiteral("FILTRO"), this);
+    m_filterTitle->setObjectName(QStringLiteral("FILTRO"));
+    m_filterTitle->setFont(style.titleFont);
+    m_filterTitle->adjustSize();
 
-    const int panelWidth = px(m_screen.width() * 0.17);
-    const int top = title->geometry().bottom() + 8;
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("filterPanel"));
-    auto* layout = new QVBoxLayout(panel);
+    m_filterPanel = new QWidget(this);
+    m_filterPanel->setObjectName(QStringLiteral("filterPanel"));
+    auto* layout = new QVBoxLayout(m_filterPanel);
     layout->setContentsMargins(6, 0, 6, 0);
     for (const FilterField& field : m_definition.filters)
-        layout->addWidget(buildFilter(field, panel));
+        layout->addWidget(buildFilter(field, m_filterPanel));
     layout->addStretch(1);
-    panel->setGeometry(0, top, panelWidth, std::max(100, m_screen.height() - 100 - top - 8));
 
     m_procesar = new QPushButton(QStringLiteral("PROCESAR"), this);
     m_procesar->setObjectName(QStringLiteral("PROCESAR"));
-    m_procesar->setGeometry(10, m_screen.height() - 100, 180, 60);
     connect(m_procesar, &QPushButton::clicked, this, [this] { compute(); });
+}
+
+QRect ReportWindow::gridPlace() const {
+    const QSize area = size();
+    QRect place = gridRect(m_definition.placement, area);
+    place.setTop(std::max(place.top(), kBarHeight)); // the bar stands above every placement
+    if (m_filterPanel != nullptr)
+        place.setLeft(std::max(place.left(), m_filterPanel->geometry().right() + 1));
+    place.setRight(std::min(place.right(), area.width() - 1));
+    const int bottom = m_status != nullptr ? m_status->geometry().top() : area.height();
+    place.setBottom(std::min(place.bottom(), bottom - 1));
+    // A chart below the grid keeps the grid above it.
+    if (m_definition.chart.type != 0) {
+        const QRect chart = chartRect(m_definition.chart.kind, area) & QRect(QPoint(0, 0), area);
+        if (chart.top() > place.top() && chart.left() <= place.right() && chart.right() >= place.left())
+            place.setBottom(std::min(place.bottom(), chart.top() - 1));
+    }
+    return place;
+}
+
+void ReportWindow::placeChildren() {
+    const int W = width();
+    const int H = height();
+    m_bar->setGeometry(0, 0, W, kBarHeight);
+    if (m_status != nullptr)
+        m_status->setGeometry(0, H - kStatusHeight, W, kStatusHeight);
+    if (m_filterPanel != nullptr) {
+        // The panel takes the left 17 % of the window, "PROCESAR" 100 pixels above its bottom.
+        const int panelWidth = px(W * 0.17);
+        m_filterTitle->move(std::min(60, std::max(0, panelWidth - m_filterTitle->width())),
+                            std::max(77, kBarHeight + 4));
+        const int top = m_filterTitle->geometry().bottom() + 8;
+        const int buttonTop = std::max(top + 8, H - 100);
+        m_procesar->setGeometry(10, buttonTop, std::max(0, std::min(180, panelWidth - 20)),
+                                std::max(0, std::min(60, H - buttonTop)));
+        m_filterPanel->setGeometry(0, top, panelWidth, std::max(0, buttonTop - 8 - top));
+    }
+    m_grid->setGeometry(gridPlace());
+}
+
+void ReportWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeChildren();
+}
+
+QSize ReportWindow::availableSize() const {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry().size() : QSize(1024, 768);
 }
 
 QWidget* ReportWindow::buildFilter(const FilterField& field, QWidget* panel) {

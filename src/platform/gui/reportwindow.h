@@ -20,6 +20,7 @@
 class QToolBar;
 class QPushButton;
 class QStatusBar;
+class QLabel;
 
 namespace tandoril::xbase {
 class Workspace;
@@ -30,7 +31,7 @@ namespace tandoril::gui {
 class GridView;
 class ReportWindow;
 
-// Where a window's grid stands, in pixels of a screen W x H wide and high.
+// Where a window's grid stands, in pixels of a window W x H wide and high (its client area).
 enum class GridPlacement {
     FullHalf,   // H x 0.1, 0, W, H / 2: no filter panel
     RightChart, // H x 0.1, W x 0.17, W x 0.83, H / 2: right of the filter panel, chart below
@@ -39,7 +40,7 @@ enum class GridPlacement {
     DetailFull, // H x 0.1, 0, W, H x 0.9
     DetailTall, // 65, 0, W - 5, H - 67
 };
-QRect gridRect(GridPlacement placement, const QSize& screen);
+QRect gridRect(GridPlacement placement, const QSize& area);
 
 // What a compute function works with: the window, its grid and the panel's values. It fills the work
 // table, may set footers (the totalled columns it leaves blank get their column total) and may draw the
@@ -92,7 +93,6 @@ public:
     GridView& grid() const { return *m_grid; }
     QToolBar& buttonBar() const { return *m_bar; }
     QPushButton* procesar() const { return m_procesar; }
-    QSize screenSize() const { return m_screen; }
 
     FilterValues filterValues() const;
     QWidget* filterControl(const QString& id) const;
@@ -111,15 +111,22 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildFilters();
     QWidget* buildFilter(const FilterField& field, QWidget* panel);
+    // The parts in the window's own proportions, for its size now (not the screen's: a window manager
+    // takes its title bar and panels from it).
+    void placeChildren();
+    QRect gridPlace() const;
+    QSize availableSize() const;
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;
-    QSize m_screen;
     QToolBar* m_bar;
+    QLabel* m_filterTitle = nullptr;
+    QWidget* m_filterPanel = nullptr;
     GridView* m_grid = nullptr;
     QPushButton* m_procesar = nullptr;
     QStatusBar* m_status = nullptr;
