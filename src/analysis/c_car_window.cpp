@@ -381,7 +381,7 @@ QString voucherLineDescription(const QString& mtv) {
 gui::EntryDialogDefinition lineEditDialog(const QDate& due, const QString& description) {
     gui::EntryDialogDefinition dialog;
     dialog.id = QStringLiteral("Datosecar2");
-    dialog.title = QStringLiteral(" ");
+    dialog.title = QStringLiteral("Vencimiento y glosa del documento");
     dialog.style = output::windowStyle();
     dialog.fields = {
         gui::FilterField(QStringLiteral("174"), QStringLiteral("Fecha"), gui::FilterKind::Date,

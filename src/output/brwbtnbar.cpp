@@ -4,6 +4,7 @@
 #include "output/paexcel.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
@@ -100,6 +101,17 @@ void run(const std::function<void()>& action) {
         action();
 }
 
+// A window that waits for PROCESAR has nothing to print yet: the user is told so instead of nothing
+// happening. True when the window has been computed (or needs no PROCESAR).
+bool readyToPrint(const gui::ReportWindow& window, const QString& what) {
+    if (window.procesar() == nullptr || window.hasComputed())
+        return true;
+    gui::MsgInfo(
+        QStringLiteral("Todavía no hay %1: presione PROCESAR para calcularlo y luego imprímalo.").arg(what),
+        QStringLiteral("Atención"));
+    return false;
+}
+
 void buildBar(gui::ReportWindow& window, const BarMember* member, BarActions actions) {
     QToolBar& bar = window.buttonBar();
     if (member == nullptr)
@@ -134,14 +146,18 @@ void buildBar(gui::ReportWindow& window, const BarMember* member, BarActions act
                     return simple ? simple() : window.windowTitle();
                 };
                 tool->setStatusTip(QStringLiteral("Imprime el contenido de la pantalla"));
-                QObject::connect(tool, &QToolButton::clicked, tool, [tool, &grid, title, actions] {
+                QObject::connect(tool, &QToolButton::clicked, tool, [tool, &window, &grid, title, actions] {
+                    if (!readyToPrint(window, QStringLiteral("un reporte")))
+                        return;
                     QMenu* menu = REPORTMENU(grid, title(), actions.report, actions.preview, tool);
                     menu->setAttribute(Qt::WA_DeleteOnClose);
                     menu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
                 });
             } else {
-                QObject::connect(tool, &QToolButton::clicked, tool,
-                                 [report = actions.report] { run(report); });
+                QObject::connect(tool, &QToolButton::clicked, tool, [&window, report = actions.report] {
+                    if (readyToPrint(window, QStringLiteral("un reporte")))
+                        run(report);
+                });
             }
             break;
         case BarButton::Excel:
@@ -166,8 +182,16 @@ void buildBar(gui::ReportWindow& window, const BarMember* member, BarActions act
             break;
         case BarButton::Grafico:
             QObject::connect(
-                tool, &QToolButton::clicked, tool,
-                [&window, chartTitle, preview = actions.preview] { PRINTG(&window, chartTitle, preview); });
+                tool, &QToolButton::clicked, tool, [&window, chartTitle, preview = actions.preview] {
+                    if (!readyToPrint(window, QStringLiteral("un gráfico")))
+                        return;
+                    if (windowChart(&window) == nullptr) {
+                        gui::MsgInfo(QStringLiteral("Esta consulta no tiene gráfico que imprimir."),
+                                     QStringLiteral("Atención"));
+                        return;
+                    }
+                    PRINTG(&window, chartTitle, preview);
+                });
             break;
         case BarButton::ImpPant:
             QObject::connect(tool, &QToolButton::clicked, tool,

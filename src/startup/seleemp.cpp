@@ -308,8 +308,10 @@ OpeningOutcome openCompany(const SeleempOptions& options) {
 
     state.CDIGITO11 = QStringLiteral("@Z 999,999,999");
     state.CDIGITO13 = QStringLiteral("@Z 999,999,999.99");
-    state.WTIT = QStringLiteral(" Tandoril  integrado a VERAMIX ") + state.NOMCIA +
-                 QString(26, QLatin1Char(' ')) + state.MES;
+    // The company's name without the blanks that fill its field, a short gap, the month: a title bar
+    // shows every blank.
+    state.WTIT = QStringLiteral(" Tandoril  integrado a VERAMIX ") + state.NOMCIA.trimmed() +
+                 QStringLiteral("   ") + state.MES.trimmed();
     const auto setMainTitle = [&options, &state] {
         if (auto* main = qobject_cast<QWidget*>(state.OWND0.data()); main && options.changeMainWindow)
             main->setWindowTitle(state.WTIT);

@@ -129,7 +129,7 @@ gui::ReportWindow* C_TAVIN() {
     def.title = kTitle;
     def.alias = table.alias;
     def.placement = gui::GridPlacement::RightChart;
-    def.frozenColumns = 1;
+    def.frozenColumns = 2; // the row's name stays in view beside the months
     def.filters = {unitFilterField()};
     def.columns = columns();
     def.compute = [session](gui::ComputeContext& context) {

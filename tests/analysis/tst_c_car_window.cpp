@@ -26,6 +26,7 @@ void answerDialog(const QDate& due, const QString& text, bool accept = true) {
         QWidget* dialog = QApplication::activeModalWidget();
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("Datosecar2"));
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vencimiento y glosa del documento"));
         dialog->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(due);
         dialog->findChild<QLineEdit*>(QStringLiteral("177"))->setText(text);
         dialog->findChild<QPushButton*>(accept ? QStringLiteral("111") : QStringLiteral("112"))->click();

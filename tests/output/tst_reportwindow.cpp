@@ -120,6 +120,14 @@ TEST_F(Frame, ExampleWindowEndToEnd) {
     EXPECT_EQ(captions(*window), (QStringList{"Reporte", "Excel", "Gráfico", "Imp.Pant.", "Salir"}));
     EXPECT_EQ(window->grid().model().rowCount(), 0); // empty until PROCESAR
     EXPECT_EQ(computed, 0);
+    // Printing before PROCESAR says why nothing prints.
+    QTest::mouseClick(button(*window, "REPORT"), Qt::LeftButton);
+    QTest::mouseClick(button(*window, "pie"), Qt::LeftButton);
+    EXPECT_TRUE(reports.isEmpty());
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_TRUE(presenter.shown[0].text.contains(QStringLiteral("presione PROCESAR")));
+    EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("un gráfico")));
+    presenter.shown.clear();
 
     auto* options = window->findChild<QWidget*>(QStringLiteral("moneda"));
     ASSERT_NE(options, nullptr);

@@ -117,10 +117,12 @@ TEST_F(WindowLayout, EveryKindFitsItsOwnWindowAndFollowsItsSize) {
         if (k.filters)
             ASSERT_TRUE(window->compute());
         else
-            EXPECT_TRUE(waitFor("the first computation",
-                                [&] { return output::windowChart(window) != nullptr || k.chartKind == nullptr; }));
-        if (k.chartKind != nullptr)
+            EXPECT_TRUE(waitFor("the first computation", [&] {
+                return output::windowChart(window) != nullptr || k.chartKind == nullptr;
+            }));
+        if (k.chartKind != nullptr) {
             ASSERT_NE(output::windowChart(window), nullptr);
+        }
         EXPECT_EQ(window->size(), managed);
         tandoril::testing::expectLaidOut(*window, where);
         // The grid uses the height it is given: its bottom is the chart's top, the status line's or the
@@ -143,8 +145,10 @@ TEST_F(WindowLayout, EveryKindFitsItsOwnWindowAndFollowsItsSize) {
             EXPECT_EQ(window->size(), size);
             tandoril::testing::expectLaidOut(
                 *window, where + QStringLiteral(" resized to %1x%2").arg(size.width()).arg(size.height()));
-            if (k.chartKind != nullptr)
-                EXPECT_GE(output::windowChart(window)->geometry().bottom(), size.height() - 2); // fractions dropped
+            if (k.chartKind != nullptr) {
+                EXPECT_GE(output::windowChart(window)->geometry().bottom(),
+                          size.height() - 2); // fractions dropped
+            }
         }
         window->salir();
         EXPECT_TRUE(waitFor("the window to go", [&] { return window.isNull(); }));

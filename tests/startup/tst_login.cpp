@@ -199,6 +199,8 @@ TEST_F(CompanyOpening, DefaultCompanyOpensAndTheDemoUserLogsIn) {
     EXPECT_EQ(s.XPGRAF.trimmed(), "SSNNN122111");
     EXPECT_EQ(s.RUTA, base + "/TANDO");
     EXPECT_TRUE(s.WTIT.startsWith(" Tandoril  integrado a VERAMIX EMPRESA UNO"));
+    EXPECT_FALSE(s.WTIT.contains(QString(4, u' '))) << s.WTIT.toStdString(); // no run of blanks
+    EXPECT_TRUE(s.WTIT.endsWith(QStringLiteral("   ") + s.MES.trimmed())) << s.WTIT.toStdString();
     EXPECT_TRUE(xbase::Workspace::instance().find("TMPFC"));
     EXPECT_TRUE(xbase::Workspace::instance().find("nopaso"));
     EXPECT_TRUE(xbase::Workspace::instance().find("emp"));

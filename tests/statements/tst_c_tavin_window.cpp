@@ -52,6 +52,11 @@ TEST_F(MonthlyResultWindow, FromTheMenuToTheMonthsTheChartTheDetailAndThePrints)
     EXPECT_EQ(gridRow(grid, 13).mid(2, 3), (QStringList{"700", "470", "346"}));
     EXPECT_EQ(gridCell(grid, 13, 5), QString());
     EXPECT_EQ(gridCell(grid, 13, 14), QStringLiteral("1,466"));
+    // Scrolled to the total, each row keeps its item and name in view: the total rows too.
+    grid.table().scrollTo(grid.model().index(13, 14));
+    EXPECT_EQ(grid.table().frozenColumns(), 2);
+    EXPECT_FALSE(grid.table().frozenView()->isColumnHidden(1));
+    EXPECT_EQ(gridCell(grid, 13, 1), QString::fromUtf8("Utilidad/Pérdida"));
     output::TGraph* chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->nType, 1);

@@ -265,6 +265,7 @@ bool ReportWindow::compute() {
         ComputeContext context{*this, *m_grid, values};
         m_definition.compute(context);
     }
+    m_computed = true;
     m_grid->refresh();
     std::vector<int> set;
     for (int c = 0; c < m_grid->columnCount(); ++c)

@@ -104,6 +104,9 @@ public:
     // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
     // code field refused its value (the field then has the focus).
     bool compute();
+    // Whether the compute function has run once (PROCESAR, or the first display of a window without
+    // filters).
+    bool hasComputed() const { return m_computed; }
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
     void salir();
@@ -132,6 +135,7 @@ private:
     QStatusBar* m_status = nullptr;
     QMap<QString, FieldControl> m_controls;
     bool m_shown = false;
+    bool m_computed = false;
     bool m_leaving = false;
 };
 

@@ -70,12 +70,14 @@ inline void expectLaidOut(const QWidget& window, const QString& where, const QSt
             << where.toStdString() << ": " << name(parts[i]) << " at " << parts[i]->geometry().x() << ","
             << parts[i]->geometry().y() << " " << parts[i]->width() << "x" << parts[i]->height()
             << " outside " << area.width() << "x" << area.height();
-        for (std::size_t j = i + 1; j < parts.size(); ++j)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
             EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
                 << where.toStdString() << ": " << name(parts[i]) << " over " << name(parts[j]);
-        if (const auto* label = qobject_cast<const QLabel*>(parts[i]))
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(parts[i])) {
             EXPECT_GE(label->width(), label->sizeHint().width())
                 << where.toStdString() << ": \"" << label->text().toStdString() << "\" cut";
+        }
         if (inner.contains(parts[i]->objectName()))
             expectLaidOut(*parts[i], where + QStringLiteral(" / ") + parts[i]->objectName());
         if (const auto* grid = qobject_cast<const gui::GridView*>(parts[i]))
