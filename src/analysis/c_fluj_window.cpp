@@ -63,6 +63,12 @@ std::vector<gui::GridColumn> columns(const QStringList& headings) {
     return result;
 }
 
+// What tmpfc holds from now on, for every window that shows it.
+void noteTableFill(const QDate& start, const CashFlowPeriods& periods, const QStringList& periodTexts) {
+    CashFlowTableFill& shown = appState().flowTableFill;
+    shown = {start, periods, periodTexts, shown.fill + 1};
+}
+
 // The cash flow of the options, worked out while tmpfc is being rewritten.
 using CashFlowCompute = std::function<CashFlow()>;
 
@@ -92,6 +98,8 @@ CashFlow fillCashFlow(const CashFlowOptions& options, xbase::Workspace& ws, cons
         flow.rows = previous;
         flow.running = cashFlowRunning(flow.rows);
     }
+    if (filled)
+        noteTableFill(options.start, flow.periods, flow.periodTexts);
     state.T_FECHA = flow.periods;
     if (options.kind != Daily) // weekly and monthly
         state.W_FECHA2 = flow.periods[0].first;
@@ -248,6 +256,7 @@ gui::ReportWindow* C_FLUJ() {
     xbase::Workspace& ws = xbase::Workspace::instance();
     if (data::openEmptied(ws, held->table) == nullptr)
         return nullptr;
+    noteTableFill(today, {}, held->flow.periodTexts);
 
     gui::ReportWindowDefinition def;
     def.title = kTitle;

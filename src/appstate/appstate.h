@@ -124,6 +124,7 @@ struct AppState {
     CashFlowPeriods T_FECHA{};
     QStringList T_SEM;
     std::vector<CashFlowRow> T_S1;
+    CashFlowTableFill flowTableFill; // what tmpfc holds now
     int WTIPS = 1;
     int WTIPGRA = 2;
     QStringList VTIPY;          // chart point labels

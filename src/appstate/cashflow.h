@@ -8,7 +8,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <array>
+#include <cstdint>
 
 namespace tandoril {
 
@@ -39,6 +41,18 @@ struct CashFlowRow {
     QString icgName;
     CashFlowAmounts amounts{};
     bool operator==(const CashFlowRow&) const = default;
+};
+
+// What the shared table tmpfc holds since it was last filled or emptied: the start its six periods were
+// counted from, the periods (none while it is empty) and their first days as text, the column headings.
+// Every window that shows the table heads its columns and bounds its drill-downs with these, whichever
+// window filled it; `fill` changes with every fill, so that a window learns that the rows it shows are
+// another computation's.
+struct CashFlowTableFill {
+    QDate start;
+    CashFlowPeriods periods{};
+    QStringList periodTexts;
+    std::uint64_t fill = 0;
 };
 
 } // namespace tandoril

@@ -25,6 +25,14 @@ QString heading(const gui::GridColumn& column) {
     return column.heading2.isEmpty() ? column.heading : column.heading + QLatin1Char(' ') + column.heading2;
 }
 
+// The places a column's numbers show: its picture's, else its field's, else two (an amount).
+int shownPlaces(const gui::GridColumn& column, const std::optional<xbase::FieldSpec>& spec) {
+    const text::Picture picture = text::Picture::parse(column.picture);
+    if (picture.hasDigitPlaces())
+        return picture.decimals();
+    return spec && spec->type == xbase::FieldType::Numeric ? spec->decimals : 2;
+}
+
 QString folderFile(const QString& folder, const QString& name) {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
@@ -116,8 +124,8 @@ std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path) {
     for (int c = 0; c < model.columnCount(); ++c) {
         const auto spec = model.fieldSpec(c);
         const gui::GridColumn& column = model.columns()[static_cast<std::size_t>(c)];
-        const int places = spec && spec->type == xbase::FieldType::Numeric ? spec->decimals : 2;
-        columns.push_back({heading(column), places, grid.table().columnWidth(c) / 7.0});
+        columns.push_back(
+            {heading(column).trimmed(), shownPlaces(column, spec), grid.table().columnWidth(c) / 7.0});
     }
     sheet::XlsxSheet book(path, std::move(columns), grid.window()->windowTitle());
     std::vector<sheet::Cell> cells(static_cast<std::size_t>(model.columnCount()));

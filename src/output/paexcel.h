@@ -19,9 +19,10 @@ namespace tandoril::output {
 // and on its first row afterwards.
 void PAEXCEL(gui::GridView& grid);
 
-// The grid's spreadsheet export: headings and the cells' values with their types (amounts as numbers
-// with their field's places, dates as dates, text as text), on a sheet named after the grid's window. The
-// reason when it could not be written.
+// The grid's spreadsheet export: headings without surrounding blanks and the cells' values with their
+// types (amounts as numbers rounded to the places the grid shows them with, its picture's or else its
+// field's; dates as dates, text as text), on a sheet named after the grid's window. The reason when it
+// could not be written.
 std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 
 // The lines of the CSV form of the grid: the headings, then one line per row, each value followed by ";".

@@ -20,8 +20,10 @@ data::WindowTable shownTable(const gui::GridView& grid, const QString& layout) {
 }
 
 xbase::FieldValue dateCell(const xbase::WorkArea& row, const char* field) {
+    // A date stays a date (the grid shows it dd/mm/yyyy, the spreadsheet export as a date); an empty one
+    // shows blank.
     const QDate date = row.date(field);
-    return xbase::FieldValue(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    return date.isValid() ? xbase::FieldValue(date) : xbase::FieldValue(QString());
 }
 
 } // namespace tandoril::statements

@@ -21,7 +21,7 @@ namespace tandoril::statements {
 // grid's alias in the work folder when the grid shows none.
 data::WindowTable shownTable(const gui::GridView& grid, const QString& layout);
 
-// A date field of the row as "dd/MM/yyyy", blank for the empty date.
+// A date field of the row as a date (shown dd/mm/yyyy), blank for the empty date.
 xbase::FieldValue dateCell(const xbase::WorkArea& row, const char* field);
 
 } // namespace tandoril::statements

@@ -2,6 +2,7 @@
 // cannot be written the "reporte.csv" fallback, compared byte for byte, copied and opened.
 #include "output/exporttest.h"
 #include "output/paexcel.h"
+#include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/sheet/xlsxread.h"
 #include "platform/text/picturecases.h"
@@ -38,8 +39,9 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
     EXPECT_EQ(cells.value("C1").value, QStringLiteral("Total"));
     EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
     EXPECT_EQ(cells.value("C2").value, QStringLiteral("2250"));
-    EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0.00"));
-    EXPECT_EQ(cells.value("C3").value, QStringLiteral("-5.5"));
+    // The amounts as the grid's picture shows them: whole, rounded half away from zero.
+    EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0"));
+    EXPECT_EQ(cells.value("C3").value, QStringLiteral("-6"));
     EXPECT_EQ(cells.value("D2").format, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(cells.value("A4").value, QStringLiteral("=1+2"));
     EXPECT_FALSE(cells.value("A4").formula);
@@ -56,6 +58,36 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_TRUE(presenter.shown[0].text.contains(book));
     EXPECT_EQ(tandoril::testing::sheetCells(book).value("A2").value, QStringLiteral("1041"));
+}
+
+// A date the window computes from its row (as the operating results' details show "Fecha D") is a date in
+// the workbook, not a text; amounts are their picture's rounded value; headings lose their blanks.
+TEST_F(Excel, ComputedDatesAreDatesAndAmountsTheirPicturesValue) {
+    table().goTop();
+    table().setNumber("montod", text::Decimal::fromString(QStringLiteral("674097.31")));
+    table().setDate("fecha", QDate(2026, 1, 11));
+    table().skip(1);
+    table().setDate("fecha", QDate());
+    gui::GridView detail(ws, QStringLiteral("tmpsbco"),
+                         {{"montod", "Monto S/   ", {}, "@Z 999,999,999.99"},
+                          GridColumn(QString(), "Fecha D").computed([](const xbase::WorkArea& row) {
+                              const QDate date = row.date("fecha");
+                              return date.isValid() ? xbase::FieldValue(date) : xbase::FieldValue(QString());
+                          })},
+                         gui::GridStyle{}, 1);
+    detail.setWindowTitle(QStringLiteral("RESULTADO OPERACIONAL"));
+    const QString book = work + QStringLiteral("/detalle.xlsx");
+    ASSERT_EQ(output::writeGridXlsx(detail, book), std::nullopt);
+    const auto cells = tandoril::testing::sheetCells(book);
+    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Monto S/"));
+    EXPECT_EQ(cells.value("A2").value, QStringLiteral("674097.31"));
+    EXPECT_EQ(cells.value("A2").format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cells.value("B2").type, QStringLiteral("n"));
+    EXPECT_EQ(cells.value("B2").value.toInt(), QDate(1899, 12, 30).daysTo(QDate(2026, 1, 11)));
+    EXPECT_EQ(cells.value("B2").format, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_FALSE(cells.contains("B3")); // the empty date stays empty
+    // The grid shows the date as the window always has.
+    EXPECT_EQ(detail.model().formatCell(detail.model().cellValue(0, 1), 1), QStringLiteral("11/01/2026"));
 }
 
 TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {

@@ -2,6 +2,7 @@
 // tmpfc, its charts and its "DATOS" panel, grabbed to PNG; the same figures on MariaDB and on a file
 // company; a second opening (a change of company) leaving exactly one dashboard, on the new books' tmpfc.
 
+#include "analysis/c_fluj.h"
 #include "analysis/r_sbco.h"
 #include "appstate/appstate.h"
 #include "data/csql.h"
@@ -28,6 +29,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -318,5 +320,63 @@ TEST_F(DashboardWindowTest, AnotherWindowOpenedBetweenTwoComputationsMovesNoFigu
     EXPECT_EQ(panelTexts(second), panel);
     EXPECT_EQ(gridRows(*flowGrid(second)), rows);
     EXPECT_EQ(titles(second), charts);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The cash-flow window refills tmpfc, which the dashboard shows: opening it empties the dashboard's grid,
+// and after its weekly PROCESAR the dashboard heads its columns with the weeks it now shows, its heading
+// sort still works and its drill-down runs to the end of the sixth week.
+TEST_F(DashboardWindowTest, FollowsTheCashFlowWindowsWeeklyProcesar) {
+    use(Kind::File);
+    gui::GridView* grid = flowGrid(C_TODO(frame.get()));
+    ASSERT_NE(grid, nullptr);
+    // Daily from today, 12/06/2024.
+    EXPECT_EQ(grid->column(QStringLiteral("13/06/2024")), 2);
+    EXPECT_EQ(grid->column(QStringLiteral("17/06/2024")), 6);
+    const QStringList daily = gridRows(*grid);
+    ASSERT_GT(daily.size(), 3);
+
+    QPointer<gui::ReportWindow> flow = analysis::C_FLUJ();
+    ASSERT_FALSE(flow.isNull());
+    EXPECT_TRUE(tandoril::testing::waitFor("the dashboard's grid to empty",
+                                           [&] { return grid->model().rowCount() == 0; }));
+    const auto refilled = tandoril::testing::gridRefilled(flow->grid());
+    flow->procesar()->click(); // weekly by default
+    ASSERT_TRUE(tandoril::testing::waitFor("PROCESAR to refill the grid", refilled));
+    // Weeks from today: 12/06, 19/06, 26/06, 03/07, 10/07 and 17/07/2024, up to 23/07/2024.
+    EXPECT_TRUE(tandoril::testing::waitFor("the dashboard to head its columns with the weeks",
+                                           [&] { return grid->column(QStringLiteral("19/06/2024")) == 2; }));
+    EXPECT_EQ(grid->column(QStringLiteral("17/07/2024")), 6);
+    EXPECT_EQ(grid->column(QStringLiteral("13/06/2024")), -1);
+    EXPECT_EQ(grid->model().rowCount(), flowRows());
+    EXPECT_EQ(grid->model().rowCount(), flow->grid().model().rowCount());
+    // The weekly figures, the same the cash-flow window shows (whole units in both).
+    const int running = rowNamed(*grid, QStringLiteral("Saldo Acumulado"));
+    ASSERT_GE(running, 0);
+    for (int p = 1; p <= 6; ++p)
+        EXPECT_EQ(
+            tandoril::testing::gridCell(*grid, running, p).remove(u','),
+            tandoril::testing::gridCell(flow->grid(), flow->grid().model().rowCount() - 1, p).remove(u','))
+            << p;
+
+    // The heading sort on the refilled table.
+    grid->table().horizontalHeader()->sectionClicked(1);
+    QList<text::Decimal> amounts;
+    xbase::WorkArea* area = grid->area();
+    for (area->goTop(); !area->eof(); area->skip())
+        amounts << area->number("p1");
+    ASSERT_EQ(amounts.size(), flowRows());
+    EXPECT_TRUE(std::is_sorted(amounts.begin(), amounts.end()));
+    area->setOrder(0);
+
+    // The drill-down of a row: from the start of the weeks to the end of the sixth.
+    grid->refresh();
+    grid->setCurrentRow(running);
+    emit grid->doubleClicked();
+    gui::ReportWindow* statement = tandoril::testing::shownReportWindow(QStringLiteral("ESTADO DE CUENTA"));
+    ASSERT_NE(statement, nullptr);
+    EXPECT_TRUE(statement->windowTitle().endsWith(QStringLiteral(" del 12/06/2024 al 23/07/2024")))
+        << qPrintable(statement->windowTitle());
+    tandoril::testing::closeReportWindows();
     EXPECT_TRUE(boxes.shown.isEmpty());
 }

@@ -176,13 +176,13 @@ TEST_F(RegisterWindow, SalesShowTheirTitleSortAndMissingCustomer) {
     ASSERT_EQ(registers::XLS_LV2(*xbase::Workspace::instance().find(grid.alias()), dir.path()), std::nullopt);
     const QString book = dir.filePath(QStringLiteral("ventas.xlsx"));
     const auto cells = tandoril::testing::sheetCells(book);
-    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Vou.Numero "));
+    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Vou.Numero")); // headings without their blanks
     EXPECT_EQ(cells.value("E2").value, QStringLiteral("B001"));
     EXPECT_EQ(cells.value("L2").value, QStringLiteral("NO EXISTE"));
     EXPECT_EQ(cells.value("N2").value, QStringLiteral("100"));
     EXPECT_EQ(cells.value("T4").value, QStringLiteral("590"));
     for (const auto& cell : cells)
-        EXPECT_NE(cell.value, QStringLiteral("Vou.Origen "));
+        EXPECT_NE(cell.value, QStringLiteral("Vou.Origen"));
     ASSERT_EQ(desktop.requests.size(), 1);
     EXPECT_EQ(desktop.requests[0].target, book);
 }

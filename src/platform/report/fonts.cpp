@@ -25,6 +25,9 @@ QFont fontFor(const FontFace& face, double points) {
     font.setUnderline(face.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
+    // No ligatures: a PDF maps a ligature glyph ("ti" in Carlito) to no text, so that copied or searched
+    // text would read "U lidad" for "Utilidad". Each letter its own glyph keeps the words as printed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

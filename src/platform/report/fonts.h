@@ -17,7 +17,8 @@ namespace tandoril::report {
 QString installedFamily(const QString& family);
 
 // The face at `points` for a device whose painter draws in its own pixels; hinting is off so that text
-// keeps the width it was measured with on every device.
+// keeps the width it was measured with on every device, and ligatures are off so that a PDF's text reads
+// as printed.
 QFont fontFor(const FontFace& face, double points);
 
 // Text widths in millimetres, and text cut to a width. Needs a running QGuiApplication.

@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
+#include <unzip.h>
+#include <utility>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace tandoril::sheet {
 
@@ -21,6 +25,104 @@ QString trimmedName(const QString& name) {
     while (end > begin && loose(name[end - 1]))
         --end;
     return name.mid(begin, end - begin);
+}
+
+// A number of a cell as the sheet's XML holds it: the value to 15 significant digits, the precision a
+// spreadsheet keeps, without trailing zeros ("674097.31", "-5.5", "46033").
+QByteArray cellNumber(const QByteArray& written) {
+    bool ok = false;
+    const double value = written.toDouble(&ok);
+    return ok ? QByteArray::number(value, 'g', 15) : written;
+}
+
+// Rewrites the number of every numeric cell (a cell without a type attribute) of a worksheet's XML as
+// cellNumber gives it; the rest passes unchanged. Fed in pieces, as they come out of the archive.
+class NumberCleaner {
+public:
+    QByteArray feed(const QByteArray& piece) {
+        m_pending += piece;
+        QByteArray out;
+        qsizetype pos = 0;
+        for (;;) {
+            const qsizetype open = m_pending.indexOf("<v>", pos);
+            const qsizetype close = open < 0 ? -1 : m_pending.indexOf("</v>", open);
+            if (close < 0)
+                break;
+            const qsizetype cell = m_pending.lastIndexOf("<c ", open);
+            const qsizetype tagEnd = cell < 0 ? -1 : m_pending.indexOf('>', cell);
+            const bool typed = cell >= 0 && tagEnd >= 0 && tagEnd < open &&
+                               QByteArrayView(m_pending).sliced(cell, tagEnd - cell).contains(" t=\"");
+            out += QByteArrayView(m_pending).sliced(pos, open + 3 - pos);
+            const QByteArray value = m_pending.mid(open + 3, close - open - 3);
+            out += typed ? value : cellNumber(value);
+            pos = close;
+        }
+        // Keep what may be the start of an unfinished cell.
+        qsizetype keep = m_pending.lastIndexOf("<c ");
+        if (keep < pos)
+            keep = std::max(pos, m_pending.size() - 4);
+        out += QByteArrayView(m_pending).sliced(pos, keep - pos);
+        m_pending.remove(0, keep);
+        return out;
+    }
+    QByteArray finish() { return std::exchange(m_pending, {}); }
+
+private:
+    QByteArray m_pending;
+};
+
+bool isWorksheet(const char* name) {
+    return QByteArrayView(name).startsWith("xl/worksheets/sheet");
+}
+
+// Copies the archive `from` to `to`, each worksheet's numbers cleaned. The library writes a double with
+// 16 significant digits, which shows binary noise ("674097.3100000001" for 674097.31).
+bool cleanNumbers(const QString& from, const QString& to) {
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    unzFile in = unzOpen64(fromName.constData());
+    if (in == nullptr)
+        return false;
+    zipFile out = zipOpen64(toName.constData(), APPEND_STATUS_CREATE);
+    if (out == nullptr) {
+        unzClose(in);
+        return false;
+    }
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (int step = unzGoToFirstFile(in); ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(in) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        zip_fileinfo stamp{};
+        stamp.dosDate = info.dosDate;
+        ok = zipOpenNewFileInZip64(out, name, &stamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                   Z_DEFAULT_COMPRESSION, 1) == ZIP_OK;
+        const bool sheet = isWorksheet(name);
+        NumberCleaner cleaner;
+        const auto write = [&](const QByteArray& bytes) {
+            if (ok && !bytes.isEmpty())
+                ok = zipWriteInFileInZip(out, bytes.constData(), static_cast<unsigned>(bytes.size())) ==
+                     ZIP_OK;
+        };
+        int read = 0;
+        while (ok &&
+               (read = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+            const QByteArray piece(buffer.data(), read);
+            write(sheet ? cleaner.feed(piece) : piece);
+        }
+        ok = ok && read == 0;
+        write(cleaner.finish());
+        unzCloseCurrentFile(in);
+        ok = zipCloseFileInZip(out) == ZIP_OK && ok;
+    }
+    unzClose(in);
+    ok = zipClose(out, nullptr) == ZIP_OK && ok;
+    return ok;
 }
 
 } // namespace
@@ -99,7 +201,7 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
         const auto col = static_cast<lxw_col_t>(c);
         if (s.columns[c].width > 0)
             s.note(worksheet_set_column(s.sheet, col, col, s.columns[c].width, nullptr));
-        const QByteArray heading = s.columns[c].heading.toUtf8();
+        const QByteArray heading = s.columns[c].heading.trimmed().toUtf8();
         s.note(worksheet_write_string(s.sheet, 0, col, heading.constData(), s.heading));
     }
     s.row = 1;
@@ -129,8 +231,11 @@ void XlsxSheet::addRow(const std::vector<Cell>& cells) {
             const QByteArray bytes = QStringView(*text).left(end).toUtf8();
             s.note(worksheet_write_string(s.sheet, row, col, bytes.constData(), nullptr));
         } else if (const auto* number = std::get_if<text::Decimal>(&cell)) {
+            // The amount as the column shows it: rounded to its places.
             const int places = c < s.columns.size() ? s.columns[c].decimals : 2;
-            s.note(worksheet_write_number(s.sheet, row, col, number->toDouble(), s.numberFormat(places)));
+            s.note(worksheet_write_number(s.sheet, row, col,
+                                          number->rounded(std::clamp(places, 0, 10)).toDouble(),
+                                          s.numberFormat(places)));
         } else if (const auto* date = std::get_if<QDate>(&cell)) {
             if (!date->isValid())
                 continue;
@@ -155,9 +260,12 @@ std::optional<QString> XlsxSheet::finish() {
         return QStringLiteral("No se pudo escribir el archivo %1 (%2).")
             .arg(s.path, QString::fromUtf8(lxw_strerror(reason)));
     }
+    const QString cleanPath = s.path + QStringLiteral(".num");
+    const bool cleaned = cleanNumbers(s.partPath, cleanPath);
+    QFile::remove(s.partPath);
     QFile::remove(s.path);
-    if (!QFile::rename(s.partPath, s.path)) {
-        QFile::remove(s.partPath);
+    if (!cleaned || !QFile::rename(cleanPath, s.path)) {
+        QFile::remove(cleanPath);
         return QStringLiteral("No se pudo escribir el archivo %1.").arg(s.path);
     }
     return std::nullopt;

@@ -24,10 +24,11 @@ struct SheetColumn {
 // blank), no blanks or apostrophes at either end; "Hoja1" when nothing is left.
 QString sheetName(const QString& title);
 
-// One worksheet written as an .xlsx file: a bold heading row, then a row per call of addRow. Numbers are
-// numbers shown with their column's places and group separators, dates are dates shown dd/mm/yyyy, text is
-// always a text cell (a value beginning with "=" is never a formula) without its trailing blanks. Rows are
-// streamed to the file, so memory stays flat for large tables. The sheet is named sheetName(title).
+// One worksheet written as an .xlsx file: a bold heading row (headings without surrounding blanks), then a
+// row per call of addRow. Numbers are numbers rounded to their column's places and shown with them and
+// group separators (the file holds "674097.31", never a double's noise), dates are dates shown dd/mm/yyyy,
+// text is always a text cell (a value beginning with "=" is never a formula) without its trailing blanks.
+// Rows are streamed to the file, so memory stays flat for large tables. The sheet is named sheetName(title).
 class XlsxSheet {
 public:
     XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& title = {});

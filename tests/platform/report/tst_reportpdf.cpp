@@ -86,6 +86,41 @@ TEST_F(ReportPdf, LargeTotalPrintsWhole) {
     EXPECT_GT(inked, 0);
 }
 
+// Words that the faces of the templates draw with ligatures ("ti", "fi", "ffl") come out of the PDF as
+// printed, in every face a template may name.
+TEST_F(ReportPdf, TextOfThePdfReadsAsPrinted) {
+    const QStringList words = {QStringLiteral("Utilidad/Pérdida"), QStringLiteral("Setiembre"),
+                               QStringLiteral("oficina"),          QStringLiteral("afluencia"),
+                               QStringLiteral("Gráfico"),          QStringLiteral("Rectificación")};
+    QString texts;
+    int y = 0;
+    for (const char* face : {"Calibri", "Arial", "Courier New", "Times New Roman", "Segoe UI Light"})
+        for (const char* bold : {"false", "true"}) {
+            texts +=
+                QStringLiteral("    <text x=\"0\" y=\"%1\" w=\"190\" font=\"%2\" bold=\"%3\">%4</text>\n")
+                    .arg(y)
+                    .arg(QString::fromLatin1(face), QString::fromLatin1(bold), words.join(u' '));
+            y += 6;
+        }
+    const Document document = layoutReport(
+        parsed(QStringLiteral("<report version=\"1\">\n  <title height=\"%1\">\n%2  </title>\n</report>")
+                   .arg(y)
+                   .arg(texts)
+                   .toUtf8()),
+        {});
+    const QString pdf = dir.filePath(QStringLiteral("palabras.pdf"));
+    ASSERT_TRUE(writePdf(document, pdf));
+    const QStringList lines = pdfText(pdf).split(u'\n', Qt::SkipEmptyParts);
+    int checked = 0;
+    for (const QString& line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_EQ(line.simplified(), words.join(u' ')) << line.toStdString();
+    }
+    EXPECT_EQ(checked, 10);
+}
+
 TEST_F(ReportPdf, UnwritableFolderIsReportedAndLeavesNoFile) {
     const Document document = layoutReport(parsed("<report version=\"1\"/>"), {});
     const QString pdf = dir.filePath(QStringLiteral("no/existe/reporte.pdf"));

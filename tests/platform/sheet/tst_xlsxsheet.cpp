@@ -46,6 +46,55 @@ TEST(XlsxSheet, CellsReadBack) {
     EXPECT_FALSE(cells.contains("C3")); // the empty date
 }
 
+// Amounts are written as the rounded value of their column's places, without the binary noise of a
+// double written to 16 digits (674097.31 is not "674097.3100000001"), many rows through; headings lose
+// their surrounding blanks.
+TEST(XlsxSheet, AmountsRoundedAndHeadingsTrimmed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("montos.xlsx"));
+    sheet::XlsxSheet book(path, {{QStringLiteral("Monto S/   "), 2, 0},
+                                 {QStringLiteral("  Saldo "), 0, 0},
+                                 {QStringLiteral("TC   "), 3, 0}});
+    struct Row {
+        const char* amount;
+        const char* whole;
+        const char* rate;
+        const char* amountXml;
+        const char* wholeXml;
+        const char* rateXml;
+    };
+    const Row rows[] = {
+        {"674097.31", "674097.31", "3.7125", "674097.31", "674097", "3.713"},
+        {"-0.005", "-0.5", "0.0001", "-0.01", "-1", "0"},
+        {"123456789.12", "-29839.5", "1", "123456789.12", "-29840", "1"},
+        {"0.1", "2.4999", "3.801", "0.1", "2", "3.801"},
+    };
+    constexpr int kRepeats = 3000; // past the archive's read buffer
+    for (int n = 0; n < kRepeats; ++n)
+        for (const Row& r : rows)
+            book.addRow(
+                {Decimal::fromString(r.amount), Decimal::fromString(r.whole), Decimal::fromString(r.rate)});
+    ASSERT_EQ(book.finish(), std::nullopt);
+
+    const auto cells = tandoril::testing::sheetCells(path);
+    EXPECT_EQ(cells.value("A1").value, QStringLiteral("Monto S/"));
+    EXPECT_EQ(cells.value("B1").value, QStringLiteral("Saldo"));
+    EXPECT_EQ(cells.value("C1").value, QStringLiteral("TC"));
+    for (int n : {0, kRepeats / 2, kRepeats - 1})
+        for (int i = 0; i < 4; ++i) {
+            const int line = 2 + n * 4 + i;
+            SCOPED_TRACE(line);
+            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(line)).value,
+                      QString::fromLatin1(rows[i].amountXml));
+            EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(line)).value,
+                      QString::fromLatin1(rows[i].wholeXml));
+            EXPECT_EQ(cells.value(QStringLiteral("C%1").arg(line)).value,
+                      QString::fromLatin1(rows[i].rateXml));
+            EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(line)).format, QStringLiteral("#,##0"));
+        }
+    EXPECT_EQ(cells.size(), 3 + 3 * 4 * kRepeats);
+}
+
 TEST(XlsxSheet, UnwritableFolderIsReported) {
     QTemporaryDir dir;
     // A "folder" that is a plain file cannot take a file, whoever runs the test.
