@@ -45,7 +45,7 @@ Statements epgStatements(const ReportBench& bench, const statements::EpgOptions&
             read.contains(cta2))
             continue;
         read.insert(cta2);
-        texts.push_back(statements::epgUnitLinesQuery(cta2, options.workingMonth));
+        texts.push_back(statements::epgUnitLinesQuery(cta2, options.workingMonth, options.unit));
     }
     return texts;
 }

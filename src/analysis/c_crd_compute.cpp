@@ -275,13 +275,14 @@ struct LineAmounts {
     Decimal debe, haber, debed, haberd, saldo, saldod;
 };
 
-// A line's amounts: a dollar line (moneda "D") valued at its own rate, each side rounded to the cent.
+// A line's amounts: a dollar line (moneda "D") valued at its own rate as the books hold it, each side
+// rounded to the cent. Only the rate written to the table is cut to its five decimals.
 LineAmounts lineAmounts(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
     LineAmounts amounts;
     amounts.debe = numberAt(lines, row, c.debe);
     amounts.haber = numberAt(lines, row, c.haber);
     if (textIs(lines, row, c.moneda, "D")) {
-        const Decimal tc = numberAt(lines, row, c.tc).rounded(5); // the table keeps five decimals
+        const Decimal tc = numberAt(lines, row, c.tc);
         amounts.debed = amounts.debe;
         amounts.haberd = amounts.haber;
         amounts.debe = (amounts.debed * tc).amount();
@@ -437,7 +438,7 @@ public:
 private:
     void addLine(const sql::RecordSet& lines, qsizetype row, const LineColumns& c) {
         LineAmounts amounts = lineAmounts(lines, row, c);
-        if (summary_ && textIs(lines, row, c.moneda, "S") && numberAt(lines, row, c.tc).rounded(5).isZero()) {
+        if (summary_ && textIs(lines, row, c.moneda, "S") && numberAt(lines, row, c.tc).isZero()) {
             group_.exchangeDebit += amounts.debe;
             group_.exchangeCredit += amounts.haber;
             return;

@@ -1,17 +1,15 @@
 #include "analysis/r_sbco_compute.h"
 
+#include "platform/sql/sqltext.h"
 #include "platform/xbase/workarea.h"
 
 namespace tandoril::analysis {
 
 namespace {
 
-// " debe00+debe01+...+debe12 as tdebes": a column's sum over the months 00 to 12.
+// " coalesce(debe00,0)+...+coalesce(debe12,0) as tdebes": a column's sum over the months 00 to 12.
 QString yearSum(const QString& column, const QString& name) {
-    QStringList months;
-    for (int month = 0; month <= 12; ++month)
-        months << column + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
-    return months.join(QLatin1Char('+')) + QStringLiteral(" as ") + name;
+    return sql::monthSum({column}, 0, 12) + QStringLiteral(" as ") + name;
 }
 
 Decimal number(const sql::RecordSet& rows, qsizetype row, int column) {

@@ -4,6 +4,7 @@
 #include "data/csql.h"
 #include "data/openingbalance.h"
 #include "platform/gui/msgbox.h"
+#include "platform/sql/sqltext.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workspace.h"
 
@@ -190,13 +191,6 @@ QString columnRun(const QString& stem, int first, int last) {
     return names.join(u',');
 }
 
-QString sumRun(const QStringList& stems, int first, int last) {
-    QStringList terms;
-    for (const QString& stem : stems)
-        terms << columnRun(stem, first, last).split(u',');
-    return terms.join(u'+');
-}
-
 // The concept group of a concept code, by its first character.
 QString conceptGroup(const QString& code) {
     switch (code.isEmpty() ? u' ' : code.front().unicode()) {
@@ -256,9 +250,13 @@ const Loader kCc{"zep_cc", "cc", "cc1:codigo",
                  "SELECT codigo ,nom,tdebe,thaber FROM  zep_cc order by codigo ", "codigo,nom,tdebe,thaber"};
 const Loader kPlan{
     "zep_plan", "plan", "plan1:cuenta;plan2:bd",
-    "SELECT  debe01+debe02+debe03+debe04+debe05+debe06+debe07+debe08+debe09+debe10+debe11+debe12+"
-    "haber01+haber02+haber03+haber04+haber05+haber06+haber07+haber08+haber09+haber10+haber11+"
-    "haber12 as wtotal,  cuenta,cuenta2,nombre,bd,rnf,cta,tdebe,thaber,sd,bbanco,bmoneda,bctacte,"
+    // A month the books left NULL counts as 0, else the whole total would be NULL.
+    "SELECT  coalesce(debe01,0)+coalesce(debe02,0)+coalesce(debe03,0)+coalesce(debe04,0)+coalesce(debe05,0)+"
+    "coalesce(debe06,0)+coalesce(debe07,0)+coalesce(debe08,0)+coalesce(debe09,0)+coalesce(debe10,0)+"
+    "coalesce(debe11,0)+coalesce(debe12,0)+coalesce(haber01,0)+coalesce(haber02,0)+coalesce(haber03,0)+"
+    "coalesce(haber04,0)+coalesce(haber05,0)+coalesce(haber06,0)+coalesce(haber07,0)+coalesce(haber08,0)+"
+    "coalesce(haber09,0)+coalesce(haber10,0)+coalesce(haber11,0)+coalesce(haber12,0) as wtotal,  "
+    "cuenta,cuenta2,nombre,bd,rnf,cta,tdebe,thaber,sd,bbanco,bmoneda,bctacte,"
     "cru,bancoef,bancomo,icg,epg FROM  zep_plan  order by cuenta ",
     "cuenta,cuenta2,nombre,bd,rnf,cta,tdebe,thaber,sd,bbanco,bmoneda,bctacte,bancoef,bancomo,cru,icg,"
     "epg,total=wtotal"};
@@ -386,7 +384,7 @@ bool LLENAXPLAN3(const QString& currency) {
         QStringLiteral("SELECT cuenta,nombre,bd,rnf,icg,epg,") + columnRun(QStringLiteral("debe"), 0, 13) +
         u',' + columnRun(QStringLiteral("haber"), 0, 13) + u',' + columnRun(QStringLiteral("debed"), 0, 13) +
         u',' + columnRun(QStringLiteral("haberd"), 0, 13) + QStringLiteral(" FROM  zep_plan  where ") +
-        sumRun({QStringLiteral("debe"), QStringLiteral("haber")}, 0, 13) +
+        sql::monthSum({QStringLiteral("debe"), QStringLiteral("haber")}, 0, 13) +
         QStringLiteral(">0 and bd='3' order by cuenta ");
     const QString debit = local ? QStringLiteral("debe") : QStringLiteral("debed");
     const QString credit = local ? QStringLiteral("haber") : QStringLiteral("haberd");
@@ -461,7 +459,7 @@ bool LLENAXPLAN5(const CompanyListAccess& access) {
     state.OCON2 = state.OCOMANDO2 = opened.connection;
 
     const QString query = QStringLiteral("SELECT cuenta,nombre,rei,bd,rnf FROM  zep_plan  where ") +
-                          sumRun({QStringLiteral("debe"), QStringLiteral("haber")}, 0, 12) +
+                          sql::monthSum({QStringLiteral("debe"), QStringLiteral("haber")}, 0, 12) +
                           QStringLiteral(">0 and bd='3' and (rnf='A' or rnf='P') order by cuenta ");
     try {
         OpenMirror open(mirror); // still empty: opened with its index for the appends

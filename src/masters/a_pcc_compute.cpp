@@ -1,5 +1,6 @@
 #include "masters/a_pcc_compute.h"
 
+#include "platform/sql/sqltext.h"
 #include "platform/text/collation.h"
 
 namespace tandoril::masters {
@@ -12,13 +13,9 @@ BookTable classificationBookTable() {
 }
 
 sql::Statement classifiedAccountsQuery() {
-    QStringList months;
-    for (const char* side : {"haber", "debe"})
-        for (int month = 0; month <= 12; ++month)
-            months << QStringLiteral("%1%2").arg(QLatin1String(side)).arg(month, 2, 10, QLatin1Char('0'));
     return {
         QStringLiteral("SELECT cuenta,nombre,bd,rnf,cru,icg,epg,ccdp FROM zep_plan WHERE (%1)>0 AND bd='3'")
-            .arg(months.join(QLatin1Char('+'))),
+            .arg(sql::monthSum({QStringLiteral("haber"), QStringLiteral("debe")}, 0, 12)),
         {}};
 }
 

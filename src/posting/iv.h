@@ -117,6 +117,16 @@ PostingResult IV(const Voucher& voucher);
 PostingResult BV(const QString& origin, int number);
 PostingResult repost(const Voucher& voucher);
 
+// What a posting on the open company leaves in the session: ZEP_MTV takes the context's last key, WWWMTV
+// the key of the last line posted, and a line a SQL Server or file company refused is added to the NoPaso
+// log and written to disk at once, so that it is kept before the user is told. When the log cannot keep
+// it, `result.message` says so. The session forms above call it; a window that posts with a context of
+// its own calls it after each posting.
+void recordPosting(const sql::Connection& connection, const PostingContext& context, PostingResult& result);
+// The value list of a refused line that the user is shown after the database's words: that of a SQL
+// Server or file company; empty for a MySQL company and when no line was refused.
+QString refusedValuesShown(const sql::Connection& connection, const PostingResult& result);
+
 // Rewrites the rate (to 4 decimals) of the working month's lines of `origin` dated `date` (TCCVMES), taking
 // each line out of the month totals of its account and its parent at its old rate and putting it back at the
 // new one, in one transaction. Exchange-difference lines (rate 0) keep theirs. The second form takes the

@@ -30,35 +30,49 @@ PostingResult noCompany() {
     return result;
 }
 
-// A refused line of a SQL Server or file company is kept in the NoPaso log of the work folder.
-void logRefusal(const sql::Connection& connection, const PostingResult& result) {
-    if (result.refusedValues.isEmpty() || connection.kind() == sql::Kind::MySql)
-        return;
-    xbase::WorkArea* log = xbase::Workspace::instance().find(u"nopaso");
-    if (!log)
-        return;
-    if (!log->tryAppend())
-        return;
-    log->setText("tabla", QStringLiteral("voucher"));
-    log->setText("dato", result.refusedValues);
-    log->unlockRow();
-}
-
 template <typename Call> PostingResult inSession(Call call) {
-    AppState& state = appState();
-    const auto connection = companyConnection(state);
+    const auto connection = companyConnection(appState());
     if (!connection)
         return noCompany();
-    PostingContext context = sessionContext(state);
+    PostingContext context = sessionContext(appState());
     PostingResult result = call(*connection, context);
-    state.ZEP_MTV = context.lastKey;
-    if (result.ok && !result.lastKey.isEmpty())
-        state.WWWMTV = result.lastKey;
-    logRefusal(*connection, result);
+    recordPosting(*connection, context, result);
     return result;
 }
 
 } // namespace
+
+void recordPosting(const sql::Connection& connection, const PostingContext& context, PostingResult& result) {
+    AppState& state = appState();
+    state.ZEP_MTV = context.lastKey;
+    if (result.ok && !result.lastKey.isEmpty())
+        state.WWWMTV = result.lastKey;
+    if (refusedValuesShown(connection, result).isEmpty())
+        return;
+    QString problem;
+    xbase::WorkArea* log = xbase::Workspace::instance().find(u"nopaso");
+    try {
+        if (log == nullptr)
+            problem = QStringLiteral("el registro no está abierto");
+        else if (!log->tryAppend())
+            problem = QStringLiteral("el registro no está disponible");
+        else {
+            log->setText("tabla", QStringLiteral("voucher"));
+            log->setText("dato", result.refusedValues);
+            log->unlockRow();
+            log->flush(); // on disk now, whatever becomes of the program
+        }
+    } catch (const xbase::Error& e) {
+        problem = e.message();
+    }
+    if (!problem.isEmpty())
+        result.message +=
+            QStringLiteral("\nLa línea rechazada no se pudo guardar en NoPaso: %1").arg(problem);
+}
+
+QString refusedValuesShown(const sql::Connection& connection, const PostingResult& result) {
+    return connection.kind() == sql::Kind::MySql ? QString() : result.refusedValues;
+}
 
 PostingResult IV(const Voucher& voucher) {
     return inSession(

@@ -48,11 +48,14 @@ QString rowRefusal(const gui::GridView& grid, const PettyCashSession& session) {
                         session.settings.origin, session.monthClosed);
 }
 
-bool finish(gui::GridView& grid, PettyCashSession& session, PostingContext& context,
-            const PostingResult& result) {
-    appState().ZEP_MTV = context.lastKey;
+bool finish(gui::GridView& grid, PettyCashSession& session, const sql::Connection& connection,
+            PostingContext& context, PostingResult result) {
+    // The keys, and a refused line in the log, before the user is told.
+    recordPosting(connection, context, result);
     if (!result.ok) {
         gui::MsgInfo(result.message.isEmpty() ? result.error.report() : result.message, kAttention);
+        if (const QString values = refusedValuesShown(connection, result); !values.isEmpty())
+            gui::MsgAlert(values);
         return false;
     }
     if (auto* window = qobject_cast<gui::ReportWindow*>(grid.window()))
@@ -413,7 +416,7 @@ bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number) {
     PostingContext context = postingContext(*session);
     const PostingResult result = number == 0 ? postVoucher(*connection, context, *built.voucher)
                                              : repostVoucher(*connection, context, *built.voucher);
-    return finish(grid, *session, context, result);
+    return finish(grid, *session, *connection, context, result);
 }
 
 bool CAJABORRA(gui::GridView& grid, bool ask) {
@@ -438,7 +441,7 @@ bool CAJABORRA(gui::GridView& grid, bool ask) {
     PostingContext context = postingContext(*session);
     const PostingResult result =
         deleteVoucher(*connection, context, row->text("t"), int(row->number("vou").toLongLong()));
-    return finish(grid, *session, context, result);
+    return finish(grid, *session, *connection, context, result);
 }
 
 } // namespace tandoril::posting

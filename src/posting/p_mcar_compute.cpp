@@ -2,6 +2,8 @@
 
 #include "platform/xbase/workarea.h"
 
+#include <algorithm>
+
 namespace tandoril::posting {
 
 QString portfolioTitle(bool receivables) {
@@ -15,13 +17,31 @@ QStringList portfolioStates() {
             QStringLiteral("7 Otros")};
 }
 
-int portfolioStateEntry(const QString& status) {
+namespace {
+
+// The entry of the status list (from 1) that begins with the status; 0 for a blank or unknown one.
+int knownStateEntry(const QString& status) {
     const QString first = status.left(1);
+    if (first.trimmed().isEmpty())
+        return 0;
     const QStringList states = portfolioStates();
     for (int i = 0; i < states.size(); ++i)
-        if (!first.trimmed().isEmpty() && states[i].startsWith(first))
+        if (states[i].startsWith(first))
             return i + 1;
-    return 1;
+    return 0;
+}
+
+} // namespace
+
+QStringList portfolioChoices(const QString& status) {
+    QStringList choices = portfolioStates();
+    if (knownStateEntry(status) == 0)
+        choices.prepend(status.left(1).trimmed());
+    return choices;
+}
+
+int portfolioStateEntry(const QString& status) {
+    return std::max(knownStateEntry(status), 1);
 }
 
 std::optional<sql::Statement> portfolioQuery(const PortfolioOptions& options) {

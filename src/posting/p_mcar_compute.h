@@ -33,7 +33,11 @@ QString portfolioTitle(bool receivables);
 
 // The portfolio status list; the stored value is the entry's first character.
 QStringList portfolioStates();
-// The entry (from 1) that begins with the line's status; 1 for a blank or unknown one.
+// The list a line's edit offers: the status list, headed by the line's own status when no entry begins
+// with it (a blank one as an empty entry), so that such a line keeps its status unless another is picked.
+QStringList portfolioChoices(const QString& status);
+// The entry of portfolioChoices (from 1) the edit opens on: the one that begins with the line's status,
+// else the line's own status heading the list.
 int portfolioStateEntry(const QString& status);
 
 // The open lines (settlement month blank, rate not 0) of the account, of the partner when one is given.

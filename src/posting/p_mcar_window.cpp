@@ -154,13 +154,14 @@ bool MODMC(gui::GridView& grid) {
     xbase::WorkArea* row = grid.area();
     if (row == nullptr || row->eof())
         return false;
+    const QStringList states = portfolioChoices(row->text("ecar"));
     gui::EntryDialogDefinition dialog;
     dialog.id = QStringLiteral("Datosecar");
     dialog.title = QStringLiteral(" ");
     dialog.style = output::windowStyle();
     dialog.fields = {
         gui::FilterField(QStringLiteral("178"), QStringLiteral("Estado"), gui::FilterKind::List,
-                         portfolioStateEntry(row->text("ecar")), portfolioStates())
+                         portfolioStateEntry(row->text("ecar")), states)
             .withLabelId(QStringLiteral("301")),
         gui::FilterField(QStringLiteral("174"), QStringLiteral("Fecha"), gui::FilterKind::Date,
                          row->date("fechav"))
@@ -174,7 +175,6 @@ bool MODMC(gui::GridView& grid) {
     const std::optional<gui::FilterValues> answer = gui::runEntryDialog(dialog, grid.window());
     bool saved = false;
     if (answer) {
-        const QStringList states = portfolioStates();
         const int chosen = std::clamp(answer->number(QStringLiteral("178")), 1, int(states.size()));
         saved = savePortfolioEdit(grid, states.at(chosen - 1), answer->date(QStringLiteral("174")),
                                   answer->text(QStringLiteral("177")));

@@ -144,6 +144,9 @@ FeeReceiptImport importFeeReceipts(const QString& path) {
             posting::IV(feeReceiptVoucher(planned.receipt, *settings, planned.rate));
         if (!posted.ok) {
             gui::MsgStop(posted.message);
+            if (const QString values = books ? posting::refusedValuesShown(*books, posted) : QString();
+                !values.isEmpty())
+                gui::MsgAlert(values);
             result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
                                     .arg(planned.receipt.line)
                                     .arg(planned.receipt.numero, posted.message);

@@ -103,6 +103,44 @@ void upgrade(const QString& folder, const InstallSettings& settings) {
     replaceList(rebuilt, path);
 }
 
+// A row's password (deleted rows' too) in clear, of a list in the current layout: only a list written by
+// hand or by an older program holds one.
+bool holdsClearPassword(const QString& path) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString probe = QStringLiteral("emp_probe");
+    xbase::WorkArea& area = workspace.use(path, probe);
+    bool clear = false;
+    for (std::uint32_t recno = 1; recno <= area.recCount() && !clear; ++recno) {
+        area.goTo(recno);
+        const QString clave = area.text("clave").trimmed();
+        clear = !clave.isEmpty() && !clave.startsWith(QLatin1String(ClaveProtector::kMarker));
+    }
+    workspace.close(probe);
+    return clear;
+}
+
+// Writes the list again with every password protected, deleted rows kept as they are: a copy under a
+// temporary name is changed and renamed over the list, so that the list is never left half-written.
+void protectPasswords(const QString& folder, const InstallSettings& settings) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    const QString path = listPath(folder, companylist::kFileName);
+    const QString rewritten = listPath(folder, "empresa.tmp");
+    const ClaveProtector protector = ClaveProtector::forBaseFolder(settings.baseFolderPath(folder));
+    workspace.copyFile(path, rewritten);
+    const QString alias = QStringLiteral("emp_new");
+    xbase::WorkArea& area = workspace.use(rewritten, alias, xbase::OpenOptions(xbase::Share::Exclusive));
+    for (std::uint32_t recno = 1; recno <= area.recCount(); ++recno) {
+        area.goTo(recno);
+        const QString clave = area.text("clave").trimmed();
+        if (clave.isEmpty() || protector.isProtected(clave))
+            continue;
+        if (const auto stored = protector.protect(clave))
+            area.setText("clave", *stored);
+    }
+    workspace.close(alias);
+    replaceList(rewritten, path);
+}
+
 void createWithDefaultRow(const QString& folder, const InstallSettings& settings) {
     const QString server = abbreviateFolder(settings.baseFolderPath(folder), folder);
     if (server.size() > 50)
@@ -153,6 +191,8 @@ CompanyListResult prepareCompanyList(const QString& installationFolder, const In
                 return unreadable(QStringLiteral("sus campos no son los de una lista de empresas."));
             if (layout == Layout::Older)
                 upgrade(installationFolder, settings);
+            else if (holdsClearPassword(path))
+                protectPasswords(installationFolder, settings);
         }
         if (!workspace.tableExists(path))
             createWithDefaultRow(installationFolder, settings);

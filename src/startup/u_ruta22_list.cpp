@@ -58,10 +58,19 @@ QString saveEntry(xbase::WorkArea& emp, const CompanyEntry& entry, bool adding,
     if (entry.des.trimmed().isEmpty())
         return kBlankDescription;
     const CurrentTable current(emp);
-    if (!adding)
-        return writeLocked(emp, {{"servidor", entry.servidor}, {"rutap2", text::upper(entry.rutap2)}})
+    if (!adding) {
+        std::vector<std::pair<const char*, QString>> fields = {{"servidor", entry.servidor},
+                                                               {"rutap2", text::upper(entry.rutap2)}};
+        // The password stays as it is, but a row of an older list that still holds it in clear is written
+        // with it protected.
+        const QString stored = emp.text("clave").trimmed();
+        if (!stored.isEmpty() && !protector.isProtected(stored))
+            if (const std::optional<QString> protectedClave = protector.protect(stored))
+                fields.emplace_back("clave", *protectedClave);
+        return writeLocked(emp, fields)
                    ? QString()
                    : QStringLiteral("No se pudo grabar la empresa: el registro no está disponible");
+    }
     const std::optional<QString> clave = protector.protect(entry.clave);
     if (!clave)
         return QStringLiteral("La clave es demasiado larga");

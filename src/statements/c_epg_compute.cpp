@@ -180,11 +180,17 @@ sql::Statement epgAmountsQuery(const EpgOptions& options) {
             {options.workingMonth, sql::likePrefix(options.unit.trimmed())}};
 }
 
-sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth) {
-    return {QStringLiteral("SELECT cc,cc0.nom,mesv,debe,haber,moneda,tc "
-                           "FROM  zep_vou left join zep_cc as cc0 on zep_vou.cc=cc0.codigo  "
-                           "where cuenta = ? and cc<>'    ' and mesv<=? order by cc  "),
-            {account, workingMonth}};
+sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth, const QString& unit) {
+    sql::Statement query{QStringLiteral("SELECT cc,cc0.nom,mesv,debe,haber,moneda,tc "
+                                        "FROM  zep_vou left join zep_cc as cc0 on zep_vou.cc=cc0.codigo  "
+                                        "where cuenta = ? and cc<>'    ' and mesv<=? "),
+                         {account, workingMonth}};
+    if (!unit.trimmed().isEmpty()) {
+        query.text += QStringLiteral("and cc LIKE ? escape '\\' ");
+        query.params << sql::likePrefix(unit.trimmed());
+    }
+    query.text += QStringLiteral("order by cc  ");
+    return query;
 }
 
 EpgAmounts accountAmounts(const sql::RecordSet& rows, bool monthMode) {
@@ -336,11 +342,11 @@ sql::Stream asStream(const sql::Query& query) {
 std::vector<EpgRow> readUnitRows(const sql::Stream& unitLines, const QString& account,
                                  const EpgOptions& options) {
     UnitRowSums sums(account, options.monthMode());
-    const bool read =
-        unitLines(epgUnitLinesQuery(account, options.workingMonth), [&sums](const sql::RecordSet& chunk) {
-            sums.add(chunk, std::max<qsizetype>(chunk.cursor(), 0));
-            return true;
-        });
+    const bool read = unitLines(epgUnitLinesQuery(account, options.workingMonth, options.unit),
+                                [&sums](const sql::RecordSet& chunk) {
+                                    sums.add(chunk, std::max<qsizetype>(chunk.cursor(), 0));
+                                    return true;
+                                });
     return read ? sums.finish() : std::vector<EpgRow>();
 }
 

@@ -73,8 +73,10 @@ std::vector<EpgRow> formatRows(const sql::RecordSet& format);
 // with a unit one row per voucher line of that unit and its sub-units up to the working month.
 sql::Statement epgAmountsQuery(const EpgOptions& options);
 // The lines of one posting account that carry a business unit, up to the working month, ordered by unit:
-// the columns the unit rows are made of (cc, nom, mesv, debe, haber, moneda, tc).
-sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth);
+// the columns the unit rows are made of (cc, nom, mesv, debe, haber, moneda, tc). With a unit only the
+// lines of that unit and its sub-units (codes beginning with it), as the amounts take them; a blank unit
+// takes every unit.
+sql::Statement epgUnitLinesQuery(const QString& account, const QString& workingMonth, const QString& unit);
 
 // A query row's opening and month values. From the month totals: month mode debe - haber of each month;
 // running mode each month adds its movement to the month before (the opening for January). From a

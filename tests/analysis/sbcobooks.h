@@ -13,7 +13,7 @@
 
 namespace tandoril::testing {
 
-// One account of the chart with its month totals by column name ("debe03", "haberd13").
+// One account of the chart with its month totals by column name ("debe03", "haberd13"; nullptr: NULL).
 struct PlanAccount {
     const char* cuenta;
     const char* cta;
@@ -36,8 +36,10 @@ inline bool insertAccount(sql::Connection& books, const PlanAccount& account, sq
             const QString name =
                 QString::fromLatin1(column) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0'));
             columns << name;
-            values << QVariant::fromValue(
-                text::Decimal::fromString(QString::fromLatin1(account.months.value(name, "0"))));
+            const char* amount = account.months.value(name, "0");
+            values << (amount == nullptr
+                           ? QVariant() // NULL
+                           : QVariant::fromValue(text::Decimal::fromString(QString::fromLatin1(amount))));
         }
     }
     const QString marks = QStringList(QList<QString>(columns.size(), QStringLiteral("?"))).join(u',');
@@ -50,7 +52,7 @@ inline bool insertAccount(sql::Connection& books, const PlanAccount& account, sq
 
 // The chart: WX_TC 3.75 gives, in account order,
 //   10    C00  CAJA Y BANCOS     100.00        0          100.00   (a parent: any level is listed)
-//   101   C01  CAJA            1,200.00        0        1,200.00
+//   101   C01  CAJA            1,200.00        0        1,200.00   (a month left NULL counts 0)
 //   1041  B01  BANCO SOLES            0        0               0   (5,000 in, 5,000 out)
 //   1042  B02  BANCOS DOLARES         0   600.00        2,250.00
 //   1043  B02  BANCOS DOLARES         0   100.33          376.24   (376.2375 in the total)
@@ -61,7 +63,11 @@ inline bool insertAccount(sql::Connection& books, const PlanAccount& account, sq
 inline const std::vector<PlanAccount>& bankAccounts() {
     static const std::vector<PlanAccount> accounts = {
         {"10", "B", "N", "C00", {{"debe00", "100"}}},
-        {"101", "B", "N", "C01", {{"debe00", "500"}, {"debe03", "1000"}, {"haber05", "300"}}},
+        {"101",
+         "B",
+         "N",
+         "C01",
+         {{"debe00", "500"}, {"debe03", "1000"}, {"debe04", nullptr}, {"haber05", "300"}}},
         {"1011", "S", "N", "C01", {{"debe01", "300"}}},
         {"1041", "B", "N", "B01", {{"debe01", "5000"}, {"haber02", "5000"}}},
         {"1042",

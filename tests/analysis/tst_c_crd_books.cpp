@@ -169,6 +169,39 @@ TEST_P(OpenDocumentBooks, FiltersAndAwkwardPartnerCodes) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+// A large dollar line is valued at its rate as the books hold it (seven decimals), whether the rows are
+// written one by one or the work table is filled straight from the lines; the table keeps the rate's five.
+TEST_P(OpenDocumentBooks, DollarLineAtTheBooksRate) {
+    const std::shared_ptr<sql::Connection>& books = s_books->books(GetParam());
+    ASSERT_TRUE(books
+                    ->execute(QStringLiteral("INSERT INTO zep_vou (mtv, vou, t, mesv, cuenta, debe, haber, "
+                                             "moneda, tc, fecha, fechad, fechav, glosa, doc, numero, rut, "
+                                             "ecar, mesc) VALUES ('L99', 99, '02', '05', '1212', ?, 0, 'D', "
+                                             "?, ?, ?, ?, 'GLOSA L99', '01', 'M-1', 'C009', '1', '  ')"),
+                              {QVariant::fromValue(dec("1000000")), QVariant::fromValue(dec("3.7512345")),
+                               QDate(2024, 5, 10), QDate(2024, 5, 10), QDate(2024, 6, 9)})
+                    .ok);
+    OpenDocumentOptions options = may(OpenDocumentMode::Pending);
+    options.partner = QStringLiteral("C009");
+    const QString row = "1212|C009|M-1|3751234.50|0.00|1000000.00|0.00|3751234.50|1000000.00|*|GLOSA L99";
+    const OpenDocuments documents =
+        computeOpenDocuments(options, data::companyQuery(), data::companyStream());
+    EXPECT_EQ(written(documents), QStringList{row});
+    EXPECT_EQ(documents.totals.local, dec("3751234.50"));
+
+    options.mode = OpenDocumentMode::Monthly; // filled straight from the lines
+    xbase::WorkArea& table = *ws.find(u"TMPadp");
+    const std::optional<OpenDocumentTotals> filled =
+        fillOpenDocuments(table, options, data::companyQuery(), data::companyStream());
+    EXPECT_EQ(tableRows(table), QStringList{row});
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->local, dec("3751234.50"));
+    table.goTop();
+    EXPECT_EQ(table.number("tc"), dec("3.75123"));
+    EXPECT_TRUE(books->execute(QStringLiteral("DELETE FROM zep_vou WHERE mtv = 'L99'"), {}).ok);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, OpenDocumentBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
 

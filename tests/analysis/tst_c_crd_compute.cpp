@@ -240,6 +240,12 @@ TEST(OpenDocumentRows, RunningBalancesMarksAndExchangeDifference) {
          {"300.00|0.00|0.00|0.00|300.00|0.00||GLOSA", "12.50|0.00|0.00|0.00|312.50|0.00|*|GLOSA"},
          "312.50",
          "0"},
+        {"a large dollar amount at the rate's seven decimals, not at its five",
+         OpenDocumentMode::Pending,
+         lines({{"1212", "C001", "D", "3.7512345", "1000000", "0"}}),
+         {"3751234.50|0.00|1000000.00|0.00|3751234.50|1000000.00|*|GLOSA"},
+         "3751234.50",
+         "1000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

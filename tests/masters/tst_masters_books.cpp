@@ -194,5 +194,32 @@ TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirr
     EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
 }
 
+// A month the books left NULL counts as 0 in every sum of months: the account is still classified, the
+// chart mirror's total and the accounts with movement still take it.
+TEST_P(MasterBooks, AMonthLeftNullCountsAsZero) {
+    ASSERT_TRUE(tandoril::testing::runOnBooks(
+        books(), "UPDATE zep_plan SET debe00=NULL, debe02=NULL, haber07=NULL WHERE cuenta IN ('6011','7011')",
+        {}));
+    appState().W_MMES = QStringLiteral("06");
+    ASSERT_TRUE(data::LLENAXPLAN());
+    xbase::WorkArea& chart = xbase::Workspace::instance().use(
+        QDir(appState().RUTA).filePath("zep_plan"), "plan",
+        xbase::OpenOptions::withIndexes({QDir(appState().RUTA).filePath("zep_plan")}));
+    EXPECT_EQ(localRows(chart, {"cuenta", "total"}),
+              (QStringList{"60|100.00", "6011|100.00", "6012|0.00", "6013|0.00", "7011|100.00"}));
+    xbase::Workspace::instance().close(u"plan");
+
+    ASSERT_TRUE(data::LLENAXPLAN3(QStringLiteral("S")));
+    xbase::WorkArea& moved = xbase::Workspace::instance().use(QDir(appState().RUTA).filePath("zep_plan3"),
+                                                              "plan3", xbase::OpenOptions());
+    EXPECT_EQ(localRows(moved, {"cuenta"}), (QStringList{"6011", "6012", "7011"}));
+    xbase::Workspace::instance().close(u"plan3");
+
+    QPointer<gui::ReportWindow> window = A_PCC();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(localRows(*window->grid().area(), {"cuenta"}), (QStringList{"6011", "7011"}));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, MasterBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);

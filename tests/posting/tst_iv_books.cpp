@@ -11,6 +11,7 @@
 #include "support/appstatescope.h"
 #include "support/printers.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
@@ -375,6 +376,9 @@ TEST_P(PostingBooks, TheOpenCompanyPostsWithTheSessionsKeysAndLogsARefusedLine) 
     } else {
         ASSERT_FALSE(log.eof());
         EXPECT_EQ(log.text("tabla").trimmed(), "voucher");
+        QFile onDisk(logPath + QStringLiteral(".dbf")); // written at once, not when the log closes
+        ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(onDisk.readAll().contains("'DEMO 05200427'"));
         // The values in column order: user, date and time written, currency, origin, key, number, account.
         const QString dato = log.text("dato");
         EXPECT_TRUE(dato.startsWith(QLatin1String("'DEMO ','"))) << qPrintable(dato);

@@ -3,6 +3,7 @@
 // vouchers of another origin, a closed month and an unbalanced voucher change nothing and say why.
 
 #include "posting/cajabooks.h"
+#include "posting/failingconnection.h"
 #include "posting/p_cajae.h"
 
 #include "appstate/appstate.h"
@@ -20,6 +21,8 @@
 #include "support/windowinstallation.h"
 
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +222,56 @@ TEST_P(CashEntryBooks, RefusedChangesLeaveTheBooksAsTheyWere) {
     ASSERT_EQ(boxes.shown.size(), 6);
     EXPECT_TRUE(boxes.shown[5].text.contains(QStringLiteral("cerrado")));
     EXPECT_EQ(booksAsText(*books), before);
+}
+
+// A voucher the entry posts leaves its last line's key in WWWMTV; a line the books refuse is kept in the
+// NoPaso log on disk (SQL Server and file companies) before the user is told the database's words and
+// then the line's values.
+TEST_P(CashEntryBooks, APostingSetsTheLastKeyAndARefusedLineIsLoggedBeforeTheUserIsTold) {
+    xbase::Workspace& ws = xbase::Workspace::instance();
+    const QString logPath = QDir(appState().TMPRUTA).filePath(QStringLiteral("nopaso"));
+    xbase::WorkArea& log =
+        ws.use(logPath, QStringLiteral("nopaso"), xbase::OpenOptions(xbase::Share::Exclusive));
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+
+    appState().WWWMTV.clear();
+    ASSERT_TRUE(saveEntry(grid, invoice(), 0)) << qPrintable(boxes.shown.value(0).text);
+    EXPECT_EQ(appState().WWWMTV, appState().ZEP_MTV);
+    const sql::Result last = books->execute(QStringLiteral("SELECT max(mtv) FROM zep_vou WHERE mtv LIKE 'ADMIN02%'"));
+    ASSERT_TRUE(last.ok);
+    EXPECT_EQ(appState().WWWMTV, last.rows.value(0, 0).toString());
+
+    const QStringList before = booksAsText(*books);
+    auto refusing = std::make_shared<tandoril::testing::FailingConnection>(books, 0);
+    refusing->failOn(QStringLiteral("insert into zep_vou"));
+    tandoril::testing::useCompany(refusing);
+    QByteArray onDisk;
+    boxes.onShow = [&](const gui::MessageRequest&) {
+        QFile file(log.path());
+        if (onDisk.isEmpty() && file.open(QIODevice::ReadOnly))
+            onDisk = file.readAll();
+    };
+    PettyCashEntry second = invoice();
+    second.numero = QStringLiteral("F001-78");
+    EXPECT_FALSE(saveEntry(grid, second, 0));
+    tandoril::testing::useCompany(books);
+    EXPECT_EQ(booksAsText(*books), before);
+    log.goTop();
+    if (GetParam() == Kind::MySql) {
+        EXPECT_TRUE(log.eof()); // a MySQL company is told, not logged
+        ASSERT_EQ(boxes.shown.size(), 1);
+    } else {
+        ASSERT_FALSE(log.eof());
+        EXPECT_EQ(log.text("tabla").trimmed(), QStringLiteral("voucher"));
+        EXPECT_TRUE(log.text("dato").contains(QStringLiteral("'F001-78'"))) << qPrintable(log.text("dato"));
+        EXPECT_TRUE(onDisk.contains("F001-78")) << "the log row on disk when the first box shows";
+        ASSERT_EQ(boxes.shown.size(), 2);
+        EXPECT_EQ(boxes.shown[1].kind, gui::BoxKind::Alert);
+        EXPECT_EQ(boxes.shown[1].text, log.text("dato").trimmed());
+    }
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Lost connection to server during query"));
 }
 
 // The dialog on a posted voucher: "Grabar" without a change leaves the books exactly as they were; a new

@@ -18,6 +18,7 @@
 #include "support/windowinstallation.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -144,6 +145,45 @@ TEST_P(PortfolioBooks, AnEditChangesThatLineOnly) {
                      u'|' + lines.rows.value(row, 2).toString().trimmed();
     EXPECT_EQ(shown, (QStringList{"M1|5|LETRA PROTESTADA", "M2|1|VENTA", "M3|1|VENTA", "M4|1|VENTA"}));
     EXPECT_EQ(tandoril::testing::gridRow(grid, 1).value(1), QStringLiteral("5"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// A line without status keeps it blank when only its due date changes: the list opens on an empty entry
+// ahead of the seven; a status picked from the list is stored as for any line.
+TEST_P(PortfolioBooks, ABlankStatusStaysBlankUnlessOneIsPicked) {
+    ASSERT_TRUE(books->execute(QStringLiteral("UPDATE zep_vou SET ecar=' ' WHERE mtv='M2'")).ok);
+    ReportWindow* window = processed("8");
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    grid.setCurrentRow(0); // M2
+    const auto edit = [&](int entry) {
+        tandoril::testing::whenModal([entry](QWidget* modal) {
+            auto* status = modal->findChild<QComboBox*>(QStringLiteral("178"));
+            ASSERT_NE(status, nullptr);
+            EXPECT_EQ(status->count(), 8);
+            EXPECT_EQ(status->currentIndex(), 0);
+            EXPECT_EQ(status->currentText(), QString());
+            EXPECT_EQ(status->itemText(1), QStringLiteral("1 Cartera"));
+            status->setCurrentIndex(entry);
+            modal->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 4, 30));
+            modal->findChild<QPushButton*>(QStringLiteral("111"))->click();
+        });
+        EXPECT_TRUE(MODMC(grid));
+    };
+    const auto line = [&] {
+        const sql::Result result =
+            books->execute(QStringLiteral("SELECT ecar, fechav FROM zep_vou WHERE mtv='M2'"));
+        return result.ok && result.rows.rowCount() == 1
+                   ? result.rows.value(0, 0).toString().trimmed() + u'|' +
+                         result.rows.value(0, 1).toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                   : QStringLiteral("no line");
+    };
+    edit(0); // the due date only
+    EXPECT_EQ(line(), QStringLiteral("|30/04/2024"));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).value(1), QString());
+    edit(3); // "3 Cob.Garantia"
+    EXPECT_EQ(line(), QStringLiteral("3|30/04/2024"));
+    EXPECT_EQ(tandoril::testing::gridRow(grid, 0).value(1), QStringLiteral("3"));
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

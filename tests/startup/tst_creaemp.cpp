@@ -145,6 +145,39 @@ TEST_F(CompanyList, OlderLayoutsAreRebuiltKeepingRowsAndTheOldFile) {
     }
 }
 
+// A list of the current layout holding passwords in clear (written by hand or by an older program) is
+// written again with them protected, deleted rows included and kept; no copy in clear is left behind.
+TEST_F(CompanyList, ClearPasswordsOfACurrentListAreProtectedAtStart) {
+    writeList(list, true, ClaveProtector::kProtectedWidth,
+              {{"*", "EMPRESA A", "srv1", "BDA", "sa", "claro;1", ""},
+               {" ", "BORRADA", "srv2", "BDB", "u", "borrada9", "", true},
+               {" ", "EMPRESA C", "srv3", "BDC", "root", "", ""}});
+    ASSERT_TRUE(readFile(list).contains("claro;1"));
+
+    ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
+    const std::vector<Row> rows = readEmp();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].clave.startsWith(ClaveProtector::kMarker));
+    EXPECT_EQ(clavePlain(rows[0].clave), "claro;1");
+    EXPECT_EQ(rows[1].clave, "");
+    xbase::WorkArea* emp = Workspace::instance().select("emp");
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(emp->recCount(), 3u);
+    emp->goTo(2);
+    EXPECT_TRUE(emp->isDeleted());
+    Workspace::instance().closeAll();
+    const QByteArray protectedList = readFile(list);
+    EXPECT_FALSE(protectedList.contains("claro;1"));
+    EXPECT_FALSE(protectedList.contains("borrada9"));
+    EXPECT_FALSE(QFile::exists(oldCopy));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("empresa.tmp")));
+
+    // Protected, the list is left as it is at the next start.
+    ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
+    Workspace::instance().closeAll();
+    EXPECT_EQ(readFile(list), protectedList);
+}
+
 TEST_F(CompanyList, ChangesThroughEmpReachTheFileAtOnce) {
     ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
     xbase::WorkArea* emp = Workspace::instance().select("emp");

@@ -17,6 +17,7 @@
 #include "support/windowinstallation.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,6 +70,24 @@ TEST_F(CompanyList, AddedRowKeepsItsPasswordProtectedAndModifyChangesOnlyWhatMay
     EXPECT_EQ(kept.clave, "s3cr'et%");
     EXPECT_EQ(kept.servidor, "/datos");
     EXPECT_EQ(kept.rutap2, "GAMA");
+}
+
+// A row of an older list keeps its password in clear until it is saved: the save writes it protected.
+TEST_F(CompanyList, ModifyingARowWithAClearPasswordWritesItProtected) {
+    goTo("ABACO");
+    ASSERT_TRUE(m_emp->tryLockRow());
+    m_emp->setText("clave", "en claro");
+    m_emp->unlockRow();
+    EXPECT_EQ(entryOf(*m_emp, m_protector).clave, "en claro");
+
+    ASSERT_EQ(saveEntry(*m_emp, {"ABACO EIRL", "srv2", "abaco", "sa", "", ""}, false, m_protector), "");
+    EXPECT_TRUE(m_protector.isProtected(m_emp->text("clave").trimmed()));
+    const CompanyEntry saved = entryOf(*m_emp, m_protector);
+    EXPECT_EQ(saved.clave, "en claro");
+    EXPECT_EQ(saved.servidor, "srv2");
+    QFile file(m_dir.filePath("empresa.zep"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("en claro"));
 }
 
 TEST_F(CompanyList, BlankDescriptionWritesNothing) {

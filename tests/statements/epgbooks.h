@@ -39,6 +39,7 @@ namespace tandoril::testing {
 //   6011  01    03  12     0      D  0       an exchange-difference line in dollars: nothing
 //   6011  0101  00  5      0      S  1       opening line
 //   6011  01    04  77     0      S  1       after the working month
+//   6011  0201  01  8      0      S  1       a unit that is not a sub-unit of 01
 inline bool writeEpgBooks(sql::Connection& books, QString* failure) {
     sql::Error error;
     if (!schema::createBooks(books, false, &error)) {
@@ -67,6 +68,7 @@ inline bool writeEpgBooks(sql::Connection& books, QString* failure) {
         "INSERT INTO zep_cc (codigo, nom) VALUES ('01', 'ADMINISTRACION')",
         "INSERT INTO zep_cc (codigo, nom) VALUES ('0101', 'LIMA')",
         "INSERT INTO zep_cc (codigo, nom) VALUES ('02', 'VENTAS')",
+        "INSERT INTO zep_cc (codigo, nom) VALUES ('0201', 'PIURA')",
     };
     for (const QString& statement : statements) {
         const sql::Result result = books.execute(statement);
@@ -83,6 +85,7 @@ inline bool writeEpgBooks(sql::Connection& books, QString* failure) {
         {"7011", "02", "01", "0", "999", "S", "1"},   {"6011", "01", "01", "10.01", "0", "D", "3.3333"},
         {"6011", "01", "02", "50", "0", "S", "0"},    {"6011", "01", "03", "12", "0", "D", "0"},
         {"6011", "0101", "00", "5", "0", "S", "1"},   {"6011", "01", "04", "77", "0", "S", "1"},
+        {"6011", "0201", "01", "8", "0", "S", "1"},
     };
     int key = 0;
     for (const Line& l : lines) {

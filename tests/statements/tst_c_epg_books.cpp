@@ -121,14 +121,21 @@ TEST_P(EpgBooks, UnitFilterTakesItsSubUnitsAndConvertsDollarLines) {
 }
 
 TEST_P(EpgBooks, UnitRowsComeOncePerAccountAndASecondRunReplacesTheFirst) {
-    // 6011 is kept by unit: its unit 01 (33.37 Jan, 50 Feb) and 0101 (the opening line of 5) follow the
-    // format, signed as 6011. With the unit filter the query gives four lines of 6011, still one row each.
-    const QStringList unitRows = {"01 6011 | 0 -33.37 -50 0 | -83.37", "0101 6011 | -5 0 0 0 | -5"};
-    for (const char* unit : {"", "01", ""}) {
-        SCOPED_TRACE(unit);
-        const QStringList rows = run(1, 2, unit);
-        ASSERT_EQ(rows.size(), 8);
-        EXPECT_EQ(rows.mid(6), unitRows);
+    // 6011 is kept by unit: its unit 01 (33.37 Jan, 50 Feb), 0101 (the opening line of 5) and 0201 (8 Jan)
+    // follow the format, signed as 6011. With the unit filter the query gives four lines of 6011, still one
+    // row each, and only the unit and its sub-units get a row: 0201 is not one of 01's.
+    const QStringList unitRows = {"01 6011 | 0 -33.37 -50 0 | -83.37", "0101 6011 | -5 0 0 0 | -5",
+                                  "0201 6011 | 0 -8 0 0 | -8"};
+    struct Case {
+        const char* unit;
+        QStringList rows;
+    };
+    for (const Case& c : {Case{"", unitRows}, Case{"01", unitRows.mid(0, 2)}, Case{"02", unitRows.mid(2)},
+                          Case{"", unitRows}}) {
+        SCOPED_TRACE(c.unit);
+        const QStringList rows = run(1, 2, c.unit);
+        ASSERT_EQ(rows.size(), 6 + c.rows.size());
+        EXPECT_EQ(rows.mid(6), c.rows);
     }
     // Back to level 1: the unit rows of the last run are gone.
     EXPECT_EQ(run(1, 1).size(), 6);

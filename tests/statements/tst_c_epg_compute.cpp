@@ -246,9 +246,9 @@ TEST(EpgStatement, UnitRowsAreReadOncePerAccountThroughTheRunnerOfTheAmounts) {
         return &slot;
     };
     const std::vector<EpgRow> rows = computeStatement(format, options, runner);
-    EXPECT_EQ(asked,
-              (std::vector<sql::Statement>{epgAmountsQuery(options),
-                                           epgUnitLinesQuery(QStringLiteral("6011"), QStringLiteral("04"))}));
+    EXPECT_EQ(asked, (std::vector<sql::Statement>{
+                         epgAmountsQuery(options),
+                         epgUnitLinesQuery(QStringLiteral("6011"), QStringLiteral("04"), options.unit)}));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].months[1], Decimal(-30));
     EXPECT_EQ(rows[1].cuenta, epgCode(QStringLiteral("    01")));
@@ -302,7 +302,8 @@ TEST(EpgStatement, StreamedUnitLinesGiveTheRowsOfTheWholeResult) {
         SCOPED_TRACE(fails);
         asked = 0;
         const sql::Stream chunks = [&](const sql::Statement& statement, const sql::ChunkSink& sink) {
-            EXPECT_EQ(statement, epgUnitLinesQuery(QStringLiteral("6011"), options.workingMonth));
+            EXPECT_EQ(statement,
+                      epgUnitLinesQuery(QStringLiteral("6011"), options.workingMonth, options.unit));
             for (const auto& [from, to] : {std::pair{0, 1}, std::pair{1, 3}, std::pair{3, 5}})
                 sink(lines(from, to));
             return !fails;
@@ -355,6 +356,13 @@ TEST(EpgQueries, UnitAndMonthAreBoundValues) {
     const sql::Statement all = epgAmountsQuery(options);
     EXPECT_TRUE(all.params.isEmpty());
     EXPECT_TRUE(all.text.contains(QStringLiteral("haber13")));
-    const sql::Statement lines = epgUnitLinesQuery(QStringLiteral("6011'--"), QStringLiteral("05"));
+    const sql::Statement lines =
+        epgUnitLinesQuery(QStringLiteral("6011'--"), QStringLiteral("05"), QString(10, u' '));
     EXPECT_EQ(lines.params, (QVariantList{QStringLiteral("6011'--"), QStringLiteral("05")}));
+    // A unit's lines are its own and its sub-units', the unit bound as the amounts bind it.
+    const sql::Statement unitLines =
+        epgUnitLinesQuery(QStringLiteral("6011"), QStringLiteral("05"), QStringLiteral("0%'_      "));
+    EXPECT_EQ(unitLines.params,
+              (QVariantList{QStringLiteral("6011"), QStringLiteral("05"), QStringLiteral("0\\%'\\_%")}));
+    EXPECT_TRUE(unitLines.text.contains(QStringLiteral("cc LIKE ? escape")));
 }

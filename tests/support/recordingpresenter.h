@@ -4,17 +4,22 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 namespace tandoril::testing {
 
-// Records every message box and answers from a queue (default: the box's default answer).
+// Records every message box and answers from a queue (default: the box's default answer). `onShow`, when
+// set, is called as each box shows (to look at what is on disk at that moment, say).
 class RecordingPresenter final : public gui::MessagePresenter {
 public:
     QList<gui::MessageRequest> shown;
     std::deque<int> answers;
+    std::function<void(const gui::MessageRequest&)> onShow;
 
     int present(const gui::MessageRequest& request) override {
         shown << request;
+        if (onShow)
+            onShow(request);
         if (!answers.empty()) {
             const int answer = answers.front();
             answers.pop_front();

@@ -92,6 +92,14 @@ QString monthColumn(const QString& stem, const QString& monthCode) {
     return month <= 13 ? stem + monthCode : QString();
 }
 
+QString monthSum(const QStringList& stems, int first, int last) {
+    QStringList terms;
+    for (const QString& stem : stems)
+        for (int month = first; month <= last; ++month)
+            terms << QStringLiteral("coalesce(%1%2,0)").arg(stem).arg(month, 2, 10, QLatin1Char('0'));
+    return terms.join(QLatin1Char('+'));
+}
+
 QString odbcConnectionString(const ConnectionOptions& options) {
     QString host = options.server.trimmed();
     QString port;

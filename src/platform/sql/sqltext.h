@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace tandoril::sql {
 
@@ -19,6 +20,12 @@ QString likePrefix(const QString& prefix);
 // A month column name: the stem followed by a month code "00" to "13" ("debe" + "05" is "debe05"); empty for
 // any other code, so that no typed text can become part of a column name.
 QString monthColumn(const QString& stem, const QString& monthCode);
+
+// The month columns `first` to `last` of each stem added up, each as coalesce(column,0):
+// monthSum({"debe", "haber"}, 0, 1) is "coalesce(debe00,0)+coalesce(debe01,0)+coalesce(haber00,0)+
+// coalesce(haber01,0)". A month the books left NULL counts as 0; in a plain sum it makes the whole sum NULL,
+// which drops the account from a "sum > 0" test and reads as 0 in a total.
+QString monthSum(const QStringList& stems, int first, int last);
 
 // The ODBC connection text for SQL Server through FreeTDS. Every value is written between braces (a "}" in it
 // doubled), so that ";", "=" or "}" in a password neither breaks the text nor adds an option.
