@@ -145,6 +145,48 @@ TEST_F(ServiceFiles, XmlFilesFillTheTableAnewEachTime) {
     }
 }
 
+// The rows of every file of one import add up to one bound: set low, then the default one, each time with
+// files that stay within the bound one by one. A document expanding past its bound is named.
+TEST_F(ServiceFiles, XmlImportBoundsTheRowsOfAllItsFiles) {
+    const auto elements = [](qint64 count) {
+        return "<r>" + QByteArray("<a/>").repeated(count - 1) + "</r>";
+    };
+    writeFile(path("in/small.xml"), elements(3));
+    EXPECT_TRUE(services::U_LEEXML({"small.xml"}, path("in")));
+    const QStringList before = xmlRows();
+    const struct {
+        const char* name;
+        qint64 rows;  // in each of the two files
+        qint64 bound; // of the import
+    } cases[] = {
+        {"bound set low", 3, 5},
+        {"the default bound", services::kXmlImportRows / 2 + 1, services::kXmlImportRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("in/f1.xml"), elements(c.rows));
+        writeFile(path("in/f2.xml"), elements(c.rows));
+        boxes.shown.clear();
+        EXPECT_FALSE(services::U_LEEXML({"f1.xml", "f2.xml"}, path("in"), {}, c.bound));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text,
+                  path("in/f2.xml") + QStringLiteral(": ") + services::xmlImportTooLarge(c.bound));
+        EXPECT_EQ(xmlRows(), before);
+    }
+    writeFile(path("in/f1.xml"), elements(5));
+    EXPECT_TRUE(services::U_LEEXML({"f1.xml"}, path("in"), {}, 5)); // exactly the bound
+
+    // 4,000 characters referenced 250,000 times.
+    writeFile(path("in/laughs.xml"), "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><r>" +
+                                         QByteArray("&e;").repeated(250'000) + "</r>");
+    boxes.shown.clear();
+    EXPECT_FALSE(services::U_LEEXML({"laughs.xml"}, path("in")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(path("in/laughs.xml") + QStringLiteral(": El documento XML se "
+                                                                                      "expande")))
+        << qPrintable(boxes.shown[0].text);
+}
+
 TEST_F(ServiceFiles, SizeOfTheFirstFileOfAMask) {
     writeFile(path("in/a1.dat"), QByteArray(1024, 'x'));
     writeFile(path("in/a2.dat"), QByteArray(10, 'x'));
