@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace tandoril;
+using tandoril::testing::withNameChanged;
 using tandoril::testing::zipArchive;
 
 namespace {
@@ -111,6 +112,31 @@ TEST_F(ServiceFiles, ArchivesExtractIntoTheirOwnFolders) {
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("c.zip")));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("cifrada")));
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("d.zip")));
+}
+
+// Archives that would lose a file, write through a link or leave a half-named file: two months' entries of
+// one file name, a link already where an entry lands, a NUL in a name after a good entry.
+TEST_F(ServiceFiles, ArchivesThatWouldLoseOrMisplaceAFile) {
+    writeFile(path("outside.xml"), "kept");
+    QDir(path("base/TANDO")).mkpath(QStringLiteral("zip/b"));
+    ASSERT_TRUE(QFile::link(path("outside.xml"), path("base/TANDO/zip/b/F001-1.xml")));
+    writeFile(path("in/a.zip"),
+              zipArchive({{"enero/F001-1.xml", "<a>enero</a>"}, {"febrero/F001-1.xml", "<a>febrero</a>"}}));
+    writeFile(path("in/b.zip"), zipArchive({{"F001-1.xml", "<b>1</b>"}}));
+    writeFile(path("in/c.zip"),
+              withNameChanged(zipArchive({{"F001-1.xml", "<c>1</c>"}, {"nulXF.xml", "<c/>"}}), "nulX",
+                              QByteArray("nul\0", 4)));
+
+    EXPECT_EQ(services::ZIP_XML(path("in")), QStringList{path("base/TANDO/zip/b")});
+    EXPECT_EQ(filesUnder(path("base/TANDO")), QStringList{"zip/b/F001-1.xml"});
+    EXPECT_FALSE(QFileInfo(path("base/TANDO/zip/b/F001-1.xml")).isSymLink());
+    EXPECT_EQ(contentOf(path("base/TANDO/zip/b/F001-1.xml")), QByteArray("<b>1</b>"));
+    EXPECT_EQ(contentOf(path("outside.xml")), QByteArray("kept"));
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("a.zip")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("enero/F001-1.xml y febrero/F001-1.xml")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("c.zip")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("caracteres de control")));
 }
 
 TEST_F(ServiceFiles, AFolderWithoutArchivesDoesNothing) {
