@@ -259,8 +259,11 @@ QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& fol
                    ? QStringLiteral("La carpeta %1 es un enlace: no se extrae en ella").arg(folder)
                    : QStringLiteral("No se pudo abrir la carpeta %1").arg(folder);
     QSet<QByteArray> names;
-    for (const ZipEntry& entry : entries)
+    for (const ZipEntry& entry : entries) {
+        if (zipEntryFileName(entry.name) != entry.name || hasControlCharacter(entry.name))
+            return QStringLiteral("No se extrae un archivo de nombre %1").arg(shown(entry.name));
         names.insert(QFile::encodeName(entry.name));
+    }
 
     // First every entry into a file of its own, new; then each named as its entry, replacing a file (or a
     // link, never followed) of that name. A failure removes what this call made.

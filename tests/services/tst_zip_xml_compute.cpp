@@ -147,6 +147,16 @@ TEST(WriteZipEntries, NeverFollowsALink) {
     EXPECT_TRUE(writeZipEntries({{"a.xml", "1"}}, linked).contains(QStringLiteral("es un enlace")));
     EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
 
+    // Names that are no file name of the folder: nothing is written.
+    for (const QString& name : {QStringLiteral("../a.xml"), QStringLiteral(".."), QStringLiteral("a\\b.xml"),
+                                QStringLiteral("nul") + QChar(0) + QStringLiteral("x.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(writeZipEntries({{"new.xml", "1"}, {name, "2"}}, folder)
+                        .startsWith(QStringLiteral("No se extrae un archivo de nombre")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"F001-1.xml", "F001-2.xml"}));
+    }
+
     // A name that cannot be written (a folder is there): what was written is removed, temporaries too.
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("taken.xml")));
     EXPECT_TRUE(writeZipEntries({{"new.xml", "1"}, {"taken.xml", "2"}}, folder)
