@@ -4,7 +4,6 @@
 #include "platform/gui/waitmsg.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
-#include "services/u_leexml_compute.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +12,7 @@ namespace tandoril::services {
 
 namespace {
 
-XmlRows readFile(const QString& path) {
-    const XmlLimits limits;
+XmlRows readFile(const QString& path, const XmlLimits& limits) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         XmlRows missing;
@@ -37,14 +35,19 @@ std::vector<xbase::FieldSpec> xmlLayout() {
 
 } // namespace
 
-bool U_LEEXML(const QStringList& names, const QString& folder) {
+bool U_LEEXML(const QStringList& names, const QString& folder, const XmlLimits& limits, qint64 rowBound) {
     std::vector<XmlNodeRow> rows;
     for (const QString& name : names) {
         const QString path = QDir(folder).filePath(name);
+        // A file may give the rows the import has left, and no more than a document may.
+        XmlLimits left = limits;
+        left.nodes = std::min(limits.nodes, rowBound - static_cast<qint64>(rows.size()));
         const XmlRows read = gui::MSGRUN_ZEP(name, QStringLiteral("Registrando"),
-                                             [&](gui::WaitBox&) { return readFile(path); });
+                                             [&](gui::WaitBox&) { return readFile(path, left); });
         if (!read.ok()) {
-            gui::MsgStop(QDir::toNativeSeparators(path) + QStringLiteral(": ") + read.error);
+            const bool importBound = read.tooManyNodes && left.nodes < limits.nodes;
+            gui::MsgStop(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                         (importBound ? xmlImportTooLarge(rowBound) : read.error));
             return false;
         }
         rows.insert(rows.end(), read.rows.begin(), read.rows.end());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/u_leexml_compute.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,8 +9,10 @@ namespace tandoril::services {
 
 // Reads the XML files `names` of `folder` into the local table `xml` of the current folder, made anew (the
 // table is closed first when open), one row per element; the table stays open, exclusive. Every file is
-// read before the table is touched: a file that is missing or refused (malformed, too deep, too large)
-// shows why and leaves the table as it was. False then.
-bool U_LEEXML(const QStringList& names, const QString& folder);
+// read before the table is touched: a file that is missing or refused (malformed, too deep, too large,
+// expanding too far), or files giving more rows together than `rowBound`, show why and leave the table as it
+// was. False then.
+bool U_LEEXML(const QStringList& names, const QString& folder, const XmlLimits& limits = {},
+              qint64 rowBound = kXmlImportRows);
 
 } // namespace tandoril::services

@@ -9,7 +9,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 #include "posting/iv.h"
-#include "services/u_rhsunat_compute.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,17 +41,25 @@ void keepLines(const QByteArray& bytes) {
     }
 }
 
-// An issuer that is not a partner yet; the insert's failure is not shown.
-void addIssuer(sql::Connection& books, const FeeReceipt& receipt) {
+// An issuer that is not a partner yet, made one before its voucher posts so that the voucher moves its
+// balance; the insert's failure is not shown. True when the row was made.
+bool addIssuer(sql::Connection& books, const FeeReceipt& receipt) {
     const sql::Result found =
         books.execute(QStringLiteral("SELECT rut FROM zep_pc WHERE rut=?"), {receipt.rut});
     if (!found.ok || found.rows.rowCount() > 0)
-        return;
+        return false;
     const IssuerName name = splitIssuerName(receipt.nombre);
-    books.execute(
-        QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
-                       "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
-        {receipt.rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, receipt.rut});
+    return books
+        .execute(
+            QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
+                           "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
+            {receipt.rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, receipt.rut})
+        .ok;
+}
+
+// The partner row made for a voucher that was then not posted.
+void removeIssuer(sql::Connection& books, const FeeReceipt& receipt) {
+    books.execute(QStringLiteral("DELETE FROM zep_pc WHERE rut=?"), {receipt.rut});
 }
 
 QString summary(const FeeReceiptImport& result) {
@@ -80,22 +87,35 @@ void U_RHSUNAT() {
     importFeeReceipts(path);
 }
 
-FeeReceiptImport importFeeReceipts(const QString& path) {
+FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& limits) {
     AppState& state = appState();
     FeeReceiptImport result;
     state.CRUTA = path.trimmed();
     QFile file(state.CRUTA);
-    if (!QFileInfo(state.CRUTA).isFile()) {
+    const QFileInfo info(state.CRUTA);
+    if (!info.isFile()) {
         gui::MsgAlert(QStringLiteral("No esta el archivo"));
         result.refused = true;
         return result;
     }
+    const auto tooLarge = [&](const QString& why) {
+        gui::MsgStop(QDir::toNativeSeparators(state.CRUTA) + QStringLiteral(": ") + why);
+        result.refused = true;
+        result.notPosted << why;
+        return result;
+    };
+    if (const QString why = feeReceiptFileTooLarge(info.size(), limits); !why.isEmpty())
+        return tooLarge(why);
     if (!file.open(QIODevice::ReadOnly)) {
         gui::MsgStop(QStringLiteral("No se puede leer el archivo %1").arg(state.CRUTA));
         result.refused = true;
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.read(limits.bytes + 1); // a file that grew since is still bounded
+    if (const QString why = feeReceiptFileTooLarge(bytes.size(), limits); !why.isEmpty())
+        return tooLarge(why);
+    if (const QString why = feeReceiptFileTooManyLines(bytes, limits); !why.isEmpty())
+        return tooLarge(why);
     keepLines(bytes);
 
     std::optional<gui::WaitCursor> busy(std::in_place);
@@ -114,13 +134,17 @@ FeeReceiptImport importFeeReceipts(const QString& path) {
         return result;
     }
     const FeeReceiptPlan plan = planFeeReceiptImport(receipts.receipts, *settings, query);
-    if (plan.failed || !plan.refusals.isEmpty()) {
+    QStringList refusals;
+    for (const FeeReceiptSkipped& refused : receipts.refused)
+        refusals << feeReceiptRefusal(refused);
+    refusals << plan.refusals;
+    if (plan.failed || !refusals.isEmpty()) {
         busy.reset();
-        if (!plan.refusals.isEmpty())
+        if (!refusals.isEmpty())
             gui::MsgStop(QStringLiteral("No se importó ningún recibo por honorarios:\n") +
-                         plan.refusals.join(u'\n'));
+                         refusals.join(u'\n'));
         result.refused = true;
-        result.notPosted = plan.refusals;
+        result.notPosted = refusals;
         return result;
     }
 
@@ -140,9 +164,12 @@ FeeReceiptImport importFeeReceipts(const QString& path) {
     for (const PlannedReceipt& planned : plan.receipts) {
         skipUpTo(planned.receipt.line);
         state.NTC = planned.rate;
+        const bool added = books && addIssuer(*books, planned.receipt);
         const posting::PostingResult posted =
             posting::IV(feeReceiptVoucher(planned.receipt, *settings, planned.rate));
         if (!posted.ok) {
+            if (added)
+                removeIssuer(*books, planned.receipt);
             gui::MsgStop(posted.message);
             if (const QString values = books ? posting::refusedValuesShown(*books, posted) : QString();
                 !values.isEmpty())
@@ -153,8 +180,6 @@ FeeReceiptImport importFeeReceipts(const QString& path) {
             continue;
         }
         result.vouchers << posted.number;
-        if (books)
-            addIssuer(*books, planned.receipt);
     }
     skipUpTo(std::numeric_limits<int>::max());
     busy.reset();

@@ -4,6 +4,8 @@
 // of the working month as one voucher of three lines (expense, withholding, payable) of the import's origin,
 // an issuer that is not yet a partner added to zep_pc. No menu entry or window opens it.
 
+#include "services/u_rhsunat_compute.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,9 +22,10 @@ struct FeeReceiptImport {
 // Asks for the file ("Seleccionar el Archivo") and imports it.
 void U_RHSUNAT();
 
-// Imports the file at `path` into the open company: its checks first (a refusal shows every fault found and
-// posts nothing), then each receipt in a transaction of its own, a message for each line the import cannot
-// take, "Proceso terminado" and a summary of what was posted and what not, and why.
-FeeReceiptImport importFeeReceipts(const QString& path);
+// Imports the file at `path` into the open company: its size and line count against `limits` before its
+// lines are read, its checks first (a refusal shows every fault found and posts nothing), then each receipt
+// in a transaction of its own, a new issuer made a partner before its voucher, a message for each line the
+// import cannot take, "Proceso terminado" and a summary of what was posted and what not, and why.
+FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& limits = {});
 
 } // namespace tandoril::services

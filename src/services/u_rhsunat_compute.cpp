@@ -3,6 +3,8 @@
 #include "platform/text/cp1252.h"
 
 #include <QSet>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace tandoril::services {
 
@@ -31,7 +33,88 @@ std::optional<Decimal> amountOf(const QString& text) {
     return trimmed.isEmpty() ? std::optional(Decimal()) : Decimal::parse(trimmed);
 }
 
+bool isUtf8(QByteArrayView bytes) {
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(decoder(bytes));
+    return !decoder.hasError();
+}
+
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The books' amount columns: 17 places, 2 of them decimals.
+constexpr int kAmountWidth = 17;
+
+// The first reason a receipt's gross, tax and net cannot be posted as written; nullopt when they can, with
+// the amounts set.
+struct AmountFault {
+    FeeReceiptSkip reason;
+    QString detail;
+};
+std::optional<AmountFault> readAmounts(const FeeReceiptColumns& columns, FeeReceipt& receipt) {
+    const struct {
+        int column;
+        const char* name;
+        Decimal* amount;
+    } amounts[] = {{13, "el importe bruto", &receipt.bruto},
+                   {14, "la retención", &receipt.renta},
+                   {15, "el importe neto", &receipt.neto}};
+    for (const auto& [column, rawName, amount] : amounts) {
+        const QString name = QString::fromUtf8(rawName);
+        const QString& text = columns.column(column);
+        if (text.isEmpty())
+            return AmountFault{FeeReceiptSkip::BlankAmount, QStringLiteral("falta ") + name};
+        const std::optional<Decimal> value = Decimal::parse(text);
+        if (!value)
+            return AmountFault{FeeReceiptSkip::BadAmount, text};
+        if (value->amount() != *value)
+            return AmountFault{FeeReceiptSkip::FinerThanCent,
+                               QStringLiteral("%1 \"%2\" tiene más de dos decimales").arg(name, text)};
+        if (!value->fitsWidth(kAmountWidth, 2))
+            return AmountFault{
+                FeeReceiptSkip::TooLarge,
+                QStringLiteral("%1 \"%2\" no cabe en los importes de los libros").arg(name, text)};
+        const bool tax = column == 14;
+        if (value->isNegative() || (!tax && value->isZero()))
+            return AmountFault{
+                FeeReceiptSkip::NotPositive,
+                QStringLiteral("%1 %2 %3")
+                    .arg(name, value->toString(2),
+                         tax ? QStringLiteral("es negativa") : QStringLiteral("no es mayor que cero"))};
+        *amount = *value;
+    }
+    if (receipt.bruto - receipt.renta != receipt.neto)
+        return AmountFault{
+            FeeReceiptSkip::NetNotGrossLessTax,
+            QStringLiteral("el importe neto %1 no es el bruto %2 menos la retención %3")
+                .arg(receipt.neto.toString(2), receipt.bruto.toString(2), receipt.renta.toString(2))};
+    return std::nullopt;
+}
+
 } // namespace
+
+QString feeReceiptFileTooLarge(qint64 size, const FeeReceiptLimits& limits) {
+    if (size <= limits.bytes)
+        return {};
+    return QStringLiteral("El archivo tiene %1 bytes y se importan archivos de hasta %2 bytes: no se importó "
+                          "nada.")
+        .arg(size)
+        .arg(limits.bytes);
+}
+
+QString feeReceiptFileTooManyLines(QByteArrayView bytes, const FeeReceiptLimits& limits) {
+    qint64 lines = bytes.count('\n');
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        ++lines;
+    if (lines <= limits.lines)
+        return {};
+    return QStringLiteral("El archivo tiene %1 líneas y se importan archivos de hasta %2 líneas: no se "
+                          "importó nada.")
+        .arg(lines)
+        .arg(limits.lines);
+}
 
 FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColumns& previous) {
     const QString text = trimmedEnd(line);
@@ -61,9 +144,11 @@ FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColum
 
 std::vector<FeeReceiptFileLine> feeReceiptFileLines(QByteArrayView bytes, FeeReceiptHeader header) {
     static constexpr char kBom[] = "\xEF\xBB\xBF";
-    const bool utf8 = bytes.startsWith(QByteArrayView(kBom, 3));
-    if (utf8)
+    const bool marked = bytes.startsWith(QByteArrayView(kBom, 3));
+    if (marked)
         bytes = bytes.sliced(3);
+    // Windows-1252 text with letters beyond ASCII is hardly ever valid UTF-8.
+    const bool utf8 = marked || isUtf8(bytes);
     std::vector<FeeReceiptFileLine> lines;
     int number = 0;
     while (!bytes.isEmpty()) {
@@ -146,22 +231,30 @@ FeeReceiptFile readFeeReceiptFile(QByteArrayView bytes, const QString& month) {
             skip(FeeReceiptSkip::BadDate, columns.column(1));
             continue;
         }
-        FeeReceipt receipt;
-        bool numbers = true;
-        for (const auto& [column, amount] :
-             {std::pair{13, &receipt.bruto}, {14, &receipt.renta}, {15, &receipt.neto}}) {
-            const std::optional<Decimal> value = amountOf(columns.column(column));
-            if (!value) {
-                skip(FeeReceiptSkip::BadAmount, columns.column(column));
-                numbers = false;
-                break;
-            }
-            *amount = *value;
-        }
-        if (!numbers)
-            continue;
         if (!columns.account) { // something is pending, but less than nothing
             skip(FeeReceiptSkip::MissingAccount);
+            continue;
+        }
+        FeeReceipt receipt;
+        if (const std::optional<AmountFault> fault = readAmounts(columns, receipt)) {
+            file.refused.push_back({line.number, columns.column(3), fault->reason, fault->detail});
+            continue;
+        }
+        const struct {
+            QString text;
+            const char* name;
+        } texts[] = {{columns.column(3), "el número"},
+                     {columns.column(6), "el documento del emisor"},
+                     {columns.column(7), "el nombre del emisor"},
+                     {columns.column(10), "la descripción"},
+                     {*columns.account, "la cuenta de gasto"},
+                     {columns.unit.value_or(QString()), "la unidad de negocio"}};
+        const auto control = std::find_if(std::begin(texts), std::end(texts),
+                                          [](const auto& text) { return hasControlCharacter(text.text); });
+        if (control != std::end(texts)) {
+            file.refused.push_back(
+                {line.number, columns.column(3), FeeReceiptSkip::ControlCharacter,
+                 QString::fromUtf8(control->name) + QStringLiteral(" tiene caracteres de control")});
             continue;
         }
         receipt.line = line.number;
@@ -188,6 +281,12 @@ QString feeReceiptSkipAlert(const FeeReceiptSkipped& skipped) {
     case FeeReceiptSkip::Pending:
     case FeeReceiptSkip::OtherMonth:
         return {};
+    case FeeReceiptSkip::BlankAmount:
+    case FeeReceiptSkip::NotPositive:
+    case FeeReceiptSkip::FinerThanCent:
+    case FeeReceiptSkip::TooLarge:
+    case FeeReceiptSkip::NetNotGrossLessTax:
+    case FeeReceiptSkip::ControlCharacter:
     case FeeReceiptSkip::Incomplete:
     case FeeReceiptSkip::TooLong:
     case FeeReceiptSkip::BadDate:
@@ -219,8 +318,21 @@ QString feeReceiptSkipReason(const FeeReceiptSkipped& skipped) {
         return QStringLiteral("la fecha \"%1\" no es válida").arg(skipped.detail);
     case FeeReceiptSkip::BadAmount:
         return QStringLiteral("el importe \"%1\" no es un número").arg(skipped.detail);
+    case FeeReceiptSkip::BlankAmount:
+    case FeeReceiptSkip::NotPositive:
+    case FeeReceiptSkip::FinerThanCent:
+    case FeeReceiptSkip::TooLarge:
+    case FeeReceiptSkip::NetNotGrossLessTax:
+    case FeeReceiptSkip::ControlCharacter:
+        return skipped.detail;
     }
     return {};
+}
+
+QString feeReceiptRefusal(const FeeReceiptSkipped& refused) {
+    return QStringLiteral("Línea %1 del archivo, RH %2: %3")
+        .arg(refused.line)
+        .arg(refused.numero, feeReceiptSkipReason(refused));
 }
 
 namespace {

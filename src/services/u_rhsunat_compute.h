@@ -24,6 +24,17 @@ using text::Decimal;
 // A line is kept in a field of this many characters; a longer one would lose its end.
 inline constexpr qsizetype kFeeReceiptLineWidth = 510;
 
+// The largest file the import reads, and the most lines it keeps (a record of the local table rhsunat each):
+// checked before the file's lines are read.
+struct FeeReceiptLimits {
+    qint64 bytes = 16LL * 1024 * 1024;
+    qint64 lines = 50'000;
+};
+// Why a file of `size` bytes is not read; empty when it may be.
+QString feeReceiptFileTooLarge(qint64 size, const FeeReceiptLimits& limits = {});
+// Why a file's `bytes` are not read as lines; empty when they may be.
+QString feeReceiptFileTooManyLines(QByteArrayView bytes, const FeeReceiptLimits& limits = {});
+
 // One line split into its columns.
 struct FeeReceiptColumns {
     std::array<QString, 16> columns; // columns 1 to 16, at [0] to [15]
@@ -41,8 +52,9 @@ struct FeeReceiptColumns {
 // keep `previous`'s values where the line has fewer separators; column 16 starts as "0", 17 and 18 missing.
 FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColumns& previous = {});
 
-// The file's lines after the header (or with it): UTF-8 after a byte-order mark, otherwise Windows-1252;
-// lines end at LF or CR LF. Each carries its line number in the file (the header is line 1).
+// The file's lines after the header (or with it): UTF-8 after a byte-order mark or when the whole file is
+// valid UTF-8, otherwise Windows-1252; lines end at LF or CR LF. Each carries its line number in the file
+// (the header is line 1).
 struct FeeReceiptFileLine {
     int number = 0;
     QString text;
@@ -85,6 +97,13 @@ enum class FeeReceiptSkip {
     OtherCurrency,  // neither "SOLES" nor "D..."
     BadDate,        // column 1 not a date
     BadAmount,      // an amount that is not a number
+    // A receipt that cannot be posted as written: the whole file is refused.
+    BlankAmount,   // the gross, the tax or the net left blank
+    NotPositive,   // the gross or the net zero or less, the tax less than zero
+    FinerThanCent, // an amount with more than two decimals
+    TooLarge,      // an amount the books' amount columns cannot hold
+    NetNotGrossLessTax,
+    ControlCharacter, // in a text the books keep (number, issuer, name, description, account, unit)
 };
 
 struct FeeReceiptSkipped {
@@ -97,11 +116,16 @@ struct FeeReceiptSkipped {
 struct FeeReceiptFile {
     std::vector<FeeReceipt> receipts;       // in file order
     std::vector<FeeReceiptSkipped> skipped; // in file order
+    // Receipts of the month that cannot be posted as written, in file order: when there is one, nothing of
+    // the file is posted.
+    std::vector<FeeReceiptSkipped> refused;
 };
 
 // Every line after the header, blank lines left out, checked in this order: complete, not too long, not
 // reverted, an expense account or something pending, fully paid, of the working month `month` ("01".."12"),
-// in soles or dollars, a real date and amounts that are numbers.
+// in soles or dollars, a real date. A receipt that passes is refused when its gross, tax and net are not
+// amounts to the cent (written, numbers, within the books' columns, the gross and the net above zero, the net
+// the gross less the tax) or a text it gives the books holds a control character.
 FeeReceiptFile readFeeReceiptFile(QByteArrayView bytes, const QString& month);
 
 // The message a skipped line shows at once, as the import goes; empty for the lines left out without one
@@ -109,6 +133,8 @@ FeeReceiptFile readFeeReceiptFile(QByteArrayView bytes, const QString& month);
 QString feeReceiptSkipAlert(const FeeReceiptSkipped& skipped);
 // Why a line was left out, for the summary at the end.
 QString feeReceiptSkipReason(const FeeReceiptSkipped& skipped);
+// Why a refused receipt refuses the file, with its line: "Línea 7 del archivo, RH E001-5: ...".
+QString feeReceiptRefusal(const FeeReceiptSkipped& refused);
 
 // What the import takes from the company: the payable accounts of fees in soles (cta16) and dollars (cta17),
 // the vouchers' origin (origen3) and the withholding account VALIH.

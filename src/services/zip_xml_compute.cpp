@@ -1,11 +1,18 @@
 #include "services/zip_xml_compute.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unzip.h>
+#include <utility>
 
 namespace tandoril::services {
 
@@ -91,6 +98,78 @@ private:
 
 constexpr const char* kDamaged = "El archivo ZIP está dañado o incompleto";
 
+bool hasControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// A name as it can be shown: its control characters as "?".
+QString shown(QString text) {
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    return text;
+}
+
+// A file descriptor, closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    // Closes it now and tells whether everything written reached the file.
+    bool close() {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+// A new file of the folder under a name no entry has, made anew (never an existing file, never through a
+// link) and filled with `data`; its name, or empty when it could not be made or written.
+QByteArray writeTemporary(int folder, const QByteArray& data, const QSet<QByteArray>& taken) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray name =
+            ".~zip-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
+        if (taken.contains(name))
+            continue;
+        Descriptor file(
+            ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.valid()) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        if (!writeAll(file.get(), data) || !file.close()) {
+            ::unlinkat(folder, name.constData(), 0);
+            return {};
+        }
+        return name;
+    }
+    return {};
+}
+
 } // namespace
 
 QString zipEntryFileName(const QString& entryName) {
@@ -110,6 +189,7 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits) {
     ZipContents contents;
     qint64 total = 0;
     int count = 0;
+    QHash<QString, QString> landing; // every file name written, with the entry that writes it
     for (int step = unzGoToFirstFile(file); step != UNZ_END_OF_LIST_OF_FILE; step = unzGoToNextFile(file)) {
         if (step != UNZ_OK)
             return refused(QString::fromUtf8(kDamaged));
@@ -125,6 +205,10 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits) {
                              static_cast<qsizetype>(std::min<uLong>(info.size_filename, sizeof rawName)));
         const QString entryName =
             (info.flag & (1u << 11)) != 0 ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
+        if (hasControlCharacter(entryName))
+            return refused(QStringLiteral("El archivo ZIP tiene una entrada con caracteres de control en el "
+                                          "nombre: %1")
+                               .arg(shown(entryName)));
         const bool folder = entryName.endsWith(QLatin1Char('/')) || entryName.endsWith(QLatin1Char('\\'));
         if (folder)
             continue;
@@ -132,6 +216,11 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits) {
         if (name.isEmpty())
             return refused(
                 QStringLiteral("El archivo ZIP tiene una entrada sin nombre válido: %1").arg(entryName));
+        if (const auto other = landing.constFind(name); other != landing.constEnd())
+            return refused(QStringLiteral("El archivo ZIP tiene dos entradas que se extraen al mismo archivo "
+                                          "%1: %2 y %3")
+                               .arg(name, *other, entryName));
+        landing.insert(name, entryName);
         if ((info.flag & 1u) != 0)
             return refused(QStringLiteral("El archivo ZIP tiene una entrada cifrada: %1").arg(name));
         if (info.uncompressed_size > static_cast<ZPOS64_T>(limits.totalBytes - total))
@@ -162,16 +251,44 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits) {
 QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& folder) {
     if (!QDir().mkpath(folder))
         return QStringLiteral("No se pudo crear la carpeta %1").arg(folder);
-    QStringList written;
+    // Every file is made and named through the folder itself, opened without following a link.
+    const Descriptor dir(
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid())
+        return errno == ELOOP || errno == ENOTDIR
+                   ? QStringLiteral("La carpeta %1 es un enlace: no se extrae en ella").arg(folder)
+                   : QStringLiteral("No se pudo abrir la carpeta %1").arg(folder);
+    QSet<QByteArray> names;
     for (const ZipEntry& entry : entries) {
-        const QString path = QDir(folder).filePath(entry.name);
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly) || out.write(entry.data) != entry.data.size() || !out.commit()) {
-            for (const QString& done : written)
-                QFile::remove(done);
-            return QStringLiteral("No se pudo escribir el archivo %1").arg(path);
+        if (zipEntryFileName(entry.name) != entry.name || hasControlCharacter(entry.name))
+            return QStringLiteral("No se extrae un archivo de nombre %1").arg(shown(entry.name));
+        names.insert(QFile::encodeName(entry.name));
+    }
+
+    // First every entry into a file of its own, new; then each named as its entry, replacing a file (or a
+    // link, never followed) of that name. A failure removes what this call made.
+    std::vector<QByteArray> temporaries;
+    const auto undo = [&](size_t named) {
+        for (size_t i = 0; i < temporaries.size(); ++i) {
+            const QByteArray& name = i < named ? QFile::encodeName(entries[i].name) : temporaries[i];
+            ::unlinkat(dir.get(), name.constData(), 0);
         }
-        written << path;
+    };
+    for (const ZipEntry& entry : entries) {
+        const QByteArray temporary = writeTemporary(dir.get(), entry.data, names);
+        if (temporary.isEmpty()) {
+            undo(0);
+            return QStringLiteral("No se pudo escribir el archivo %1").arg(QDir(folder).filePath(entry.name));
+        }
+        temporaries.push_back(temporary);
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (::renameat(dir.get(), temporaries[i].constData(), dir.get(),
+                       QFile::encodeName(entries[i].name).constData()) != 0) {
+            undo(i);
+            return QStringLiteral("No se pudo escribir el archivo %1")
+                .arg(QDir(folder).filePath(entries[i].name));
+        }
     }
     return {};
 }

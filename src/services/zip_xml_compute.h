@@ -1,9 +1,10 @@
 #pragma once
 
 // ZIP archives received from outside (electronic documents in XML), read from a byte buffer with minizip
-// and written into a folder of their own. An archive is taken whole or not at all: a damaged archive, an
-// encrypted entry, an entry name that is no file name, or more content than the bound gives a message and
-// nothing is written.
+// and written into a folder of their own, each entry under its file name alone. An archive is taken whole or
+// not at all: a damaged archive, an encrypted entry, an entry name that is no file name or holds a control
+// character, two entries of one file name, or more content than the bound gives a message and nothing is
+// written.
 
 #include <QByteArray>
 #include <QString>
@@ -31,11 +32,13 @@ struct ZipContents {
 // Empty when there is none or it is "." or "..". A name ending in a separator is a folder (also empty).
 QString zipEntryFileName(const QString& entryName);
 
-// Reads every file entry of an archive held in `bytes`, checking each entry's data against its checksum.
+// Reads every file entry of an archive held in `bytes`, checking each entry's name and its data against its
+// checksum.
 ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits = {});
 
-// Writes the entries into `folder` (made when missing). A file that cannot be written removes those
-// written before and gives its message; empty when all were written.
+// Writes the entries into `folder` (made when missing, and refused when it is a link). Each file is made anew
+// and then named, so a link already in the folder is replaced, never followed. A file that cannot be written
+// removes those written before and gives its message; empty when all were written.
 QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& folder);
 
 // The folder an archive extracts into: "zip/<archive name without extension>" under the work folder.

@@ -1,4 +1,5 @@
-// An XML document on any bytes: its nodes walked into rows within the depth and size bounds.
+// An XML document on any bytes: its nodes walked into rows within the depth, size, expansion and element
+// bounds, the last two set low so that a small input reaches them.
 #include "fuzzinput.h"
 
 #include "services/u_leexml_compute.h"
@@ -6,6 +7,9 @@
 using namespace tandoril;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    (void)services::readXmlNodes(fuzz::bytesOf(data, size));
+    services::XmlLimits limits;
+    limits.text = 64 * 1024;
+    limits.nodes = 1000;
+    (void)services::readXmlNodes(fuzz::bytesOf(data, size), limits);
     return 0;
 }

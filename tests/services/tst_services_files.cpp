@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace tandoril;
+using tandoril::testing::withNameChanged;
 using tandoril::testing::zipArchive;
 
 namespace {
@@ -113,6 +114,31 @@ TEST_F(ServiceFiles, ArchivesExtractIntoTheirOwnFolders) {
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("d.zip")));
 }
 
+// Archives that would lose a file, write through a link or leave a half-named file: two months' entries of
+// one file name, a link already where an entry lands, a NUL in a name after a good entry.
+TEST_F(ServiceFiles, ArchivesThatWouldLoseOrMisplaceAFile) {
+    writeFile(path("outside.xml"), "kept");
+    QDir(path("base/TANDO")).mkpath(QStringLiteral("zip/b"));
+    ASSERT_TRUE(QFile::link(path("outside.xml"), path("base/TANDO/zip/b/F001-1.xml")));
+    writeFile(path("in/a.zip"),
+              zipArchive({{"enero/F001-1.xml", "<a>enero</a>"}, {"febrero/F001-1.xml", "<a>febrero</a>"}}));
+    writeFile(path("in/b.zip"), zipArchive({{"F001-1.xml", "<b>1</b>"}}));
+    writeFile(path("in/c.zip"),
+              withNameChanged(zipArchive({{"F001-1.xml", "<c>1</c>"}, {"nulXF.xml", "<c/>"}}), "nulX",
+                              QByteArray("nul\0", 4)));
+
+    EXPECT_EQ(services::ZIP_XML(path("in")), QStringList{path("base/TANDO/zip/b")});
+    EXPECT_EQ(filesUnder(path("base/TANDO")), QStringList{"zip/b/F001-1.xml"});
+    EXPECT_FALSE(QFileInfo(path("base/TANDO/zip/b/F001-1.xml")).isSymLink());
+    EXPECT_EQ(contentOf(path("base/TANDO/zip/b/F001-1.xml")), QByteArray("<b>1</b>"));
+    EXPECT_EQ(contentOf(path("outside.xml")), QByteArray("kept"));
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("a.zip")));
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("enero/F001-1.xml y febrero/F001-1.xml")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("c.zip")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("caracteres de control")));
+}
+
 TEST_F(ServiceFiles, AFolderWithoutArchivesDoesNothing) {
     writeFile(path("in/notes.txt"), "text");
     EXPECT_TRUE(services::ZIP_XML(path("in")).isEmpty());
@@ -143,6 +169,48 @@ TEST_F(ServiceFiles, XmlFilesFillTheTableAnewEachTime) {
         EXPECT_TRUE(boxes.shown[0].text.contains(bad));
         EXPECT_EQ(xmlRows(), (QStringList{"|doc|F001-2", "|id|F001-2"}));
     }
+}
+
+// The rows of every file of one import add up to one bound: set low, then the default one, each time with
+// files that stay within the bound one by one. A document expanding past its bound is named.
+TEST_F(ServiceFiles, XmlImportBoundsTheRowsOfAllItsFiles) {
+    const auto elements = [](qint64 count) {
+        return "<r>" + QByteArray("<a/>").repeated(count - 1) + "</r>";
+    };
+    writeFile(path("in/small.xml"), elements(3));
+    EXPECT_TRUE(services::U_LEEXML({"small.xml"}, path("in")));
+    const QStringList before = xmlRows();
+    const struct {
+        const char* name;
+        qint64 rows;  // in each of the two files
+        qint64 bound; // of the import
+    } cases[] = {
+        {"bound set low", 3, 5},
+        {"the default bound", services::kXmlImportRows / 2 + 1, services::kXmlImportRows},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("in/f1.xml"), elements(c.rows));
+        writeFile(path("in/f2.xml"), elements(c.rows));
+        boxes.shown.clear();
+        EXPECT_FALSE(services::U_LEEXML({"f1.xml", "f2.xml"}, path("in"), {}, c.bound));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text,
+                  path("in/f2.xml") + QStringLiteral(": ") + services::xmlImportTooLarge(c.bound));
+        EXPECT_EQ(xmlRows(), before);
+    }
+    writeFile(path("in/f1.xml"), elements(5));
+    EXPECT_TRUE(services::U_LEEXML({"f1.xml"}, path("in"), {}, 5)); // exactly the bound
+
+    // 4,000 characters referenced 250,000 times.
+    writeFile(path("in/laughs.xml"), "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><r>" +
+                                         QByteArray("&e;").repeated(250'000) + "</r>");
+    boxes.shown.clear();
+    EXPECT_FALSE(services::U_LEEXML({"laughs.xml"}, path("in")));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(path("in/laughs.xml") + QStringLiteral(": El documento XML se "
+                                                                                      "expande")))
+        << qPrintable(boxes.shown[0].text);
 }
 
 TEST_F(ServiceFiles, SizeOfTheFirstFileOfAMask) {

@@ -27,9 +27,9 @@ using tandoril::testing::runOnBooks;
 
 namespace {
 
-// Chart (bd 3 unless said): 6321 Honorarios, 40172 Retención, 4241 Por pagar soles, 4242 Por pagar dólares,
-// 63 Servicios (bd 1). Unit 0101. Selling rates: 05/03/2026 3.5, 11/03/2026 3.6. Counter of origin 03 in
-// month 03: 41. Partner 10203040 already there.
+// Chart (bd 3 unless said): 6321 Honorarios, 40172 Retención, 4241 Por pagar soles, 4242 Por pagar dólares
+// (both partner accounts, cta S), 63 Servicios (bd 1). Unit 0101. Selling rates: 05/03/2026 3.5,
+// 11/03/2026 3.6. Counter of origin 03 in month 03: 41. Partner 10203040 already there.
 bool writeFeeBooks(sql::Connection& books) {
     sql::Error error;
     if (!schema::createBooks(books, false, &error)) {
@@ -40,8 +40,8 @@ bool writeFeeBooks(sql::Connection& books) {
              "INSERT INTO zep_var (var0, cta16, cta17, origen3) VALUES ('001', '4241', '4242', '03')",
              "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('6321', 'Honorarios', '3')",
              "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('40172', 'Retencion', '3')",
-             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('4241', 'Por pagar soles', '3')",
-             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('4242', 'Por pagar dolares', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd, cta) VALUES ('4241', 'Por pagar soles', '3', 'S')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd, cta) VALUES ('4242', 'Por pagar dolares', '3', 'S')",
              "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('63', 'Servicios', '1')",
              "INSERT INTO zep_cc (codigo, nom) VALUES ('0101', 'LIMA')",
              "INSERT INTO zep_to (tov, origen, numero03) VALUES ('03', 'HONORARIOS', 41)",
@@ -94,11 +94,12 @@ protected:
         xbase::Workspace::instance().closeAll();
     }
 
-    // A file of the header and these lines, in Windows-1252 with CR LF.
-    QString file(const QStringList& lines, const QString& name = QStringLiteral("rh.txt")) {
+    // A file of the header and these lines, in Windows-1252 (or UTF-8 without a mark) with CR LF.
+    QString file(const QStringList& lines, const QString& name = QStringLiteral("rh.txt"),
+                 bool utf8 = false) {
         QByteArray bytes = "Fecha de Emision|Tipo|Nro|Estado|...\r\n";
         for (const QString& line : lines)
-            bytes += text::toCp1252(line) + "\r\n";
+            bytes += (utf8 ? line.toUtf8() : text::toCp1252(line)) + "\r\n";
         const QString path = m_dir.filePath(name);
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
@@ -188,6 +189,9 @@ TEST_P(FeeImportBooks, PaidReceiptsOfTheMonthBecomeVouchers) {
                   "SELECT rut, codigo, rs, ape1, ape2, nom1, nom2, tipo, pnj FROM zep_pc ORDER BY rut")),
               (QStringList{"10203040|10203040|PEREZ LOPEZ JUAN|NULL|NULL|NULL|NULL|NULL|NULL",
                            "10999999|10999999|GARCIA RUIZ ANA MARIA|GARCIA|RUIZ|ANA|MARIA|6|6"}));
+    // The new issuer's balance moves as the existing one's: both are partners before their vouchers post.
+    EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldos, saldod FROM zep_pc ORDER BY rut")),
+              (QStringList{"10203040|-1380|NULL", "10999999|NULL|-920"}));
     EXPECT_EQ(texts(m_boxes.shown),
               (QStringList{
                   "Falta cuenta de gasto al RH E001-4", "Proceso terminado",
@@ -220,6 +224,22 @@ TEST_P(FeeImportBooks, RefusedBeforeAnythingIsPosted) {
          "No hay tipo de cambio de venta del 06/03/2026 (RH E001-5)"},
         {receipt("05/03/2026", "E001-1", "10203040", "PEREZ LOPEZ JUAN", "SOLES", "100|8|92|0", "|6321"),
          "El RH E001-1 de 10203040 está más de una vez en el archivo"},
+        // Receipts that cannot be posted as written, a new issuer's among them.
+        {receipt("05/03/2026", "E001-5", "10777777", "ROJAS DIAZ EVA", "SOLES", "1000|80|800|0", "|6321"),
+         "Línea 7 del archivo, RH E001-5: el importe neto 800.00 no es el bruto 1000.00 menos la retención "
+         "80.00"},
+        {receipt("05/03/2026", "E001-5", "10777777", "ROJAS DIAZ EVA", "SOLES", "0|0|0|0", "|6321"),
+         "Línea 7 del archivo, RH E001-5: el importe bruto 0.00 no es mayor que cero"},
+        {receipt("05/03/2026", "E001-5", "10777777", "ROJAS DIAZ EVA", "SOLES", "|||0", "|6321"),
+         "Línea 7 del archivo, RH E001-5: falta el importe bruto"},
+        {receipt("05/03/2026", "E001-5", "10777777", "ROJAS DIAZ EVA", "SOLES", "100.005|0|100.005|0",
+                 "|6321"),
+         "Línea 7 del archivo, RH E001-5: el importe bruto \"100.005\" tiene más de dos decimales"},
+        {receipt("05/03/2026", "E001-5", "10777777",
+                 "ROJAS\x01"
+                 "DIAZ EVA",
+                 "SOLES", "100|8|92|0", "|6321"),
+         "Línea 7 del archivo, RH E001-5: el nombre del emisor tiene caracteres de control"},
     };
     for (const auto& [bad, refusal] : cases) {
         SCOPED_TRACE(refusal);
@@ -233,11 +253,22 @@ TEST_P(FeeImportBooks, RefusedBeforeAnythingIsPosted) {
                               QString::fromUtf8(refusal)});
         EXPECT_EQ(counter(), QStringLiteral("41"));
         EXPECT_EQ(lineCount(), QStringLiteral("0"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT rut FROM zep_pc")), QStringList{"10203040"});
     }
 
     m_boxes.shown.clear();
     EXPECT_TRUE(importFeeReceipts(m_dir.filePath(QStringLiteral("missing.txt"))).refused);
     EXPECT_EQ(texts(m_boxes.shown), QStringList{"No esta el archivo"});
+}
+
+TEST_P(FeeImportBooks, AFileInUtf8WithoutAMark) {
+    const FeeReceiptImport result =
+        importFeeReceipts(file({receipt("05/03/2026", "E001-1", "10888888", "PEÑA ROJAS LUIS ÁNGEL", "SOLES",
+                                        "100|8|92|0", "|6321")},
+                               QStringLiteral("rh.txt"), true));
+    EXPECT_EQ(result.vouchers, QList<int>{42});
+    EXPECT_EQ(rows(QStringLiteral("SELECT rs, ape1, nom2, saldos FROM zep_pc WHERE rut='10888888'")),
+              QStringList{"PEÑA ROJAS LUIS ÁNGEL|PEÑA|ÁNGEL|-92"});
 }
 
 TEST_P(FeeImportBooks, OnlyTheHeaderWritesTheCounterUnchanged) {

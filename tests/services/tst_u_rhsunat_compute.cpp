@@ -93,6 +93,23 @@ TEST(RhsunatCompute, FileLinesInEitherCharacterSetAndLineEnd) {
         EXPECT_EQ(numbers, (QList<int>{2, 3, 4, 5}));
     }
     EXPECT_EQ(feeReceiptFileLines(utf8, FeeReceiptHeader::Kept).front().text, QStringLiteral("h"));
+    // UTF-8 without a mark is read as UTF-8 when the whole file is valid UTF-8, else as Windows-1252.
+    const std::pair<QByteArray, QString> unmarked[] = {
+        {"h\nPE\xC3\x91"
+         "A\n",
+         "PEÑA"},
+        {"h\nPE\xC3\x91"
+         "A\nMU\xD1OZ\n",
+         "PEÃ\u2018A"}, // one Windows-1252 letter: all of it is
+        {"h\nPE\xD1"
+         "A\n",
+         "PEÑA"},
+        {"h\nPE\xC3", "PEÃ"}, // a UTF-8 sequence cut short
+    };
+    for (const auto& [bytes, first] : unmarked) {
+        SCOPED_TRACE(bytes.toStdString());
+        EXPECT_EQ(feeReceiptFileLines(bytes).front().text, first);
+    }
     EXPECT_TRUE(feeReceiptFileLines(QByteArray("only the header\r\n")).empty());
     EXPECT_TRUE(feeReceiptFileLines(QByteArray()).empty());
 }
@@ -176,4 +193,108 @@ TEST(RhsunatCompute, WhichLinesBecomeReceipts) {
 TEST(RhsunatCompute, OnlyTheHeader) {
     EXPECT_TRUE(readFeeReceiptFile(kHeader, QStringLiteral("03")).receipts.empty());
     EXPECT_TRUE(readFeeReceiptFile(kHeader, QStringLiteral("03")).skipped.empty());
+}
+
+namespace {
+
+// A receipt of the working month with these gross, tax and net columns and these texts.
+QString receiptWith(const QString& numero, const QString& amounts, const QString& name = "PEREZ LOPEZ JUAN",
+                    const QString& glosa = "Asesoria", const QString& tail = "|0.00|6321|0101") {
+    return QStringList{"05/03/2026", "RH", numero, "CANCELADO", "1", "10203040",
+                       name,         "X",  "Y",    glosa,       "Z", "SOLES"}
+               .join(u'|') +
+           u'|' + amounts + tail;
+}
+
+} // namespace
+
+// The gross, tax and net of a receipt that would be posted, and the texts it gives the books: what cannot be
+// posted as written refuses the file, with the line and the receipt.
+TEST(RhsunatCompute, ReceiptsThatCannotBePostedAsWritten) {
+    const struct {
+        QString line;
+        const char* refusal; // nullptr: a receipt
+    } cases[] = {
+        {receiptWith("E001-1", "1000.00|80.00|920.00"), nullptr},
+        {receiptWith("E001-1", "100|0|100"), nullptr}, // nothing withheld
+        {receiptWith("E001-1", "1000.5|80.25|920.25"), nullptr},
+        {receiptWith("E001-1", "1000.00|80.00|800.00"),
+         "el importe neto 800.00 no es el bruto 1000.00 menos la retención 80.00"},
+        {receiptWith("E001-1", "1000.00|80.00|1000.00"),
+         "el importe neto 1000.00 no es el bruto 1000.00 menos la retención 80.00"},
+        {receiptWith("E001-1", "|80.00|920.00"), "falta el importe bruto"},
+        {receiptWith("E001-1", "1000.00||920.00"), "falta la retención"},
+        {receiptWith("E001-1", "1000.00|80.00|"), "falta el importe neto"},
+        {receiptWith("E001-1", "||"), "falta el importe bruto"},
+        {receiptWith("E001-1", "0|0|0"), "el importe bruto 0.00 no es mayor que cero"},
+        {receiptWith("E001-1", "0.00|0.00|0.00"), "el importe bruto 0.00 no es mayor que cero"},
+        {receiptWith("E001-1", "-100|0|-100"), "el importe bruto -100.00 no es mayor que cero"},
+        {receiptWith("E001-1", "100|100|0"), "el importe neto 0.00 no es mayor que cero"},
+        {receiptWith("E001-1", "100|-5|105"), "la retención -5.00 es negativa"},
+        {receiptWith("E001-1", "100.005|0|100.005"),
+         "el importe bruto \"100.005\" tiene más de dos decimales"},
+        {receiptWith("E001-1", "100|0.001|99.999"), "la retención \"0.001\" tiene más de dos decimales"},
+        {receiptWith("E001-1", "1,000.00|80|920"), "el importe \"1,000.00\" no es un número"},
+        {receiptWith("E001-1", "100000000000000|0|100000000000000"),
+         "el importe bruto \"100000000000000\" no cabe en los importes de los libros"},
+        {receiptWith("E001-1", "100|0|100", QStringLiteral("PEREZ\x01LOPEZ JUAN")),
+         "el nombre del emisor tiene caracteres de control"},
+        {receiptWith("E001-1", "100|0|100", "PEREZ", QStringLiteral("Asesoria") + QChar(0) + "x"),
+         "la descripción tiene caracteres de control"},
+        {receiptWith("E001\t1", "100|0|100"), "el número tiene caracteres de control"},
+        {receiptWith("E001-1", "100|0|100", "PEREZ", "Asesoria",
+                     "|0.00|6321|01\x7F"
+                     "01"),
+         "la unidad de negocio tiene caracteres de control"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QByteArray bytes =
+            kHeader + receiptWith("E001-9", "10|1|9").toUtf8() + "\r\n" + c.line.toUtf8() + "\r\n";
+        const FeeReceiptFile file = readFeeReceiptFile(bytes, QStringLiteral("03"));
+        EXPECT_TRUE(file.skipped.empty());
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(file.refused.empty());
+            EXPECT_EQ(file.receipts.size(), 2U);
+            continue;
+        }
+        EXPECT_EQ(file.receipts.size(), 1U); // the good one, which the refusal keeps from being posted
+        ASSERT_EQ(file.refused.size(), 1U);
+        EXPECT_EQ(feeReceiptRefusal(file.refused[0]),
+                  QStringLiteral("Línea 3 del archivo, RH %1: %2")
+                      .arg(splitFeeReceiptLine(c.line).column(3), QString::fromUtf8(c.refusal)));
+    }
+
+    // Lines that are not posted anyway are not looked at so closely.
+    QByteArray skippedOnly = kHeader;
+    skippedOnly += text::toCp1252(receiptLine("05/03/2026", "E001-2", "REVERTIDO", "SOLES", "0.00", "|6321")
+                                      .replace("920.00", "800.00")) +
+                   "\r\n";
+    skippedOnly += text::toCp1252(receiptLine("05/02/2026", "E001-3", "CANCELADO", "SOLES", "0.00", "|6321")
+                                      .replace("1000.00", "")) +
+                   "\r\n";
+    EXPECT_TRUE(readFeeReceiptFile(skippedOnly, QStringLiteral("03")).refused.empty());
+}
+
+// The file's size and its line count, bound low and at the default bound.
+TEST(RhsunatCompute, FileSizeAndLinesBounded) {
+    const FeeReceiptLimits low{100, 3};
+    EXPECT_EQ(feeReceiptFileTooLarge(100, low), QString());
+    EXPECT_EQ(feeReceiptFileTooLarge(101, low),
+              QStringLiteral("El archivo tiene 101 bytes y se importan archivos de hasta 100 bytes: no se "
+                             "importó nada."));
+    EXPECT_EQ(feeReceiptFileTooManyLines("h\na\nb\n", low), QString());
+    EXPECT_EQ(feeReceiptFileTooManyLines("h\na\nb", low), QString());
+    EXPECT_EQ(feeReceiptFileTooManyLines("h\na\nb\nc", low),
+              QStringLiteral("El archivo tiene 4 líneas y se importan archivos de hasta 3 líneas: no se "
+                             "importó nada."));
+    EXPECT_TRUE(
+        feeReceiptFileTooManyLines("\n\n\n\n", low).startsWith(QStringLiteral("El archivo tiene 4 líneas")));
+
+    // 1 MiB of line ends, and 200 MB.
+    const FeeReceiptLimits defaults;
+    EXPECT_FALSE(feeReceiptFileTooManyLines(QByteArray(1 << 20, '\n')).isEmpty());
+    EXPECT_EQ(feeReceiptFileTooManyLines(QByteArray(defaults.lines, '\n')), QString());
+    EXPECT_FALSE(feeReceiptFileTooLarge(200LL * 1000 * 1000).isEmpty());
+    EXPECT_EQ(feeReceiptFileTooLarge(defaults.bytes), QString());
 }

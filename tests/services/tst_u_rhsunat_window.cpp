@@ -1,5 +1,6 @@
 // The fee-receipt import's file dialog offscreen: its title and filter, the chosen file imported (a file of
-// the header only ends with "Proceso terminado"), and a dialog left with Esc imports nothing.
+// the header only ends with "Proceso terminado"), and a dialog left with Esc imports nothing. A file too
+// large or of too many lines is refused before its lines are read or kept.
 
 #include "appstate/appstate.h"
 #include "schema/bookschema.h"
@@ -77,4 +78,46 @@ TEST_F(FeeImportDialog, LeftWithoutAFile) {
     tandoril::testing::whenModal([](QWidget* modal) { modal->close(); });
     services::U_RHSUNAT();
     EXPECT_TRUE(m_boxes.shown.isEmpty());
+}
+
+TEST_F(FeeImportDialog, AFileTooLargeIsNotRead) {
+    const QString path = m_dir.filePath(QStringLiteral("big.txt"));
+    const auto write = [&](const QByteArray& bytes, qint64 size) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        ASSERT_TRUE(out.resize(size)); // a sparse file: large, cheap
+    };
+    const services::FeeReceiptLimits low{1000, 10};
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 size;
+        services::FeeReceiptLimits limits;
+        const char* reason;
+    } cases[] = {
+        {"bound set low, size", "h\n", 1001, low, "tiene 1001 bytes"},
+        {"bound set low, lines", QByteArray("h\n").repeated(11), 22, low, "tiene 11 líneas"},
+        {"200 MB", "h\n", 200LL * 1000 * 1000, {}, "tiene 200000000 bytes"},
+        {"1 MiB of line ends", QByteArray(1 << 20, '\n'), 1 << 20, {}, "tiene 1048576 líneas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(m_dir.filePath(QStringLiteral("rhsunat.dbf")));
+        m_boxes.shown.clear();
+        write(c.bytes, c.size);
+        const services::FeeReceiptImport result = services::importFeeReceipts(path, c.limits);
+        EXPECT_TRUE(result.refused);
+        ASSERT_EQ(m_boxes.shown.size(), 1);
+        EXPECT_TRUE(m_boxes.shown[0].text.startsWith(path + QStringLiteral(": El archivo ")))
+            << qPrintable(m_boxes.shown[0].text);
+        EXPECT_TRUE(m_boxes.shown[0].text.contains(QString::fromUtf8(c.reason)))
+            << qPrintable(m_boxes.shown[0].text);
+        EXPECT_FALSE(QFile::exists(m_dir.filePath(QStringLiteral("rhsunat.dbf"))));
+    }
+    // Within the low bound it is read.
+    write(QByteArray("h\n").repeated(10), 20);
+    m_boxes.shown.clear();
+    EXPECT_FALSE(services::importFeeReceipts(path, low).refused);
+    EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("rhsunat.dbf"))));
 }

@@ -6,10 +6,14 @@
 #include "services/ziparchives.h"
 #include "support/printers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tandoril::services;
 using tandoril::testing::withDeclaredSize;
+using tandoril::testing::withNameChanged;
 using tandoril::testing::zipArchive;
 
 TEST(ZipEntryFileName, KeepsOnlyTheLastComponent) {
@@ -65,6 +69,14 @@ TEST(ReadZipArchive, RefusesHostileAndDamagedArchivesWhole) {
         {"a name that is a parent folder", zipArchive({{"a.xml", "1"}, {"docs/..", "2"}}), "nombre"},
         {"a name that is the folder itself", zipArchive({{".", "1"}}), "nombre"},
         {"a name longer than any file name", zipArchive({{QByteArray(2000, 'n'), "1"}}), "nombre"},
+        {"two entries landing on one file name",
+         zipArchive({{"enero/F001-1.xml", "<a>1</a>"}, {"febrero/F001-1.xml", "<a>2</a>"}}),
+         "dos entradas que se extraen al mismo archivo F001-1.xml: enero/F001-1.xml y febrero/F001-1.xml"},
+        {"an entry twice", zipArchive({{"a.xml", "1"}, {"a.xml", "2"}}), "mismo archivo"},
+        {"a NUL in a name",
+         withNameChanged(zipArchive({{"a.xml", "1"}, {"nulXx.xml", "2"}}), "nulXx", QByteArray("nul\0x", 5)),
+         "caracteres de control en el nombre: nul?x.xml"},
+        {"a line end in a folder's name", zipArchive({{"a\nb/c.xml", "1"}}), "caracteres de control"},
         {"an encrypted entry", zipArchive({{"a.xml", "1"}, {"s.xml", "secret", "clave"}}), "cifrada"},
         {"an entry declaring 1 GB", withDeclaredSize(good, 1024u * 1024u * 1024u), "excede"},
         {"an entry longer than declared", withDeclaredSize(good, 10), "dañado"},
@@ -93,4 +105,62 @@ TEST(ReadZipArchive, BoundsTheTotalContent) {
     EXPECT_TRUE(readZipArchive(archive, {1200, 10}).ok());
     EXPECT_TRUE(readZipArchive(archive, {1199, 10}).error.contains(QStringLiteral("excede")));
     EXPECT_TRUE(readZipArchive(archive, {1200, 1}).error.contains(QStringLiteral("entradas")));
+}
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+TEST(WriteZipEntries, NeverFollowsALink) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir dir(root.path());
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("out")));
+    QFile victim(dir.filePath(QStringLiteral("victim.txt")));
+    ASSERT_TRUE(victim.open(QIODevice::WriteOnly));
+    victim.write("kept");
+    victim.close();
+    const QString folder = dir.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QFile::link(victim.fileName(), QDir(folder).filePath(QStringLiteral("F001-1.xml"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere.txt")),
+                            QDir(folder).filePath(QStringLiteral("F001-2.xml"))));
+
+    EXPECT_EQ(writeZipEntries({{"F001-1.xml", "<a>1</a>"}, {"F001-2.xml", "<a>2</a>"}}, folder), QString());
+    EXPECT_EQ(contentOf(victim.fileName()), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nowhere.txt"))));
+    for (const auto& [name, content] : {std::pair{"F001-1.xml", "<a>1</a>"}, {"F001-2.xml", "<a>2</a>"}}) {
+        const QFileInfo written(QDir(folder).filePath(QString::fromLatin1(name)));
+        EXPECT_FALSE(written.isSymLink());
+        EXPECT_EQ(contentOf(written.filePath()), QByteArray(content));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    // The folder itself a link: nothing is written through it.
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("elsewhere")));
+    const QString linked = dir.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("elsewhere")), linked));
+    EXPECT_TRUE(writeZipEntries({{"a.xml", "1"}}, linked).contains(QStringLiteral("es un enlace")));
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("elsewhere"))).isEmpty());
+
+    // Names that are no file name of the folder: nothing is written.
+    for (const QString& name : {QStringLiteral("../a.xml"), QStringLiteral(".."), QStringLiteral("a\\b.xml"),
+                                QStringLiteral("nul") + QChar(0) + QStringLiteral("x.xml")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(writeZipEntries({{"new.xml", "1"}, {name, "2"}}, folder)
+                        .startsWith(QStringLiteral("No se extrae un archivo de nombre")));
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  (QStringList{"F001-1.xml", "F001-2.xml"}));
+    }
+
+    // A name that cannot be written (a folder is there): what was written is removed, temporaries too.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("taken.xml")));
+    EXPECT_TRUE(writeZipEntries({{"new.xml", "1"}, {"taken.xml", "2"}}, folder)
+                    .contains(QStringLiteral("No se pudo escribir")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"F001-1.xml", "F001-2.xml"}));
 }

@@ -47,4 +47,10 @@ inline QByteArray withDeclaredSize(QByteArray archive, quint32 size) {
     return archive;
 }
 
+// The archive with every `from` in its entries' names (local and central records alike) changed to `to`, of
+// the same length: names that minizip will not write, such as one holding a NUL.
+inline QByteArray withNameChanged(QByteArray archive, const QByteArray& from, const QByteArray& to) {
+    return archive.replace(from, to);
+}
+
 } // namespace tandoril::testing
