@@ -1,6 +1,7 @@
 #include "platform/sql/connection.h"
 
 #include "platform/sql/connections_p.h"
+#include "platform/sql/reader_p.h"
 
 namespace tandoril::sql {
 
@@ -11,6 +12,10 @@ Result Connection::stream(const QString& statement, const QVariantList& params, 
         sink(result.rows);
     result.rows = RecordSet();
     return result;
+}
+
+bool keepsExactly(Kind kind, const text::Decimal& number) {
+    return kind != Kind::File || detail::keptOnFile(number);
 }
 
 OpenResult open(const ConnectionOptions& options) {

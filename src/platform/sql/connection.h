@@ -69,6 +69,12 @@ public:
     virtual bool rollback(Error* error = nullptr) = 0;
 };
 
+// Whether the books of the kind keep the number exactly as it is bound. MySQL and SQL Server companies take
+// decimals as exact text (their columns refuse what they cannot hold). A file company keeps a number as a
+// 64-bit integer or as a double, which it reads back rounded to 7 decimals: a number that does not come back
+// as it went in (123456789012345678.25) is refused by the binding of every statement.
+bool keepsExactly(Kind kind, const text::Decimal& number);
+
 struct OpenResult {
     std::shared_ptr<Connection> connection; // null when the opening failed
     Error error;

@@ -239,14 +239,26 @@ void readAll(QSqlQuery& query, const std::vector<ColumnPlan>& plans, Result& res
     result.rows = builder.finish();
 }
 
+std::optional<long long> fileInteger(const Decimal& number) {
+    const __int128 kUnit = Decimal(1).units();
+    const __int128 units = number.units();
+    if (units % kUnit != 0 || units / kUnit > __int128(INT64_MAX) || units / kUnit < __int128(INT64_MIN))
+        return std::nullopt;
+    return static_cast<long long>(units / kUnit);
+}
+
+bool keptOnFile(const Decimal& number) {
+    return fileInteger(number) || numberFromDouble(number.toDouble()) == number.rate();
+}
+
 QVariant bindable(const QVariant& value, Kind kind) {
     if (value.metaType() == QMetaType::fromType<Decimal>()) {
         const Decimal number = value.value<Decimal>();
         if (kind != Kind::File)
             return number.toString();
         // SQLite compares numbers with numbers only: bind a number, an integer when it is one.
-        if (number.rounded(0) == number)
-            return QVariant::fromValue(number.toLongLong());
+        if (const auto whole = fileInteger(number))
+            return QVariant::fromValue(*whole);
         return number.toDouble();
     }
     if (value.typeId() == QMetaType::QDate) {

@@ -236,6 +236,12 @@ Error busyError(const QString& source);
 enum class IntegerKind { None, Signed, Unsigned };
 IntegerKind integerKind(int typeId);
 
+// A decimal as a file company binds it: a 64-bit integer when it is a whole number in that range.
+std::optional<long long> fileInteger(const Decimal& number);
+// Whether a file company keeps the decimal as it is bound: as that integer, or as the double that reads back
+// as the decimal rounded to 7 places (the reading rule of the file company's numbers).
+bool keptOnFile(const Decimal& number);
+
 // The parameter as the given kind takes it (decimals, empty dates, booleans).
 QVariant bindable(const QVariant& value, Kind kind);
 bool bindAll(QSqlQuery& query, const QVariantList& params, Kind kind);

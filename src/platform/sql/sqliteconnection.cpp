@@ -318,6 +318,14 @@ private:
             return {};
         }
         for (int i = 0; i < expected; ++i) {
+            // A number the file cannot keep as it is never goes in rounded or wrapped.
+            if (params[i].metaType() == QMetaType::fromType<Decimal>() &&
+                !keptOnFile(params[i].value<Decimal>())) {
+                result.error = fileError(
+                    QStringLiteral("El número %1 no se puede guardar exacto en el archivo de la empresa %2.")
+                        .arg(params[i].value<Decimal>().toString(), m_path));
+                return {};
+            }
             if (const int bound = bindValue(compiled, i + 1, params[i]); bound != SQLITE_OK) {
                 result.error = engineError(db, bound, m_path);
                 return {};

@@ -187,7 +187,12 @@ double Decimal::toDouble() const {
 }
 
 long long Decimal::toLongLong() const {
-    return static_cast<long long>(m_units / kFactor);
+    const Int whole = m_units / kFactor;
+    if (whole > Int(INT64_MAX))
+        return INT64_MAX;
+    if (whole < Int(INT64_MIN))
+        return INT64_MIN;
+    return static_cast<long long>(whole);
 }
 
 bool Decimal::fitsWidth(int width, int decimals) const {
@@ -204,6 +209,14 @@ bool Decimal::fitsWidth(int width, int decimals) const {
     if (units < 0)
         ++length;
     return length <= width;
+}
+
+bool Decimal::fitsColumn(int digits, int decimals) const {
+    decimals = clampPlaces(decimals);
+    if (digits < decimals || rounded(decimals) != *this)
+        return false;
+    const Int magnitude = m_units < 0 ? -m_units : m_units;
+    return magnitude / kFactor < pow10(digits - decimals);
 }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {

@@ -44,7 +44,8 @@ public:
     QString toString(int places) const;      // fixed places, '.' as separator, '-' for negatives
     QString toString() const;                // as many places as needed, at least none ("12", "12.5")
     double toDouble() const;
-    long long toLongLong() const;            // truncated toward zero
+    // Truncated toward zero; beyond the range of long long, the nearest end of it.
+    long long toLongLong() const;
 
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
@@ -52,6 +53,10 @@ public:
     // Number of digits before the point and whether it fits a field of width w with d decimals
     // (the sign takes one place), after rounding to d.
     bool fitsWidth(int width, int decimals) const;
+    // Whether a book column of `digits` digits with `decimals` decimals (an SQL DECIMAL(digits, decimals))
+    // holds the value as it is: at most digits - decimals digits before the point and no more than
+    // `decimals` after it. Nothing is rounded: 0.005 does not fit two decimals.
+    bool fitsColumn(int digits, int decimals) const;
 
     Decimal operator-() const { return fromUnits(-m_units); }
     Decimal& operator+=(const Decimal& o) { m_units += o.m_units; return *this; }

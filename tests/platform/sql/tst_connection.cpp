@@ -239,6 +239,54 @@ TEST_F(Connections, QuotesAndBackslashesInBoundValuesAreStoredAsTyped) {
     }
 }
 
+// A bound decimal is stored as it is or refused, never wrapped or rounded: a whole number past 2^63 is not
+// wrapped, and one with more digits than a double holds is refused by a file company (MariaDB keeps it in a
+// column wide enough).
+TEST_F(Connections, DecimalsAreBoundExactlyOrRefused) {
+    const struct {
+        const char* value;
+        bool keptOnFile;
+    } cases[] = {
+        {"10000000000000000000", true}, // 1e19 is a double
+        {"9223372036854775807", true},  // the largest 64-bit integer
+        {"-9223372036854775809", false},
+        {"123456789012345678.25", false},
+        {"70368744177663.99", true}, // below 2^46 every cent is a double of its own
+        {"999999999999999.99", false},
+        {"-12345678901.23", true},
+        {"0.1", true},
+    };
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        const bool file = connection->kind() == Kind::File;
+        SCOPED_TRACE(file ? "file" : "MariaDB");
+        ASSERT_TRUE(connection
+                        ->execute(file ? QStringLiteral("CREATE TEMP TABLE n (v NUMERIC(30,2))")
+                                       : QStringLiteral("CREATE TEMPORARY TABLE n (v DECIMAL(30,2))"),
+                                  {})
+                        .ok);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.value);
+            const Decimal value = Decimal::fromString(QString::fromLatin1(c.value));
+            const bool kept = !file || c.keptOnFile;
+            EXPECT_EQ(keepsExactly(connection->kind(), value), kept);
+            const Result inserted = connection->execute(QStringLiteral("INSERT INTO n (v) VALUES (?)"),
+                                                        {QVariant::fromValue(value)});
+            EXPECT_EQ(inserted.ok, kept) << qPrintable(inserted.error.report());
+            const RecordSet read = rows(*connection, QStringLiteral("SELECT v FROM n"));
+            if (kept) {
+                ASSERT_EQ(read.rowCount(), 1);
+                EXPECT_EQ(read.value(0, 0), Value::number(value)) << qPrintable(describe(read.value(0, 0)));
+            } else {
+                EXPECT_EQ(read.rowCount(), 0);
+                EXPECT_TRUE(inserted.error.description.contains(QString::fromLatin1(c.value)))
+                    << qPrintable(inserted.error.report());
+            }
+            connection->execute(QStringLiteral("DELETE FROM n"), {});
+        }
+        connection->execute(QStringLiteral("DROP TABLE n"), {});
+    }
+}
+
 TEST_F(Connections, RefusedStatementsGiveTheDatabaseWords) {
     Result maria = s_maria->execute(QStringLiteral("SELECT nocol FROM zep_cc"), {});
     EXPECT_FALSE(maria.ok);

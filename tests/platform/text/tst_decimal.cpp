@@ -110,6 +110,43 @@ TEST(Decimal, FitsWidth) {
     EXPECT_TRUE(d("-0.001").fitsWidth(4, 2)); // rounds to 0.00
 }
 
+// A book column N17.2 holds 15 whole digits and 2 decimals, nothing rounded away; N12.7 holds 5 and 7.
+TEST(Decimal, FitsColumn) {
+    const struct {
+        const char* value;
+        int digits, decimals;
+        bool fits;
+    } cases[] = {
+        {"999999999999999.99", 17, 2, true},
+        {"-999999999999999.99", 17, 2, true},
+        {"1000000000000000", 17, 2, false},
+        {"-1000000000000000.00", 17, 2, false},
+        {"10000000000000000000", 17, 2, false},
+        {"123456789012345678.25", 17, 2, false},
+        {"100.005", 17, 2, false},
+        {"100.0050", 17, 2, false},
+        {"100.10", 17, 2, true},
+        {"0", 17, 2, true},
+        {"99999.9999999", 12, 7, true},
+        {"100000", 12, 7, false},
+        {"3.75123456", 12, 7, false},
+        {"12", 2, 0, true},
+        {"100", 2, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(d(c.value).fitsColumn(c.digits, c.decimals), c.fits);
+    }
+}
+
+// Beyond the range of a 64-bit integer the whole part is the nearest end of it, never a wrapped value.
+TEST(Decimal, ToLongLongDoesNotWrap) {
+    EXPECT_EQ(d("9223372036854775807.9").toLongLong(), INT64_MAX);
+    EXPECT_EQ(d("10000000000000000000").toLongLong(), INT64_MAX);
+    EXPECT_EQ(d("-10000000000000000000").toLongLong(), INT64_MIN);
+    EXPECT_EQ(d("-9223372036854775808").toLongLong(), INT64_MIN);
+}
+
 // toDouble is the double nearest the decimal, the one its text reads as, on both sides of the limits where
 // it divides instead of reading the text (2^53 cents, 2^53 units) and for fractions of a cent.
 TEST(Decimal, ToDoubleIsTheNearestDoubleOfItsText) {
