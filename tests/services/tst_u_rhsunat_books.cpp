@@ -261,6 +261,25 @@ TEST_P(FeeImportBooks, RefusedBeforeAnythingIsPosted) {
     EXPECT_EQ(texts(m_boxes.shown), QStringList{"No esta el archivo"});
 }
 
+// A voucher the books then refuse (a trigger here) leaves no partner row made for it.
+TEST_P(FeeImportBooks, ARefusedVoucherLeavesNoNewPartner) {
+    const QString trigger =
+        GetParam() == sql::Kind::MySql
+            ? QStringLiteral("CREATE TRIGGER refuse_e0019 BEFORE INSERT ON zep_vou FOR EACH ROW BEGIN IF "
+                             "rtrim(NEW.numero) = 'E001-9' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = "
+                             "'refused'; END IF; END")
+            : QStringLiteral("CREATE TRIGGER refuse_e0019 BEFORE INSERT ON zep_vou WHEN rtrim(NEW.numero) = "
+                             "'E001-9' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    ASSERT_TRUE(runOnBooks(*m_books, trigger));
+    const FeeReceiptImport result = importFeeReceipts(file(m_good));
+    EXPECT_EQ(result.vouchers, (QList<int>{42, 43}));
+    ASSERT_EQ(result.notPosted.size(), 3) << qPrintable(result.notPosted.join(u"\n"));
+    EXPECT_TRUE(result.notPosted[0].startsWith(QStringLiteral("Línea 4, RH E001-9: no se pudo registrar")))
+        << qPrintable(result.notPosted.join(u"\n"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldos FROM zep_pc ORDER BY rut")),
+              QStringList{"10203040|-1380"});
+}
+
 TEST_P(FeeImportBooks, AFileInUtf8WithoutAMark) {
     const FeeReceiptImport result =
         importFeeReceipts(file({receipt("05/03/2026", "E001-1", "10888888", "PEÑA ROJAS LUIS ÁNGEL", "SOLES",
