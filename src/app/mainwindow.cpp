@@ -146,6 +146,11 @@ void MainWindow::openCompanyWindow() {
     host.setMenu = [this] { setMenuBar(BUILDMENUPP().release()); };
     host.closeDashboard = [this] { registers::closeDashboards(this); };
     host.openDashboard = [this] { registers::C_TODO(this); };
+    // The day's rate may now be the new company's (a rate of its books): the status bar says which.
+    host.opened = [this] {
+        if (auto* rate = statusBar()->findChild<QLabel*>(QStringLiteral("tc")))
+            rate->setText(dayRateStatus(appState().WX_TC, appState().WX_TC_SOURCE));
+    };
     companylist::U_RUTA22(std::move(host), true);
 }
 

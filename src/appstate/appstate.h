@@ -47,6 +47,9 @@ struct AppState {
     bool W_ACCESS2 = true;
     QString CRUTAP2 = " ";
     bool NMTV = false;
+    // The book columns ("zep_tc.tv") whose values that are not numbers have been reported since the company
+    // opened: each is reported once.
+    QStringList damagedColumnsReported;
 
     // Folders
     QString RUTA;

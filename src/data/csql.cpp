@@ -54,6 +54,7 @@ bool run(const std::shared_ptr<Connection>& connection, const QString& statement
         return false;
     }
     sql::Result result = connection->execute(statement, params);
+    reportDamagedColumns(result.damaged);
     if (!result.ok) {
         reportFailure(result.error, connection->kind(), report, statement);
         if (slot && (query || keepAnyResult))
@@ -84,6 +85,19 @@ std::shared_ptr<Connection> secondCompanyByName() {
 
 bool isQuery(const QString& statement) {
     return statement.left(6).toUpper() == QLatin1String("SELECT");
+}
+
+void reportDamagedColumns(const QStringList& columns) {
+    QStringList& reported = appState().damagedColumnsReported;
+    for (const QString& column : columns) {
+        if (reported.contains(column))
+            continue;
+        reported << column;
+        const qsizetype dot = column.indexOf(u'.');
+        gui::MsgAlert(QStringLiteral("La columna %1 de la tabla %2 de los libros tiene un valor que no es un "
+                                     "número; se lee como vacío (0). Corrija el valor en los libros.")
+                          .arg(column.mid(dot + 1), column.left(dot)));
+    }
 }
 
 std::shared_ptr<Connection> companyConnection() {
@@ -138,6 +152,7 @@ sql::Stream companyStream() {
         if (!connection)
             return run(connection, statement.text, statement.params, nullptr, Report::ByKind);
         const sql::Result result = connection->stream(statement.text, statement.params, sink);
+        reportDamagedColumns(result.damaged);
         if (!result.ok)
             reportFailure(result.error, connection->kind(), Report::ByKind, statement.text);
         return result.ok;

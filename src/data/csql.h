@@ -46,6 +46,10 @@ sql::Query companyQuery();
 // CSQL shows it; the rows go to the sink, never to ODBF.
 sql::Stream companyStream();
 
+// Tells the user of the book columns that held a value which is not a number (sql::Result::damaged): each
+// column once while the company stays open, by table and column, saying the value was read as empty.
+void reportDamagedColumns(const QStringList& columns);
+
 // The company connection that CSQL uses (null when no company is open).
 std::shared_ptr<sql::Connection> companyConnection();
 

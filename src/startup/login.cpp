@@ -256,6 +256,15 @@ IngresaResult INGRESA(QDialog* dialog, const QString& user, const QString& passw
     return IngresaResult::LoggedIn;
 }
 
+bool prepareWorkAgain() {
+    if (!prepareWorkFolder())
+        return false;
+    loadMirrors();
+    restrictOrigins();
+    return openExclusive(QStringLiteral("nopaso"), QStringLiteral("nopaso")) &&
+           openExclusive(QStringLiteral("TMPFC"), QStringLiteral("TMPFC"));
+}
+
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     const AppState& state = appState();
     setObjectName(QStringLiteral("Login"));

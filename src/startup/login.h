@@ -49,6 +49,11 @@ bool prepareWorkFolder(const std::function<void()>& beforeTablesClose = {});
 // the days (LLENAXTC).
 void loadMirrors();
 
+// The work folder of the company in force made again (its tables, the mirrors of its books, the origin
+// mirror, and the log and cash flow that stay open), after the opening of another company failed once the
+// tables had closed. False when it could not be made (the failing step has said why).
+bool prepareWorkAgain();
+
 // The log-in dialog "Ingreso": "USUARIO:" (5 characters, upper case, "DEMO " to start, must be a user of
 // zep_acc1), "CLAVE  :" (masked, upper case) and "&Ok". accept() once the log-in has succeeded; reject() when
 // closed without it (Esc, the close box) or when the preparation failed.

@@ -3,6 +3,7 @@
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "platform/gui/msgbox.h"
+#include "platform/shell/clock.h"
 #include "platform/sql/sqltext.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
@@ -10,6 +11,7 @@
 #include "startup/login.h"
 #include "startup/protection.h"
 #include "startup/settings.h"
+#include "startup/tcdia.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,6 +303,8 @@ OpeningOutcome openCompany(const SeleempOptions& options) {
     state.CRUTAP2 = plan.CRUTAP2;
     applyCompanyParameters(company);
     state.ODBF = parameters.rows;
+    state.damagedColumnsReported.clear();
+    data::reportDamagedColumns(parameters.damaged);
 
     if (!company.var26HasAt)
         data::CSQL(QStringLiteral("update zep_var set var26=? where var0='VAR'"),
@@ -319,11 +323,29 @@ OpeningOutcome openCompany(const SeleempOptions& options) {
     setMainTitle();
     state.W_DATOS = QString(50, QLatin1Char('N'));
 
-    if (!runLogin(qobject_cast<QWidget*>(state.OWND0.data()), options.beforeTablesClose)) {
+    bool tablesClosed = false;
+    const auto beforeTablesClose = [&options, &tablesClosed] {
+        tablesClosed = true;
+        if (options.beforeTablesClose)
+            options.beforeTablesClose();
+    };
+    if (!runLogin(qobject_cast<QWidget*>(state.OWND0.data()), beforeTablesClose)) {
         state = previous;
         setMainTitle();
-        return OpeningOutcome::GivenUp;
+        const bool hadCompany = previous.OCON || previous.OCOMANDO || previous.OCONEXION;
+        if (!tablesClosed || !hadCompany)
+            return OpeningOutcome::GivenUp;
+        // The work folder holds the new company's tables, or tables left empty: the company in force gets
+        // its own again before anything opens on them.
+        if (prepareWorkAgain())
+            return OpeningOutcome::Failed;
+        gui::MsgStop(QStringLiteral("No se pudo preparar de nuevo la carpeta de trabajo de la empresa %1; "
+                                    "vuelva a abrirla desde la lista de empresas.")
+                         .arg(state.NOMCIA.trimmed()),
+                     QStringLiteral("Tandoril"));
+        return OpeningOutcome::WorkLost;
     }
+    takeDayRateFromBooks(shell::today());
     if (options.changeMainWindow && options.setMenu)
         options.setMenu();
     return OpeningOutcome::Opened;

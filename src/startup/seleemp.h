@@ -65,12 +65,18 @@ enum class OpeningOutcome {
     Opened,
     Failed,  // the company could not be opened; a message has said why
     GivenUp, // the user gave the opening up (refused to create a missing file, closed the log-in)
+    // The preparation failed after the tables of the company in force had closed, and they could not be
+    // made again either: that company is in force, but none of its windows can open (a message said so).
+    WorkLost,
 };
 
 // Opens a company of the list `emp`: the missing file company offered from the template, the connection, the
 // zep_var row, then the log-in and its preparation. The new company becomes current only once its connection
 // is open and its parameters are read; a failed opening (a message says why, naming the company) or a log-in
-// given up (closed without "&Ok") leaves the previous company as it was and answers false.
+// given up (closed without "&Ok") leaves the previous company as it was and answers false. A preparation
+// that fails once the previous company's tables have closed gives that company back with its work folder
+// made again from its books (Failed), so that what opens next is that company's. Once opened, the day's
+// rate of the books is the new company's (takeDayRateFromBooks).
 bool SELEEMP(const SeleempOptions& options = {});
 // SELEEMP telling a failed opening from one the user gave up.
 OpeningOutcome openCompany(const SeleempOptions& options = {});

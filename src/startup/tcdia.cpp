@@ -83,7 +83,8 @@ void takeDayRateFromBooks(const QDate& today) {
     AppState& state = appState();
     if (state.WX_TC_SOURCE == DayRateSource::Service)
         return;
-    if (const std::optional<rates::RatePair> local = localRates(today)) {
+    // A rate of 0 or less (a damaged row, or a value that was no number) is no rate.
+    if (const std::optional<rates::RatePair> local = localRates(today); local && local->selling > Decimal()) {
         state.WX_TC = local->selling;
         state.WX_TC_SOURCE = DayRateSource::LocalTable;
         return;
@@ -173,8 +174,10 @@ std::optional<rates::RatePair> localRates(const QDate& date) {
 Decimal TCDIAC(const QDate& date, const QString& kind) {
     AppState& state = appState();
     const std::optional<rates::RatePair> found = localRates(date);
-    state.MTC1 = found ? found->selling : Decimal(1);
-    state.MTC2 = found ? found->buying : Decimal(1);
+    // A rate of 0 or less is no rate, as an absent one.
+    const auto rateOr1 = [](const Decimal& rate) { return rate > Decimal() ? rate : Decimal(1); };
+    state.MTC1 = found ? rateOr1(found->selling) : Decimal(1);
+    state.MTC2 = found ? rateOr1(found->buying) : Decimal(1);
     state.NTC = state.MTC1;
     return kind == QLatin1String("V") ? state.MTC1 : state.MTC2;
 }

@@ -27,8 +27,9 @@ Decimal TCDIA(const QDate& date);
 std::optional<Decimal> serviceDayRate(const QDate& date);
 
 // The day's rate in use once the company is open: the service's rate when start-up got one; otherwise the
-// selling rate of the day in the local rate table (TCDIAC's lookup), or 1 when that has none either. Sets
-// WX_TC and WX_TC_SOURCE.
+// selling rate of the day in the local rate table (TCDIAC's lookup), or 1 when that has none either (a rate
+// of 0 or less is none). Sets WX_TC and WX_TC_SOURCE; run again at each company opening, so that a rate of
+// the books is the open company's.
 void takeDayRateFromBooks(const QDate& today);
 
 // What the status bar says of the day's rate WX_TC and where it came from.
@@ -43,7 +44,8 @@ bool NVERSION(const QString& version, const UrlOpener& openUrl);
 
 // The rate of a date from the local rate table zep_tc of the work folder (RUTA), looked up through its
 // compound index on `fecha` when one exists: kind "V" the selling rate `tv`, any other kind the buying
-// rate `tc`; 1 when the date is absent, there is no index to seek in, or the table cannot be opened. Sets
+// rate `tc`; 1 when the date is absent, its rate is 0 or less, there is no index to seek in, or the table
+// cannot be opened. Sets
 // NTC and MTC1 (selling) and MTC2 (buying); the selected table, its order and row come back afterwards.
 Decimal TCDIAC(const QDate& date, const QString& kind);
 // TCDIAC's lookup alone: the rates of the date in the local rate table, nothing when it has none. Changes

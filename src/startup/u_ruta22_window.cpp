@@ -258,10 +258,17 @@ bool openCurrentCompany(gui::GridView& grid) {
         if (companyWindow)
             companyWindow->hide();
     };
-    const bool opened = SELEEMP(options);
+    const OpeningOutcome outcome = openCompany(options);
+    const bool opened = outcome == OpeningOutcome::Opened;
     if (!closed)
         // Nothing of the company in force was touched: it stays, with its windows and dashboard.
         return opened;
+    if (outcome == OpeningOutcome::WorkLost) {
+        // No window can open on the company in force: the company window stays, to open one again.
+        if (companyWindow)
+            companyWindow->show();
+        return false;
+    }
     if (auto* window = qobject_cast<gui::ReportWindow*>(companyWindow.data()))
         window->salir();
     if (host.host.setMenu)

@@ -6,10 +6,14 @@
 #include "appstate/appstate.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/shell/clock.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workspace.h"
 #include "schema/bookschema.h"
+#include "startup/creaemp.h"
 #include "startup/login.h"
+#include "startup/protection.h"
+#include "startup/settings.h"
 #include "startup/u_ruta22.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
@@ -19,6 +23,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
@@ -28,6 +33,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -156,6 +162,92 @@ TEST_F(ProgramStart, DefaultCompanyThatFailsOpensTheCompanyWindow) {
     EXPECT_TRUE(boxes.shown[0].text.startsWith("No se puede abrir la empresa DEMO1"))
         << boxes.shown[0].text.toStdString();
     EXPECT_FALSE(tandoril::appState().NOMCIA.isNull());
+}
+
+// The day's rate from the books (no rate service) follows the open company: after a change of company from
+// the main window the status bar shows the new company's rate and says where it came from.
+TEST_F(ProgramStart, ACompanyChangeShowsTheNewCompanysRateOfTheDay) {
+    tandoril::testing::guiApp();
+    const tandoril::testing::AppStateScope scope;
+    tandoril::shell::setClock(QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+    QFile conf(dir.filePath("tandoril.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+    conf.write("[folders]\nbase=veramix\n");
+    conf.close();
+    ASSERT_TRUE(QDir(dir.path()).mkpath("veramix"));
+    for (const auto& [file, name, rate] : {std::tuple{"veramix/ZEREZODU.mdb", "EMPRESA UNO", "3.5"},
+                                           std::tuple{"veramix/DOS.mdb", "EMPRESA DOS", "3.9"}}) {
+        const QString path = dir.filePath(QLatin1String(file));
+        QFile(path).open(QIODevice::WriteOnly);
+        const auto opened = tandoril::sql::open({tandoril::sql::Kind::File, {}, path, {}, {}});
+        ASSERT_TRUE(opened.connection);
+        ASSERT_TRUE(tandoril::schema::createBooks(*opened.connection, true));
+        ASSERT_TRUE(opened.connection->execute("update zep_var set var1=?", {QString::fromLatin1(name)}).ok);
+        ASSERT_TRUE(opened.connection
+                        ->execute("insert into zep_tc (fecha, tc, tv) values (?, ?, ?)",
+                                  {QDate(2024, 3, 7), QString::fromLatin1(rate), QString::fromLatin1(rate)})
+                        .ok);
+    }
+    tandoril::InstallSettings settings;
+    settings.baseFolder = QStringLiteral("veramix");
+    ASSERT_TRUE(tandoril::prepareCompanyList(dir.path(), settings).ok);
+    {
+        tandoril::xbase::WorkArea& emp = *tandoril::xbase::Workspace::instance().find("emp");
+        const tandoril::ClaveProtector protector =
+            tandoril::ClaveProtector::forBaseFolder(settings.baseFolderPath(dir.path()));
+        ASSERT_EQ(tandoril::companylist::saveEntry(
+                      emp, {"EMPRESA DOS", settings.baseFolderPath(dir.path()), "DOS.mdb", "", "", ""}, true,
+                      protector),
+                  "");
+        tandoril::xbase::Workspace::instance().closeAll();
+    }
+
+    QStringList rates;
+    bool changing = false;
+    int waited = 0;
+    const auto step = [&] {
+        if (auto* login = qobject_cast<tandoril::LoginDialog*>(QApplication::activeModalWidget())) {
+            login->userField()->setText("DEMO ");
+            login->passwordField()->setText("DEMO");
+            login->okButton()->click();
+            return;
+        }
+        auto* main = qobject_cast<tandoril::MainWindow*>(tandoril::appState().OWND0.data());
+        // The user acts between two computations: none while a window works under the wait cursor (it
+        // lets timers run, not input).
+        if (main == nullptr || !main->isVisible() || QApplication::activeModalWidget() != nullptr ||
+            QApplication::overrideCursor() != nullptr)
+            return;
+        const QString shown = main->findChild<QLabel*>("tc")->text();
+        if (!changing) {
+            changing = true;
+            rates << shown;
+            main->findChild<QAction*>(QLatin1String(tandoril::MainWindow::kCompany))->trigger();
+            tandoril::gui::ReportWindow* window =
+                tandoril::testing::openReportWindow("SELECCION DE EMPRESAS");
+            if (window == nullptr)
+                return main->findChild<QAction*>(QLatin1String(tandoril::MainWindow::kExit))->trigger();
+            window->grid().setCurrentRow(window->grid().model().rowCount() - 1);
+            QTimer::singleShot(0, window,
+                               [window] { tandoril::companylist::openCurrentCompany(window->grid()); });
+            return;
+        }
+        // The new company's name comes before its dashboard is open; the rate is shown once it is.
+        if (tandoril::appState().NOMCIA.trimmed() == QLatin1String("EMPRESA DOS") &&
+            (shown != rates.first() || ++waited > 300)) {
+            rates << shown;
+            main->findChild<QAction*>(QLatin1String(tandoril::MainWindow::kExit))->trigger();
+        }
+    };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, step);
+    timer.start(10);
+
+    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 0);
+    tandoril::shell::setClock({});
+    EXPECT_EQ(rates, (QStringList{" T.C. del día: 3.5 (tabla de tipos de cambio de la empresa) ",
+                                  " T.C. del día: 3.9 (tabla de tipos de cambio de la empresa) "}))
+        << (boxes.shown.isEmpty() ? "" : boxes.shown.last().text.toStdString());
 }
 
 // Qt's own windows that the reports open (print preview, page set-up, print dialog) speak Spanish once

@@ -239,7 +239,8 @@ TEST_P(CashEntryBooks, APostingSetsTheLastKeyAndARefusedLineIsLoggedBeforeTheUse
     appState().WWWMTV.clear();
     ASSERT_TRUE(saveEntry(grid, invoice(), 0)) << qPrintable(boxes.shown.value(0).text);
     EXPECT_EQ(appState().WWWMTV, appState().ZEP_MTV);
-    const sql::Result last = books->execute(QStringLiteral("SELECT max(mtv) FROM zep_vou WHERE mtv LIKE 'ADMIN02%'"));
+    const sql::Result last =
+        books->execute(QStringLiteral("SELECT max(mtv) FROM zep_vou WHERE mtv LIKE 'ADMIN02%'"));
     ASSERT_TRUE(last.ok);
     EXPECT_EQ(appState().WWWMTV, last.rows.value(0, 0).toString());
 

@@ -4,6 +4,8 @@
 #include "startup/tcdia.h"
 
 #include "appstate/appstate.h"
+#include "data/llenax.h"
+#include "data/worktables.h"
 #include "platform/net/loopbackserver.h"
 #include "platform/shell/clock.h"
 #include "platform/sql/connection.h"
@@ -13,6 +15,7 @@
 #include "startup/tcdia_parse.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
+#include "support/bookcompany.h"
 #include "support/recordingpresenter.h"
 
 #include <QFile>
@@ -284,7 +287,9 @@ protected:
             QDate day;
             const char* buying;
             const char* selling;
-        } rows[] = {{QDate(2024, 3, 5), "3.738", "3.745"}, {QDate(2024, 3, 4), "3.700", "3.710"}};
+        } rows[] = {{QDate(2024, 3, 5), "3.738", "3.745"},
+                    {QDate(2024, 3, 4), "3.700", "3.710"},
+                    {QDate(2024, 3, 7), "0", "0"}}; // a damaged row: read as no rate
         for (const auto& row : rows) {
             ASSERT_TRUE(table.tryAppend());
             table.setDate("fecha", row.day);
@@ -321,6 +326,7 @@ TEST_F(LocalRates, TCDIACSeeksTheDateThroughTheIndex) {
         {"no index to seek in", m_plain.path(), QDate(2024, 3, 5), QStringLiteral("V"), 1, 1, 1},
         {"no table", m_plain.path() + QStringLiteral("/nada"), QDate(2024, 3, 5), QStringLiteral("V"), 1, 1,
          1},
+        {"a rate of 0 is no rate", m_indexed.path(), QDate(2024, 3, 7), QStringLiteral("C"), 1, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +359,7 @@ TEST_F(LocalRates, DayRateFallsBackOnTheLocalTable) {
         {"the table's selling rate", DayRateSource::None, QDate(2024, 3, 5), dec("3.745"),
          DayRateSource::LocalTable},
         {"no rate of that day", DayRateSource::None, QDate(2024, 3, 6), 1, DayRateSource::None},
+        {"a rate of 0 is no rate", DayRateSource::LocalTable, QDate(2024, 3, 7), 1, DayRateSource::None},
     };
     appState().RUTA = m_indexed.path();
     for (const auto& c : cases) {
@@ -365,6 +372,69 @@ TEST_F(LocalRates, DayRateFallsBackOnTheLocalTable) {
     }
     EXPECT_TRUE(presenter.shown.isEmpty());
 }
+
+// The books' rate table damaged: a rate of 0 (either kind) or a text that is no number (a file company) is
+// no rate of the day, and the status bar says none is available; the damaged column is named once, however
+// often it is read.
+class DamagedRateBooks : public ::testing::TestWithParam<sql::Kind> {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        const bool file = GetParam() == sql::Kind::File;
+        const auto write = [file](sql::Connection& books) {
+            if (!schema::createBooks(books, false))
+                return false;
+            return tandoril::testing::runOnBooks(
+                books,
+                file ? QStringLiteral("INSERT INTO zep_tc (fecha, tc, tv) VALUES ('2024-03-05', '3,71', "
+                                      "'tres')")
+                     : QStringLiteral("INSERT INTO zep_tc (fecha, tc, tv) VALUES ('2024-03-05', 0, 0)"));
+        };
+        QString failure;
+        books = file ? tandoril::testing::freshFileBooks(dir, QStringLiteral("TC.mdb"), write, &failure)
+                     : tandoril::testing::freshMariaBooks(QStringLiteral("tandoril_tcdia"), write, &failure);
+        ASSERT_TRUE(books) << qPrintable(failure);
+        tandoril::testing::useCompany(books);
+        const QString work = data::workFolder(dir.filePath(QStringLiteral("veramix")));
+        ASSERT_TRUE(data::CREATMP(work));
+        appState().RUTA = appState().TMPRUTA = work;
+    }
+    void TearDown() override {
+        xbase::Workspace::instance().closeAll();
+        tandoril::testing::useCompany(nullptr);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<sql::Connection> books;
+    tandoril::testing::AppStateScope state;
+    tandoril::testing::RecordingPresenter presenter;
+    gui::ScopedPresenter scoped{presenter};
+};
+
+TEST_P(DamagedRateBooks, IsNoRateAndIsNamedOnce) {
+    for (int load = 0; load < 2; ++load) {
+        ASSERT_TRUE(data::LLENAXTC());
+        appState().WX_TC = 1;
+        appState().WX_TC_SOURCE = DayRateSource::LocalTable;
+        takeDayRateFromBooks(QDate(2024, 3, 5));
+        EXPECT_EQ(appState().WX_TC, Decimal(1));
+        EXPECT_EQ(appState().WX_TC_SOURCE, DayRateSource::None);
+        EXPECT_EQ(TCDIAC(QDate(2024, 3, 5), QStringLiteral("C")), Decimal(1));
+    }
+    EXPECT_EQ(dayRateStatus(appState().WX_TC, appState().WX_TC_SOURCE),
+              QStringLiteral(" T.C. del día no disponible: se usa 1 "));
+    if (GetParam() == sql::Kind::MySql) {
+        EXPECT_TRUE(presenter.shown.isEmpty());
+        return;
+    }
+    ASSERT_EQ(presenter.shown.size(), 2) << "tc and tv, each once";
+    EXPECT_TRUE(presenter.shown[0].text.contains(QStringLiteral("columna tc de la tabla zep_tc")))
+        << qPrintable(presenter.shown[0].text);
+    EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("columna tv de la tabla zep_tc")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, DamagedRateBooks, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
+                         tandoril::testing::kindName);
 
 TEST_F(Services, SecondRateService) {
     HttpAnswer current;

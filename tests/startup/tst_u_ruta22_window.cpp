@@ -8,6 +8,7 @@
 #include "masters/masterbooks.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/shell/clock.h"
 #include "platform/sql/connection.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
@@ -26,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -243,6 +245,80 @@ TEST_F(CompanyWindow, FailedOpeningKeepsTheFirstCompanyAndItsWindows) {
     EXPECT_TRUE(units->isVisible() && window->isVisible());
     EXPECT_EQ(tandoril::testing::gridCell(units->grid(), 0, 1).trimmed(), "UNIDAD UNO");
     EXPECT_NE(xbase::Workspace::instance().find("TMPFC"), nullptr);
+}
+
+// The work folder's preparation for the new company fails once the first company's tables have closed
+// (a table of the folder cannot be written): the first company is in force again with its own tables and
+// mirrors, its dashboard opens on them, and nothing of the new company is left in the work folder.
+TEST_F(CompanyWindow, FailedPreparationGivesBackTheFirstCompanyWithItsOwnWorkTables) {
+    openFirstCompany();
+    fillNextDialog({{"121", "EMPRESA DOS"}, {"174", base}, {"122", "DOS.mdb"}}, "111");
+    QPointer<gui::ReportWindow> window = companyWindow();
+    ASSERT_TRUE(window);
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
+    ASSERT_EQ(unitsShown(), "UNIDAD UNO");
+    tandoril::testing::closeReportWindows();
+    window = companyWindow();
+    ASSERT_TRUE(window);
+
+    // A folder in the place of the work folder's last table: the new company's tables cannot all be made.
+    // It goes as soon as the failure is told, so that the first company's can be made again.
+    const QString obstacle = QDir(appState().RUTA).filePath("zep_aaf.dbf");
+    ASSERT_TRUE(QFile::remove(obstacle));
+    ASSERT_TRUE(QDir().mkpath(obstacle));
+    boxes.onShow = [&obstacle](const gui::MessageRequest& box) {
+        if (box.text.contains("zep_aaf"))
+            QDir(obstacle).removeRecursively();
+    };
+    goToRow(*window, "EMPRESA DOS");
+    logInWhenAsked();
+    press(*window, Qt::Key_Return);
+    boxes.onShow = nullptr;
+    ASSERT_FALSE(QFileInfo(obstacle).isDir());
+    EXPECT_EQ(appState().NOMCIA.trimmed(), "EMPRESA UNO");
+    EXPECT_TRUE(events.contains("dashboard opened (EMPRESA UNO)")) << events.join(", ").toStdString();
+    EXPECT_FALSE(events.contains("opened"));
+    EXPECT_NE(xbase::Workspace::instance().find("TMPFC"), nullptr);
+    EXPECT_NE(xbase::Workspace::instance().find("nopaso"), nullptr);
+    {
+        // The mirror of the first company's business units, not an emptied table.
+        xbase::WorkArea& units =
+            xbase::Workspace::instance().use(QDir(appState().RUTA).filePath("zep_cc"), "unitscheck");
+        units.goTop();
+        EXPECT_EQ(units.text("nom").trimmed(), "UNIDAD UNO");
+        xbase::Workspace::instance().close("unitscheck");
+    }
+    EXPECT_EQ(unitsShown(), "UNIDAD UNO");
+}
+
+// A rate of the day taken from the books is the open company's: read again from the new company's rate
+// table when another company opens.
+TEST_F(CompanyWindow, TheBooksRateOfTheDayIsTheOpenCompanys) {
+    shell::setClock(QDateTime(QDate(2024, 7, 15), QTime(9, 0)));
+    for (const auto& [file, rate] : {std::pair{"/ZEREZODU.mdb", "3.5"}, std::pair{"/DOS.mdb", "3.9"}}) {
+        const sql::OpenResult opened = sql::open({sql::Kind::File, {}, base + file, {}, {}});
+        ASSERT_TRUE(opened.connection);
+        ASSERT_TRUE(opened.connection
+                        ->execute("insert into zep_tc (fecha, tc, tv) values (?, ?, ?)",
+                                  {QDate(2024, 7, 15), QString::fromLatin1(rate), QString::fromLatin1(rate)})
+                        .ok);
+    }
+    appState().WX_TC_SOURCE = DayRateSource::None; // the service gave none
+    openFirstCompany();
+    EXPECT_EQ(appState().WX_TC, text::Decimal::fromString("3.5"));
+    EXPECT_EQ(appState().WX_TC_SOURCE, DayRateSource::LocalTable);
+
+    fillNextDialog({{"121", "EMPRESA DOS"}, {"174", base}, {"122", "DOS.mdb"}}, "111");
+    QPointer<gui::ReportWindow> window = companyWindow();
+    ASSERT_TRUE(window);
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
+    goToRow(*window, "EMPRESA DOS");
+    logInWhenAsked();
+    press(*window, Qt::Key_Return);
+    shell::setClock({});
+    EXPECT_EQ(appState().NOMCIA.trimmed(), "EMPRESA DOS");
+    EXPECT_EQ(appState().WX_TC, text::Decimal::fromString("3.9"));
+    EXPECT_EQ(appState().WX_TC_SOURCE, DayRateSource::LocalTable);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/sql/statement.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <memory>
 
@@ -40,6 +41,9 @@ struct Result {
     bool isQuery = false;
     RecordSet rows;
     qint64 rowsAffected = -1;
+    // The numeric columns of the books ("zep_tc.tv") that held a value which is not a number, each named
+    // once; those values are read as NULL. Only a file company can hold one.
+    QStringList damaged;
 };
 
 // An open connection to a company database. Statements take their values as bound parameters: each "?" of the

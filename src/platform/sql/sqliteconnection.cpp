@@ -124,10 +124,18 @@ public:
             const char* declared = sqlite3_column_decltype(statement, i);
             m_plans.push_back(planOf(declared));
             m_undeclared.push_back(declared == nullptr || *declared == '\0');
+            // A numeric column of a table (not an expression) is where a text that is no number is damage.
+            const char* table = sqlite3_column_table_name(statement, i);
+            const char* origin = sqlite3_column_origin_name(statement, i);
+            m_bookColumns.push_back(m_plans.back().isNumber && table != nullptr && origin != nullptr
+                                        ? QString::fromUtf8(table) + u'.' + QString::fromUtf8(origin)
+                                        : QString());
         }
     }
 
     const QStringList& names() const { return m_names; }
+    // The book columns that held a text which is not a number, in the order they were met, each once.
+    const QStringList& damaged() const { return m_damaged; }
     // The code of the failed step (SQLITE_OK while none failed).
     int failure() const { return m_failure; }
 
@@ -183,8 +191,18 @@ private:
         }
         default: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-            return raw.appendText(
-                std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_statement, column))));
+            const std::string_view value(text,
+                                         static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
+            // SQLite keeps a text that is no number as it was written, even in a numeric column: read as
+            // NULL (no value) and named, never as a silent 0. A blank one is no value either.
+            if (const QString& book = m_bookColumns[static_cast<std::size_t>(column)];
+                !book.isEmpty() && !parseNumber(value) &&
+                !Decimal::parseAscii(value.data(), static_cast<qsizetype>(value.size()))) {
+                if (value.find_first_not_of(" \t\r\n") != std::string_view::npos && !m_damaged.contains(book))
+                    m_damaged << book;
+                return raw.appendNull();
+            }
+            return raw.appendText(value);
         }
         }
     }
@@ -212,6 +230,8 @@ private:
     QStringList m_names;
     std::vector<ColumnPlan> m_plans;
     std::vector<bool> m_undeclared;
+    std::vector<QString> m_bookColumns; // "table.column" of a numeric column of a table, else empty
+    QStringList m_damaged;
     bool m_first = true;
     int m_failure = SQLITE_OK;
 };
@@ -358,7 +378,9 @@ private:
         }
         result.isQuery = true;
         SqliteRows rows(stmt);
-        if (readRawChunks(rows.names(), reading, rows, rows) == ReadEnd::Failed) {
+        const ReadEnd end = readRawChunks(rows.names(), reading, rows, rows);
+        result.damaged = rows.damaged();
+        if (end == ReadEnd::Failed) {
             result.error = engineError(m_db.get(), rows.failure(), m_path);
             return;
         }

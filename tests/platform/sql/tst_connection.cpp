@@ -218,6 +218,50 @@ TEST_F(Connections, FixedWidthTextComesBackPaddedAndNullStaysNull) {
     }
 }
 
+// SQLite keeps a text that is no number as written, even in a NUMERIC column: such a value is read as NULL
+// and its column named once (by table and column, whatever alias the query gives it), so that it is never
+// a silent 0; a blank one is NULL without a word, a number written as text is the number, and expressions
+// and text columns are as they were. MariaDB cannot hold such a value.
+TEST_F(Connections, TextInANumericColumnOfAFileCompanyIsNoValueAndIsNamed) {
+    Connection& file = *s_file->connection;
+    ASSERT_TRUE(
+        file.execute(QStringLiteral("CREATE TEMP TABLE dmg (k CHAR(1), n NUMERIC(17,2), t VARCHAR(6))")).ok);
+    ASSERT_TRUE(file.execute(QStringLiteral("INSERT INTO dmg VALUES ('a','abc','x'),('b','',' '),"
+                                            "('c',' 12.5 ','12.5'),('d','1,5','y')"))
+                    .ok);
+    const QString query = QStringLiteral("SELECT k, n, n as alias, t, n+0 as expr FROM dmg ORDER BY k");
+    const Result read = file.execute(query);
+    ASSERT_TRUE(read.ok) << qPrintable(read.error.report());
+    EXPECT_EQ(read.damaged, QStringList{QStringLiteral("dmg.n")});
+    ASSERT_EQ(read.rows.rowCount(), 4);
+    const Value none;
+    const Value expected[4][4] = {
+        {none, none, Value::text("x"), Value::number(0)},
+        {none, none, Value::text(" "), Value::number(0)},
+        {Value::number(Decimal::fromString("12.5")), Value::number(Decimal::fromString("12.5")),
+         Value::text("12.5"), Value::number(Decimal::fromString("12.5"))},
+        {none, none, Value::text("y"), Value::number(1)},
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(read.rows.value(row, column + 1), expected[row][column])
+                << row << "," << column << " " << qPrintable(describe(read.rows.value(row, column + 1)));
+
+    qsizetype streamed = 0;
+    const Result chunks = file.stream(
+        query, {},
+        [&streamed](const RecordSet& chunk) {
+            streamed += chunk.rowCount();
+            return true;
+        },
+        1);
+    EXPECT_EQ(streamed, 4);
+    EXPECT_EQ(chunks.damaged, QStringList{QStringLiteral("dmg.n")});
+    EXPECT_TRUE(file.execute(QStringLiteral("SELECT k, t FROM dmg")).damaged.isEmpty());
+    file.execute(QStringLiteral("DROP TABLE dmg"));
+    EXPECT_TRUE(s_maria->execute(QStringLiteral("SELECT fecha, tc, tv FROM zep_tc")).damaged.isEmpty());
+}
+
 TEST_F(Connections, QuotesAndBackslashesInBoundValuesAreStoredAsTyped) {
     const QString tricky = QStringLiteral("O'Brien \\' ; -- \\\\n ñ");
     for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
