@@ -55,6 +55,8 @@ bool finish(gui::GridView& grid, PettyCashSession& session, PostingContext& cont
         gui::MsgInfo(result.message.isEmpty() ? result.error.report() : result.message, kAttention);
         return false;
     }
+    if (!result.message.isEmpty()) // done, after a connection lost on the way
+        gui::MsgInfo(result.message, kAttention);
     if (auto* window = qobject_cast<gui::ReportWindow*>(grid.window()))
         FCAJA(*window, session.account);
     return true;
