@@ -172,6 +172,8 @@ public:
     }
 
     bool begin(Error* error) override {
+        // A new transaction: one lost with its session is over, whether or not its caller rolled it back.
+        m_lostInTransaction = false;
         m_inTransaction = simple("START TRANSACTION", error);
         return m_inTransaction;
     }

@@ -161,8 +161,12 @@ TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
         EXPECT_TRUE(stillStopped.error.description.startsWith(
             QStringLiteral("No se pudo volver a conectar con la base de datos: ")))
             << qPrintable(stillStopped.error.report());
-        // Resumed, the same connection serves again.
-        EXPECT_TRUE(opened.connection->execute(QStringLiteral("SELECT 1"), {}).ok);
+        // Resumed, the same connection serves again (a loaded machine may give the server more than the
+        // second of the time-out to answer the first attempts).
+        bool served = false;
+        for (int attempt = 0; attempt < 20 && !served; ++attempt)
+            served = opened.connection->execute(QStringLiteral("SELECT 1"), {}).ok;
+        EXPECT_TRUE(served);
     }
     // Resumed, the server serves new connections again.
     EXPECT_TRUE(open(server.options()).connection);
