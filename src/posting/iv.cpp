@@ -440,8 +440,6 @@ PostingResult emptyVoucher() {
     return result;
 }
 
-} // namespace
-
 // After a connection lost at the commit, the voucher is posted when its lines in the books are the ones
 // written.
 void checkPosted(Posting& posting, const PostingContext& context, const QString& origin, int number) {
@@ -457,6 +455,8 @@ void checkDeleted(Posting& posting, const QString& action, const QString& target
     posting.checkWith(
         {action, target, countLines(where), [](const sql::RecordSet& rows) { return countOf(rows) == 0; }});
 }
+
+} // namespace
 
 PostingResult postVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher) {
     if (voucher.lines.empty())
