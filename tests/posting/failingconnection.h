@@ -1,7 +1,8 @@
 #pragma once
 
 // A company connection that passes everything on to real books and refuses the n-th step (a statement, the
-// begin or the commit) as a lost connection would, or kills the books' server there; and that records the
+// begin or the commit) as a lost connection would, or kills the books' server there; that can let the books
+// take the failing step and lose only its answer, and stay unreachable after it; and that records the
 // statements it passed on.
 
 #include "platform/sql/connection.h"
