@@ -3,6 +3,8 @@
 #include "posting/iv_statements.h"
 
 #include <QTime>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -33,6 +35,34 @@ struct BookLine {
 // or out.
 using Document = std::tuple<QString, QString, QString, QString, QString>; // rut, cuenta, doc, numero, moneda
 
+// How to learn from the books whether a posting went through, when the connection was lost at its commit and
+// the client cannot know: a query, and whether its rows show the work done. `action` names the work ("la
+// grabación del voucher 12 del origen 06 en el mes 05"), `target` what the user should look at when the
+// books cannot be read.
+struct DoneCheck {
+    QString action;
+    QString target;
+    Statement query;
+    std::function<bool(const sql::RecordSet&)> done;
+};
+
+QString voucherName(const QString& origin, int number, const QString& month) {
+    return QStringLiteral("voucher %1 del origen %2 en el mes %3")
+        .arg(QString::number(number), origin.trimmed(), month);
+}
+
+// A line as compared after a lost commit: key, account, currency and amounts.
+QString lineSignature(const QString& key, const QString& cuenta, const QString& moneda, const Decimal& debe,
+                      const Decimal& haber) {
+    return QStringList{key.trimmed(), cuenta.trimmed(), storedCurrency(moneda), debe.toString(2),
+                       haber.toString(2)}
+        .join(u'|');
+}
+
+long long countOf(const sql::RecordSet& rows) {
+    return rows.Eof() ? 0 : rows.Fields(QStringLiteral("n")).numberOr(Decimal()).toLongLong();
+}
+
 // One transaction on the books. Every statement goes through run(); the first refusal is kept, and every
 // later step is skipped, so the caller rolls back and answers the database's words.
 class Posting {
@@ -60,6 +90,8 @@ public:
                 m_context.lastKey = m_lastKey.value_or(m_context.lastKey);
                 return m_result;
             }
+            if (error.connectionLost() && m_check)
+                return afterLostCommit(error);
             refuse(error);
         }
         if (m_open) {
@@ -71,6 +103,9 @@ public:
     }
 
     bool failed() const { return !m_result.message.isEmpty(); }
+
+    // What tells whether the work went through when the connection is lost at the commit.
+    void checkWith(DoneCheck check) { m_check = std::move(check); }
 
     bool fail(const QString& message) {
         if (m_result.message.isEmpty())
@@ -186,13 +221,25 @@ public:
     }
 
     bool flush() {
-        for (const auto& [row, amounts] : m_totals)
-            if (!amounts.isZero() && !run(addToTotal(m_context.month, row, amounts)))
+        const sql::Kind kind = m_connection.kind();
+        for (const auto& [row, amounts] : m_totals) {
+            if (amounts.isZero())
+                continue;
+            if (const QString refusal = totalRefusal(m_context.month, row, amounts, kind); !refusal.isEmpty())
+                return fail(refusal);
+            if (!run(addToTotal(m_context.month, row, amounts)))
                 return false;
+        }
         m_totals.clear();
-        for (const auto& [partner, amount] : m_balances)
-            if (!amount.isZero() && !run(addToPartner(partner.first, partner.second, amount)))
+        for (const auto& [partner, amount] : m_balances) {
+            if (amount.isZero())
+                continue;
+            if (const QString refusal = balanceRefusal(partner.first, partner.second, amount, kind);
+                !refusal.isEmpty())
+                return fail(refusal);
+            if (!run(addToPartner(partner.first, partner.second, amount)))
                 return false;
+        }
         m_balances.clear();
         return true;
     }
@@ -242,6 +289,8 @@ public:
             }
             m_result.keys << key;
             m_result.lastKey = key;
+            m_posted << lineSignature(key, line.cuenta.trimmed().left(10), line.moneda, line.debe,
+                                      line.haber);
             if (!move(BookLine{line.cuenta.left(10), line.rut.left(15), line.doc.left(2),
                                line.numero.left(40), storedCurrency(line.moneda), line.debe, line.haber,
                                line.tc.rate()},
@@ -284,7 +333,78 @@ public:
         return static_cast<bool>(run(setRate(where, rate)));
     }
 
+    // Whether the voucher's lines in the books are exactly the lines this posting wrote.
+    bool holdsPostedLines(const sql::RecordSet& found) const {
+        QStringList lines;
+        for (sql::RecordSet rows = found; !rows.Eof(); rows.MoveNext()) {
+            const auto value = [&](const char* column) { return rows.Fields(QLatin1String(column)); };
+            lines << lineSignature(value("mtv").textOr(QString()), value("cuenta").textOr(QString()),
+                                   value("moneda").textOr(QString()), value("debe").numberOr(Decimal()),
+                                   value("haber").numberOr(Decimal()));
+        }
+        QStringList posted = m_posted;
+        std::sort(lines.begin(), lines.end());
+        std::sort(posted.begin(), posted.end());
+        return lines == posted;
+    }
+
+    // The keys this posting wrote, as the user would look for them: the first and the last.
+    QString keyRange() const {
+        if (m_posted.isEmpty())
+            return QString();
+        const QString first = m_result.keys.front(), last = m_result.keys.back();
+        return first == last ? QStringLiteral(" (clave %1)").arg(first)
+                             : QStringLiteral(" (claves %1 a %2)").arg(first, last);
+    }
+
 private:
+    // The connection was lost at the commit: the server may have done it or not. The books, read again
+    // (the connection reconnects at its next statement), say which; only when they cannot be read is the
+    // user told that it is not known, and what to look at.
+    PostingResult afterLostCommit(const sql::Error& error) {
+        m_connection.rollback(); // the server has ended the transaction, one way or the other
+        m_result.error = error;
+        const std::optional<bool> done = lookUp();
+        const QString lost =
+            QStringLiteral("Se perdió la conexión con la base de datos al confirmar %1").arg(m_check->action);
+        if (!done) {
+            m_result.ok = false;
+            m_result.message = lost + QStringLiteral(" y no se pudo volver a leer los libros: no se sabe si "
+                                                     "quedó registrado. Revise en los libros %1 antes de "
+                                                     "volver a intentarlo.")
+                                          .arg(m_check->target);
+            // The keys may be in the books: the next line key is drawn past them.
+            m_context.lastKey = m_lastKey.value_or(m_context.lastKey);
+            return m_result;
+        }
+        if (*done) {
+            m_result.ok = true;
+            m_result.message = lost + QStringLiteral(". Revisados los libros, quedó registrado.");
+            m_context.lastKey = m_lastKey.value_or(m_context.lastKey);
+            return m_result;
+        }
+        m_result.ok = false;
+        m_result.message =
+            lost + QStringLiteral(". Revisados los libros, no quedó registrado: no se grabó nada.");
+        m_result.keys.clear();
+        return m_result;
+    }
+
+    // Reads the books for the check, behind the lock every posting takes first: a transaction of the lost
+    // connection that the server still holds has ended (committed or undone) when the lock is granted.
+    std::optional<bool> lookUp() {
+        if (!m_connection.begin())
+            return std::nullopt;
+        const Statement lock = lockBooks();
+        const sql::Result locked = m_connection.execute(lock.text, lock.params);
+        const sql::Result read =
+            locked.ok ? m_connection.execute(m_check->query.text, m_check->query.params) : sql::Result();
+        m_connection.rollback();
+        if (!read.ok)
+            return std::nullopt;
+        return m_check->done(read.rows);
+    }
+
     static BookLine bookLine(const sql::RecordSet& rows) {
         const auto textOf = [&](const char* column) {
             return rows.Fields(QLatin1String(column)).textOr(QString());
@@ -310,6 +430,8 @@ private:
     std::map<QString, MonthAmounts> m_totals;
     std::map<std::pair<QString, bool>, Decimal> m_balances; // by partner and currency (true: dollars)
     std::set<Document> m_documents;
+    QStringList m_posted; // the lines written, as lineSignature() gives them
+    std::optional<DoneCheck> m_check;
 };
 
 PostingResult emptyVoucher() {
@@ -318,23 +440,49 @@ PostingResult emptyVoucher() {
     return result;
 }
 
+// After a connection lost at the commit, the voucher is posted when its lines in the books are the ones
+// written.
+void checkPosted(Posting& posting, const PostingContext& context, const QString& origin, int number) {
+    const QString name = voucherName(origin, number, context.month);
+    posting.checkWith({QStringLiteral("la grabación del ") + name,
+                       QStringLiteral("el ") + name + posting.keyRange(),
+                       keysAndAmounts(voucherLines(context.month, origin, number)),
+                       [&posting](const sql::RecordSet& rows) { return posting.holdsPostedLines(rows); }});
+}
+
+// After a connection lost at the commit, a deletion is done when no line of what it deleted is left.
+void checkDeleted(Posting& posting, const QString& action, const QString& target, const Statement& where) {
+    posting.checkWith(
+        {action, target, countLines(where), [](const sql::RecordSet& rows) { return countOf(rows) == 0; }});
+}
+
 } // namespace
 
 PostingResult postVoucher(sql::Connection& connection, PostingContext& context, const Voucher& voucher) {
     if (voucher.lines.empty())
         return emptyVoucher();
     Posting posting(connection, context);
+    if (const QString refusal = amountRefusal(voucher, context.month, connection.kind());
+        !refusal.isEmpty()) {
+        posting.fail(refusal);
+        return posting.finish();
+    }
     if (posting.begin())
-        if (const auto number = posting.number(voucher.origin, voucher.number))
+        if (const auto number = posting.number(voucher.origin, voucher.number)) {
             posting.post(voucher, *number);
+            checkPosted(posting, context, voucher.origin, *number);
+        }
     return posting.finish();
 }
 
 PostingResult deleteVoucher(sql::Connection& connection, PostingContext& context, const QString& origin,
                             int number) {
     Posting posting(connection, context);
+    const Statement where = voucherLines(context.month, origin, number);
+    const QString name = voucherName(origin, number, context.month);
+    checkDeleted(posting, QStringLiteral("el borrado del ") + name, QStringLiteral("el ") + name, where);
     if (posting.begin())
-        posting.remove(voucherLines(context.month, origin, number));
+        posting.remove(where);
     PostingResult result = posting.finish();
     result.number = number;
     return result;
@@ -342,8 +490,11 @@ PostingResult deleteVoucher(sql::Connection& connection, PostingContext& context
 
 PostingResult deleteKey(sql::Connection& connection, PostingContext& context, const QString& key) {
     Posting posting(connection, context);
+    const Statement where = keyLines(key);
+    checkDeleted(posting, QStringLiteral("el borrado de las líneas de clave %1").arg(key.trimmed()),
+                 QStringLiteral("las líneas de clave %1").arg(key.trimmed()), where);
     if (posting.begin())
-        posting.remove(keyLines(key));
+        posting.remove(where);
     return posting.finish();
 }
 
@@ -355,8 +506,15 @@ PostingResult repostVoucher(sql::Connection& connection, PostingContext& context
         posting.fail(QStringLiteral("Falta el número del voucher que se reemplaza."));
         return posting.finish();
     }
-    if (posting.begin() && posting.remove(voucherLines(context.month, voucher.origin, voucher.number)))
+    if (const QString refusal = amountRefusal(voucher, context.month, connection.kind());
+        !refusal.isEmpty()) {
+        posting.fail(refusal);
+        return posting.finish();
+    }
+    if (posting.begin() && posting.remove(voucherLines(context.month, voucher.origin, voucher.number))) {
         posting.post(voucher, voucher.number);
+        checkPosted(posting, context, voucher.origin, voucher.number);
+    }
     return posting.finish();
 }
 
@@ -364,8 +522,22 @@ PostingResult TCCVMES(sql::Connection& connection, const PostingContext& context
                       const Decimal& rate, const QDate& date) {
     PostingContext copy = context;
     Posting posting(connection, copy);
+    const Decimal stored = rate.rounded(4);
+    if (!stored.fitsColumn(kRateDigits, Decimal::kRatePlaces)) {
+        posting.fail(
+            QStringLiteral("El tipo de cambio %1 no cabe en los libros, que guardan hasta %2 enteros.")
+                .arg(stored.toString(), QString::number(kRateDigits - Decimal::kRatePlaces)));
+        return posting.finish();
+    }
+    const Statement where = dayLines(context.month, origin, date);
+    const QString lines =
+        QStringLiteral("las líneas del origen %1 del %2 en el mes %3")
+            .arg(origin.trimmed(), date.toString(QStringLiteral("dd/MM/yyyy")), context.month);
+    posting.checkWith({QStringLiteral("el cambio a %1 del tipo de cambio de ").arg(stored.toString()) + lines,
+                       lines, countOtherRates(where, stored),
+                       [](const sql::RecordSet& rows) { return countOf(rows) == 0; }});
     if (posting.begin())
-        posting.rewriteRate(dayLines(context.month, origin, date), rate.rounded(4));
+        posting.rewriteRate(where, stored);
     return posting.finish();
 }
 

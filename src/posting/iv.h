@@ -14,7 +14,10 @@
 // all: every statement of one call (the number drawn from zep_to, the keys, the lines, the month totals of
 // zep_plan on the account and its two-character parent, the partner balances of zep_pc and the settlement
 // month mesc) runs in one transaction, and a refusal anywhere rolls all of it back and answers the
-// database's words.
+// database's words. An amount that the books cannot hold as it is refuses the voucher before any statement;
+// every total is kept at two decimals. When the connection is lost at the commit, the books are read again
+// to answer what they hold: done (ok, with a message that says what happened), not done, or, only when they
+// cannot be read, not known, with what the user should look for.
 namespace tandoril::posting {
 
 using text::Decimal;
@@ -86,7 +89,9 @@ struct PostingContext {
 
 struct PostingResult {
     bool ok = false;
-    QString message;  // for the user, in Spanish; empty on success
+    // For the user, in Spanish; empty on success, but for work found done in the books after the connection
+    // was lost at its commit (which the user is told).
+    QString message;
     sql::Error error; // the database's words when a statement was refused
     int number = 0;   // the voucher's number
     QStringList keys; // the keys of the lines posted, in their order

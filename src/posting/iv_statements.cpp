@@ -54,6 +54,90 @@ MonthAmounts monthAmounts(const QString& moneda, const Decimal& debe, const Deci
     return {debe, haber, (debe / tc).amount(), (haber / tc).amount()};
 }
 
+namespace {
+
+// Why `value` (an amount, or the noun given) cannot go into a column of `digits` digits with `decimals`
+// decimals of books of `kind`, or empty; `what` names the field, and the line when there is one.
+QString valueRefusal(const Decimal& value, int digits, int decimals, sql::Kind kind, const QString& what,
+                     const QString& noun = QStringLiteral("El importe")) {
+    if (!value.fitsColumn(digits, decimals))
+        return QStringLiteral("%1 %2 %3 no cabe en los libros, que guardan hasta %4 enteros y %5 decimales. "
+                              "No se grabó nada.")
+            .arg(noun, value.toString(), what, QString::number(digits - decimals), QString::number(decimals));
+    if (!sql::keepsExactly(kind, value))
+        return QStringLiteral("%1 %2 %3 no se puede guardar exacto en el archivo de la empresa. No se grabó "
+                              "nada.")
+            .arg(noun, value.toString(), what);
+    return QString();
+}
+
+QString amountRefusal(const Decimal& value, sql::Kind kind, const QString& what) {
+    return valueRefusal(value, kAmountDigits, Decimal::kAmountPlaces, kind, what);
+}
+
+} // namespace
+
+QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind kind) {
+    for (size_t i = 0; i < voucher.lines.size(); ++i) {
+        const VoucherLine& line = voucher.lines[i];
+        const QString number = QString::number(i + 1), cuenta = line.cuenta.trimmed();
+        const auto field = [&](const QString& column) {
+            return QStringLiteral("del campo %1 de la línea %2 (cuenta %3)").arg(column, number, cuenta);
+        };
+        std::vector<std::pair<QString, Decimal>> amounts{{QStringLiteral("debe"), line.debe},
+                                                         {QStringLiteral("haber"), line.haber}};
+        for (size_t n = 0; n < line.neto.size(); ++n)
+            amounts.emplace_back(n == 0 ? QStringLiteral("neto") : QStringLiteral("neto%1").arg(n + 1),
+                                 line.neto[n]);
+        amounts.emplace_back(QStringLiteral("igv"), line.igv);
+        amounts.emplace_back(QStringLiteral("rmonto"), line.rmonto);
+        amounts.emplace_back(QStringLiteral("rigv"), line.rigv);
+        for (const auto& [column, value] : amounts)
+            if (QString refusal = amountRefusal(value, kind, field(column)); !refusal.isEmpty())
+                return refusal;
+        const Decimal rate = line.tc.rate();
+        if (QString refusal = valueRefusal(rate, kRateDigits, Decimal::kRatePlaces, kind,
+                                           field(QStringLiteral("tc")), QStringLiteral("El tipo de cambio"));
+            !refusal.isEmpty())
+            return refusal;
+        // What the line adds to the month totals in both currencies.
+        const MonthAmounts shares = monthAmounts(line.moneda, line.debe, line.haber, rate);
+        const std::pair<const char*, Decimal> totals[] = {{"debe", shares.debe},
+                                                          {"haber", shares.haber},
+                                                          {"debed", shares.debed},
+                                                          {"haberd", shares.haberd}};
+        for (const auto& [stem, value] : totals)
+            if (QString refusal =
+                    amountRefusal(value, kind,
+                                  QStringLiteral("que la línea %1 (cuenta %2) suma al total %3%4")
+                                      .arg(number, cuenta, QLatin1String(stem), month));
+                !refusal.isEmpty())
+                return refusal;
+    }
+    return QString();
+}
+
+QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& amounts, sql::Kind kind) {
+    const std::pair<const char*, Decimal> totals[] = {{"debe", amounts.debe},
+                                                      {"haber", amounts.haber},
+                                                      {"debed", amounts.debed},
+                                                      {"haberd", amounts.haberd}};
+    for (const auto& [stem, value] : totals)
+        if (QString refusal = amountRefusal(value, kind,
+                                            QStringLiteral("que se suma al total %1%2 de la cuenta %3")
+                                                .arg(QLatin1String(stem), month, row.trimmed()));
+            !refusal.isEmpty())
+            return refusal;
+    return QString();
+}
+
+QString balanceRefusal(const QString& rut, bool dollar, const Decimal& amount, sql::Kind kind) {
+    return amountRefusal(
+        amount, kind,
+        QStringLiteral("que se suma al saldo %1 del cliente o proveedor %2")
+            .arg(dollar ? QStringLiteral("saldod") : QStringLiteral("saldos"), rut.trimmed()));
+}
+
 Statement lockBooks() {
     return {QStringLiteral("update zep_var set var0=var0"), {}};
 }
@@ -97,8 +181,9 @@ QStringList totalAccounts(const QString& cuenta) {
 }
 
 Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts) {
-    return {QStringLiteral("update zep_plan set debe%1=coalesce(debe%1,0)+?, haber%1=coalesce(haber%1,0)+?, "
-                           "debed%1=coalesce(debed%1,0)+?, haberd%1=coalesce(haberd%1,0)+? where cuenta=?")
+    return {QStringLiteral("update zep_plan set debe%1=round(coalesce(debe%1,0)+?,2), "
+                           "haber%1=round(coalesce(haber%1,0)+?,2), debed%1=round(coalesce(debed%1,0)+?,2), "
+                           "haberd%1=round(coalesce(haberd%1,0)+?,2) where cuenta=?")
                 .arg(month),
             {QVariant::fromValue(amounts.debe), QVariant::fromValue(amounts.haber),
              QVariant::fromValue(amounts.debed), QVariant::fromValue(amounts.haberd), text(row, 10)}};
@@ -113,7 +198,7 @@ std::vector<Statement> addToTotals(const QString& month, const QString& cuenta, 
 
 Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount) {
     const QString column = dollar ? QStringLiteral("saldod") : QStringLiteral("saldos");
-    return {QStringLiteral("update zep_pc set %1=coalesce(%1,0)+? where rut=?").arg(column),
+    return {QStringLiteral("update zep_pc set %1=round(coalesce(%1,0)+?,2) where rut=?").arg(column),
             {QVariant::fromValue(amount), text(rut, 15)}};
 }
 
@@ -243,6 +328,21 @@ Statement deleteLines(const Statement& where) {
 Statement setRate(const Statement& where, const Decimal& rate) {
     return {QStringLiteral("update zep_vou set tc=? where ") + where.text,
             QVariantList{QVariant::fromValue(rate)} + where.params};
+}
+
+Statement keysAndAmounts(const Statement& where) {
+    return {QStringLiteral("select mtv,cuenta,moneda,debe,haber from zep_vou where ") + where.text,
+            where.params};
+}
+
+Statement countLines(const Statement& where) {
+    return {QStringLiteral("select count(*) as n from zep_vou where ") + where.text, where.params};
+}
+
+Statement countOtherRates(const Statement& where, const Decimal& rate) {
+    return {QStringLiteral("select count(*) as n from zep_vou where ") + where.text +
+                QStringLiteral(" and tc<>?"),
+            where.params + QVariantList{QVariant::fromValue(rate)}};
 }
 
 } // namespace tandoril::posting

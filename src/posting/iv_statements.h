@@ -37,6 +37,20 @@ struct MonthAmounts {
 MonthAmounts monthAmounts(const QString& moneda, const Decimal& debe, const Decimal& haber,
                           const Decimal& tc);
 
+// The books' amount columns are N17.2 (debe, haber, the register amounts, the month totals and the partner
+// balances), a line's rate N12.7.
+constexpr int kAmountDigits = 17;
+constexpr int kRateDigits = 12;
+
+// Why the voucher's amounts cannot go into books of `kind` as they are, or empty: an amount that its column
+// cannot hold (more than 15 whole digits, or finer than the cent), a rate of more than 5 whole digits, a
+// line's share of a month total (its amount in the other currency) that would not fit, or a number that the
+// kind of books cannot keep exactly. The message names the field, the line and the value.
+QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind kind);
+// The same for the amounts that one update adds to a month total row or a partner balance.
+QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& amounts, sql::Kind kind);
+QString balanceRefusal(const QString& rut, bool dollar, const Decimal& amount, sql::Kind kind);
+
 sql::Statement lockBooks();
 sql::Statement readVoucherCounter(const QString& month, const QString& origin);
 sql::Statement insertVoucherCounter(const QString& month, const QString& origin);
@@ -45,7 +59,8 @@ sql::Statement highestKey(const QString& prefix);
 sql::Statement readAccountKind(const QString& cuenta);
 // The rows of zep_plan a line's amounts go to: its account and, when it is longer, its two-character parent.
 QStringList totalAccounts(const QString& cuenta);
-// Adds the amounts to the month totals of one row of zep_plan.
+// Adds the amounts to the month totals of one row of zep_plan. Every total is kept at two decimals in the
+// statement itself, so that a file company's floating sums never drift from what the lines add up to.
 sql::Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts);
 // The month totals of the account and its parent.
 std::vector<sql::Statement> addToTotals(const QString& month, const QString& cuenta,
@@ -79,5 +94,11 @@ sql::Statement dayLines(const QString& month, const QString& origin, const QDate
 sql::Statement selectLines(const sql::Statement& where);
 sql::Statement deleteLines(const sql::Statement& where);
 sql::Statement setRate(const sql::Statement& where, const Decimal& rate);
+// What a posting left in the books, read to learn after a connection lost at the commit whether it went
+// through: the key, account, currency and amounts of the lines selected; how many lines there are; how many
+// of them have a rate other than `rate`.
+sql::Statement keysAndAmounts(const sql::Statement& where);
+sql::Statement countLines(const sql::Statement& where);
+sql::Statement countOtherRates(const sql::Statement& where, const Decimal& rate);
 
 } // namespace tandoril::posting

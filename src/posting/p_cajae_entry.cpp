@@ -58,6 +58,8 @@ bool finish(gui::GridView& grid, PettyCashSession& session, const sql::Connectio
             gui::MsgAlert(values);
         return false;
     }
+    if (!result.message.isEmpty()) // done, after a connection lost on the way
+        gui::MsgInfo(result.message, kAttention);
     if (auto* window = qobject_cast<gui::ReportWindow*>(grid.window()))
         FCAJA(*window, session.account);
     return true;

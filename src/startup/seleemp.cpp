@@ -250,7 +250,7 @@ OpeningOutcome openCompany(const SeleempOptions& options) {
     CompanyPlan plan = planCompany(row, baseFolder);
     if (!plan.error.isEmpty())
         return fail(plan.error);
-    plan.connection.timeoutSeconds = installSettings().requestTimeoutSeconds;
+    plan.connection.timeoutSeconds = installSettings().databaseTimeoutSeconds;
 
     if (plan.W_ACCESS2 && !QFileInfo::exists(plan.connection.database)) {
         if (const OpeningOutcome made = offerMissingFile(plan.connection.database);

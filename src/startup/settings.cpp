@@ -10,28 +10,29 @@ namespace tandoril {
 
 namespace {
 
-// The request time-out, in whole seconds from 1 to net::kMaxTimeoutSeconds. A value out of that range is
-// brought into it and one that is no number is left at the default, each with a message that says so.
-void readTimeout(const QSettings& ini, InstallSettings& s) {
-    const QString key = QStringLiteral("services/timeout");
+// A time-out in whole seconds from 1 to `most`, from the key "timeout" of `section`. A value out of that
+// range is brought into it and one that is no number is left at the default, each with a message that says
+// so.
+void readTimeout(const QSettings& ini, InstallSettings& s, const char* section, int& seconds, int most) {
+    const QString key = QLatin1String(section) + QStringLiteral("/timeout");
     if (!ini.contains(key))
         return;
     const QString written = ini.value(key).toString().trimmed();
     bool ok = false;
-    const qlonglong seconds = written.toLongLong(&ok);
-    const QString where = QStringLiteral("El tiempo de espera \"timeout\" de [services] en %1 vale \"%2\"")
-                              .arg(QString::fromLatin1(InstallSettings::kFileName), written);
+    const qlonglong value = written.toLongLong(&ok);
+    const QString where =
+        QStringLiteral("El tiempo de espera \"timeout\" de [%1] en %2 vale \"%3\"")
+            .arg(QLatin1String(section), QString::fromLatin1(InstallSettings::kFileName), written);
     if (!ok) {
-        s.problems << where + QStringLiteral(", que no es un número de segundos; se usan %1 segundos.")
-                                  .arg(s.requestTimeoutSeconds);
+        s.problems
+            << where + QStringLiteral(", que no es un número de segundos; se usan %1 segundos.").arg(seconds);
         return;
     }
-    const qlonglong kept = std::clamp<qlonglong>(seconds, 1, net::kMaxTimeoutSeconds);
-    if (kept != seconds)
-        s.problems << where + QStringLiteral("; debe ir de 1 a %1 segundos y se usan %2.")
-                                  .arg(net::kMaxTimeoutSeconds)
-                                  .arg(kept);
-    s.requestTimeoutSeconds = static_cast<int>(kept);
+    const qlonglong kept = std::clamp<qlonglong>(value, 1, most);
+    if (kept != value)
+        s.problems << where +
+                          QStringLiteral("; debe ir de 1 a %1 segundos y se usan %2.").arg(most).arg(kept);
+    seconds = static_cast<int>(kept);
 }
 
 } // namespace
@@ -53,7 +54,8 @@ InstallSettings InstallSettings::load(const QString& installationFolder) {
     s.webSite = text("services/web_site", s.webSite);
     s.einvoiceHost = text("services/einvoice_host", s.einvoiceHost);
     s.salesTaxpayer = text("services/sales_taxpayer", s.salesTaxpayer);
-    readTimeout(ini, s);
+    readTimeout(ini, s, "services", s.requestTimeoutSeconds, net::kMaxTimeoutSeconds);
+    readTimeout(ini, s, "database", s.databaseTimeoutSeconds, InstallSettings::kMaxDatabaseTimeoutSeconds);
     s.trustedCertificate = text("services/trusted_certificate", s.trustedCertificate);
     s.adminPasswordHash = text("security/admin_password_hash", s.adminPasswordHash);
     s.baseFolder = text("folders/base", s.baseFolder);

@@ -16,8 +16,12 @@ struct InstallSettings {
     QString webSite;        // the site of the bar button and the status bar
     QString einvoiceHost;   // the e-invoicing web services
     QString salesTaxpayer;  // the taxpayer number of the sales web-service address
-    // Web requests, and each read and write of a MySQL company's connection (1 to 3600 s).
+    // Web requests (1 to 3600 s).
     int requestTimeoutSeconds = 15;
+    // Each read and write of a MySQL company's connection: long enough for the longest report on large books,
+    // short enough that a server that stopped answering is given up (1 s to a day).
+    int databaseTimeoutSeconds = 600;
+    static constexpr int kMaxDatabaseTimeoutSeconds = 86400;
     QString trustedCertificate; // an extra CA certificate file trusted for https (tests)
     QString adminPasswordHash;  // libsodium password hash; empty: no administrator password
     QString baseFolder = QStringLiteral(

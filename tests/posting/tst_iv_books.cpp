@@ -1,12 +1,14 @@
 // Voucher posting on real books of both kinds: the month totals, partner balances and settlement months
 // after posting, deleting and reposting, checked by SQL against the lines; a refusal at any step leaving the
-// books exactly as they were; the voucher counter and the line keys, at their limits and from two
-// connections at once; the rate of a day rewritten.
+// books exactly as they were; amounts the books cannot hold refused before any statement; totals to the cent
+// after thousands of postings; a commit whose answer is lost told as the books hold it; the voucher counter
+// and the line keys, at their limits and from two connections at once; the rate of a day rewritten.
 
 #include "appstate/appstate.h"
 #include "platform/xbase/workspace.h"
 #include "posting/failingconnection.h"
 #include "posting/iv.h"
+#include "posting/iv_statements.h"
 #include "posting/postingbooks.h"
 #include "support/appstatescope.h"
 #include "support/printers.h"
@@ -14,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 #include <set>
 #include <thread>
 
@@ -215,7 +219,12 @@ TEST_P(PostingBooks, ARefusalAtAnyStepLeavesTheBooksAsTheyWere) {
                 break;
             }
             EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.message, "Lost connection to server during query");
+            // A commit that did not reach the books is found not done there.
+            if (failing.failedTheCommit())
+                EXPECT_TRUE(result.message.endsWith(QStringLiteral("no quedó registrado: no se grabó nada.")))
+                    << qPrintable(result.message);
+            else
+                EXPECT_EQ(result.message, "Lost connection to server during query");
             EXPECT_EQ(result.error.nativeCode, "2013");
             EXPECT_TRUE(result.keys.isEmpty());
             EXPECT_EQ(attempt.lastKey, context.lastKey);
@@ -223,6 +232,212 @@ TEST_P(PostingBooks, ARefusalAtAnyStepLeavesTheBooksAsTheyWere) {
         }
         EXPECT_EQ(bookMismatches(books()), QStringList());
     }
+}
+
+// An amount that its column cannot hold is refused before any statement reaches the books, with a message
+// that names the field and the value; MariaDB would refuse it half-way ("Out of range value") and a file
+// company would wrap it or lose its digits.
+TEST_P(PostingBooks, AmountsTheBooksCannotHoldAreRefusedBeforeAnyStatement) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    const QStringList before = bookRows(books());
+    const QString tail =
+        QStringLiteral(" no cabe en los libros, que guardan hasta 15 enteros y 2 decimales. No "
+                       "se grabó nada.");
+    const struct {
+        const char* name;
+        std::function<void(VoucherLine&)> change;
+        QString message;
+    } cases[] = {
+        {"twenty digits", [](VoucherLine& l) { l.debe = dec("10000000000000000000"); },
+         "El importe 10000000000000000000 del campo debe de la línea 2 (cuenta 6011)" + tail},
+        {"eighteen digits and cents", [](VoucherLine& l) { l.haber = dec("123456789012345678.25"); },
+         "El importe 123456789012345678.25 del campo haber de la línea 2 (cuenta 6011)" + tail},
+        {"finer than the cent", [](VoucherLine& l) { l.neto[2] = dec("100.005"); },
+         "El importe 100.005 del campo neto3 de la línea 2 (cuenta 6011)" + tail},
+        {"a rate of six digits", [](VoucherLine& l) { l.tc = dec("100000"); },
+         QStringLiteral("El tipo de cambio 100000 del campo tc de la línea 2 (cuenta 6011) no cabe en los "
+                        "libros, que guardan hasta 5 enteros y 7 decimales. No se grabó nada.")},
+        {"its soles too large for the month total",
+         [](VoucherLine& l) {
+             l.moneda = QStringLiteral("D");
+             l.debe = dec("500000000000000");
+         },
+         "El importe 1877500000000000 que la línea 2 (cuenta 6011) suma al total debe05" + tail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Voucher voucher = sampleVoucher();
+        c.change(voucher.lines[1]);
+        for (bool repost : {false, true}) {
+            FailingConnection watched(shared(), 0);
+            voucher.number = repost ? 1 : 0;
+            const PostingResult result =
+                repost ? repostVoucher(watched, context, voucher) : postVoucher(watched, context, voucher);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.message, c.message);
+            EXPECT_EQ(watched.statements(), QStringList());
+            EXPECT_EQ(watched.steps(), 0);
+        }
+        EXPECT_EQ(bookRows(books()), before);
+    }
+    // A file company keeps numbers as doubles: cents past 2^46 are not all doubles of their own.
+    Voucher voucher = sampleVoucher();
+    voucher.lines[1].debe = dec("70368744177664.01");
+    const PostingResult result = postVoucher(books(), context, voucher);
+    if (GetParam() == Kind::File) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.message,
+                  QStringLiteral("El importe 70368744177664.01 del campo debe de la línea 2 "
+                                 "(cuenta 6011) no se puede guardar exacto en el archivo de la "
+                                 "empresa. No se grabó nada."));
+        EXPECT_EQ(bookRows(books()), before);
+    } else {
+        EXPECT_TRUE(result.ok) << qPrintable(result.message);
+        EXPECT_EQ(bookMismatches(books()), QStringList());
+    }
+}
+
+// Every month total and partner balance is what its lines add up to, to the cent and nothing beside, after
+// thousands of postings of random amounts in both currencies (a file company's floating sums once drifted
+// from them by millionths).
+TEST_P(PostingBooks, ThousandsOfRandomPostingsLeaveEveryTotalEqualToItsLines) {
+    std::mt19937_64 random(20240514);
+    const auto below = [&](std::uint64_t bound) { return static_cast<long long>(random() % bound); };
+    const QString accounts[] = {"6011", "4011", "1011", "4212", "1212"};
+    const QString partners[] = {"20100000001", "20100000002"};
+    int lines = 0;
+    for (int v = 0; v < 250; ++v) {
+        Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}};
+        for (int l = 0; l < 12; ++l, ++lines) {
+            VoucherLine line;
+            line.cuenta = accounts[below(5)];
+            // Up to a thousand million with any cents, so that the totals reach hundreds of thousands of
+            // millions, where a double's last place is a few hundred-thousandths.
+            (below(2) ? line.debe : line.haber) =
+                Decimal::fromUnits(__int128(below(100'000'000'000)) * Decimal(1).units() / 100);
+            line.moneda = below(3) == 0 ? QStringLiteral("D") : QStringLiteral("S");
+            line.tc = below(20) == 0 && line.moneda == QLatin1String("S")
+                          ? Decimal()
+                          : Decimal::fromUnits(__int128(30000 + below(10000)) * Decimal(1).units() / 10000);
+            line.rut = partners[below(2)];
+            line.doc = QStringLiteral("01");
+            line.numero = QStringLiteral("F%1").arg(v % 40);
+            voucher.lines.push_back(line);
+        }
+        const PostingResult posted = postVoucher(books(), context, voucher);
+        ASSERT_TRUE(posted.ok) << qPrintable(posted.message);
+    }
+    EXPECT_EQ(lines, 3000);
+
+    // The exact sums of the lines as the books hold them.
+    const sql::Result read = books().execute(
+        QStringLiteral("select v.cuenta as cuenta, v.moneda as moneda, v.debe as debe, "
+                       "v.haber as haber, v.tc as tc, v.rut as rut, p.cta as cta from zep_vou v "
+                       "join zep_plan p on p.cuenta=v.cuenta"));
+    ASSERT_TRUE(read.ok) << qPrintable(read.error.report());
+    ASSERT_EQ(read.rows.rowCount(), lines);
+    std::map<QString, MonthAmounts> totals;
+    std::map<QString, Decimal> balances; // "rut saldos"
+    for (sql::RecordSet rows = read.rows; !rows.Eof(); rows.MoveNext()) {
+        const auto number = [&](const char* column) {
+            return rows.Fields(QLatin1String(column)).toDecimal();
+        };
+        const QString cuenta = rows.Fields(u"cuenta").toString().trimmed();
+        const QString moneda = rows.Fields(u"moneda").toString();
+        const MonthAmounts amounts = monthAmounts(moneda, number("debe"), number("haber"), number("tc"));
+        totals[cuenta] += amounts;
+        totals[cuenta.left(2)] += amounts;
+        if (rows.Fields(u"cta").toString().trimmed() == QLatin1String("S") && !number("tc").isZero())
+            balances[rows.Fields(u"rut").toString().trimmed() + (moneda == QLatin1String("D")
+                                                                     ? QStringLiteral(" saldod")
+                                                                     : QStringLiteral(" saldos"))] +=
+                number("debe") - number("haber");
+    }
+    const sql::Result plan =
+        books().execute(QStringLiteral("select cuenta, debe05, haber05, debed05, haberd05 from zep_plan"));
+    ASSERT_TRUE(plan.ok);
+    int compared = 0;
+    for (sql::RecordSet rows = plan.rows; !rows.Eof(); rows.MoveNext()) {
+        const QString cuenta = rows.Fields(u"cuenta").toString().trimmed();
+        const auto held = [&](const char* column) { return rows.Fields(QLatin1String(column)).numberOr(0); };
+        const MonthAmounts want = totals[cuenta];
+        SCOPED_TRACE(cuenta.toStdString());
+        EXPECT_EQ(held("debe05"), want.debe);
+        EXPECT_EQ(held("haber05"), want.haber);
+        EXPECT_EQ(held("debed05"), want.debed);
+        EXPECT_EQ(held("haberd05"), want.haberd);
+        compared += want.isZero() ? 0 : 1;
+    }
+    EXPECT_EQ(compared, 10);
+    const sql::Result pc = books().execute(QStringLiteral("select rut, saldos, saldod from zep_pc"));
+    ASSERT_TRUE(pc.ok);
+    for (sql::RecordSet rows = pc.rows; !rows.Eof(); rows.MoveNext()) {
+        const QString rut = rows.Fields(u"rut").toString().trimmed();
+        EXPECT_EQ(rows.Fields(u"saldos").numberOr(0), balances[rut + " saldos"]) << qPrintable(rut);
+        EXPECT_EQ(rows.Fields(u"saldod").numberOr(0), balances[rut + " saldod"]) << qPrintable(rut);
+    }
+}
+
+// A commit that the books took, whose answer was lost on the way back, is told as done, and the books hold
+// it once; one that did not reach them is told as not done; only when the books cannot be read again is the
+// user told that it is not known, with the voucher and its keys to look for.
+TEST_P(PostingBooks, ACommitWhoseAnswerIsLostIsToldAsTheBooksHoldIt) {
+    ASSERT_TRUE(postVoucher(books(), context, sampleVoucher()).ok);
+    const auto voucherLineCount = [&](int number) {
+        return valueOf(books(), QStringLiteral("select count(*) from zep_vou where t='06' and vou=?"),
+                       {number});
+    };
+    const QString lost = QStringLiteral("Se perdió la conexión con la base de datos al confirmar ");
+
+    FailingConnection took(shared(), 0);
+    took.failTheCommit();
+    took.passBeforeFailing();
+    const PostingResult posted = postVoucher(took, context, sampleVoucher());
+    EXPECT_TRUE(posted.ok);
+    EXPECT_EQ(posted.message, lost + QStringLiteral("la grabación del voucher 2 del origen 06 en el mes 05. "
+                                                    "Revisados los libros, quedó registrado."));
+    EXPECT_EQ(posted.keys.size(), 9);
+    EXPECT_EQ(context.lastKey, posted.keys.back());
+    EXPECT_EQ(voucherLineCount(2), "9.00");
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+
+    FailingConnection tookTheDeletion(shared(), 0);
+    tookTheDeletion.failTheCommit();
+    tookTheDeletion.passBeforeFailing();
+    const PostingResult deleted = deleteVoucher(tookTheDeletion, context, QStringLiteral("06"), 1);
+    EXPECT_TRUE(deleted.ok);
+    EXPECT_EQ(deleted.message, lost + QStringLiteral("el borrado del voucher 1 del origen 06 en el mes 05. "
+                                                     "Revisados los libros, quedó registrado."));
+    EXPECT_EQ(voucherLineCount(1), "0.00");
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+
+    const QStringList before = bookRows(books());
+    FailingConnection refused(shared(), 0);
+    refused.failTheCommit();
+    const PostingResult notPosted = postVoucher(refused, context, sampleVoucher());
+    EXPECT_FALSE(notPosted.ok);
+    EXPECT_EQ(notPosted.message,
+              lost + QStringLiteral("la grabación del voucher 3 del origen 06 en el mes 05. "
+                                    "Revisados los libros, no quedó registrado: no se "
+                                    "grabó nada."));
+    EXPECT_EQ(bookRows(books()), before);
+
+    FailingConnection gone(shared(), 0);
+    gone.failTheCommit();
+    gone.passBeforeFailing();
+    gone.unreachableAfterFailing();
+    const PostingResult unknown = postVoucher(gone, context, sampleVoucher());
+    EXPECT_FALSE(unknown.ok);
+    EXPECT_EQ(
+        unknown.message,
+        lost + QStringLiteral("la grabación del voucher 3 del origen 06 en el mes 05 y no se pudo volver a "
+                              "leer los libros: no se sabe si quedó registrado. Revise en los libros el "
+                              "voucher 3 del origen 06 en el mes 05 (claves DEMO 05200018 a DEMO "
+                              "05200026) antes de volver a intentarlo."));
+    EXPECT_EQ(voucherLineCount(3), "9.00"); // it was: the user is told to look
+    // The next key is drawn past the keys that may be in the books.
+    EXPECT_EQ(context.lastKey, "DEMO 05200026");
+    EXPECT_EQ(bookMismatches(books()), QStringList());
 }
 
 // The origin's voucher counter and the user's key counter refuse to pass their widths: nothing of the
@@ -336,6 +551,35 @@ TEST_P(PostingBooks, RewritingTheRateOfADayKeepsTheTotalsInStep) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PostingBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
+
+// On MariaDB the connection itself is lost right after the server did the commit: the posting and the
+// deletion are told as done, the connection connects again on its own, and the books hold each once.
+TEST(PostingOnMariaDb, TheConnectionLostRightAfterTheCommitIsToldDoneAndConnectsAgain) {
+    QString failure;
+    const auto books = tandoril::testing::freshMariaBooks(
+        QStringLiteral("tandoril_post_lost"),
+        [&](sql::Connection& c) { return tandoril::testing::writePostingBooks(c, &failure); }, &failure);
+    ASSERT_TRUE(books) << qPrintable(failure);
+    PostingContext context = sampleContext();
+
+    books->loseConnectionAfterNextCommit();
+    const PostingResult posted = postVoucher(*books, context, sampleVoucher());
+    EXPECT_TRUE(posted.ok) << qPrintable(posted.message);
+    EXPECT_TRUE(posted.message.endsWith(QStringLiteral("Revisados los libros, quedó registrado.")))
+        << qPrintable(posted.message);
+    EXPECT_EQ(valueOf(*books, QStringLiteral("select count(*) from zep_vou where vou=?"), {posted.number}),
+              "9.00");
+    EXPECT_EQ(bookMismatches(*books), QStringList());
+
+    books->loseConnectionAfterNextCommit();
+    const PostingResult deleted = deleteVoucher(*books, context, QStringLiteral("06"), posted.number);
+    EXPECT_TRUE(deleted.ok) << qPrintable(deleted.message);
+    EXPECT_TRUE(deleted.message.startsWith(QStringLiteral("Se perdió la conexión con la base de datos al "
+                                                          "confirmar el borrado del voucher 1")))
+        << qPrintable(deleted.message);
+    EXPECT_EQ(valueOf(*books, QStringLiteral("select count(*) from zep_vou")), "0.00");
+    EXPECT_EQ(bookMismatches(*books), QStringList());
+}
 
 // Posting on the open company takes the user, the month and the key counter from the session and leaves
 // the last key in ZEP_MTV and WWWMTV; a refused line of a file company is kept in the NoPaso log, with the

@@ -46,8 +46,8 @@ TEST(PostingStatements, TotalsGoToTheAccountAndItsParent) {
     const auto accounts = [&](const QString& cuenta) {
         QStringList touched;
         for (const sql::Statement& s : addToTotals(QStringLiteral("05"), cuenta, amounts)) {
-            EXPECT_TRUE(s.text.contains(QLatin1String("debe05=coalesce(debe05,0)+?")));
-            EXPECT_TRUE(s.text.contains(QLatin1String("haberd05=coalesce(haberd05,0)+?")));
+            EXPECT_TRUE(s.text.contains(QLatin1String("debe05=round(coalesce(debe05,0)+?,2)")));
+            EXPECT_TRUE(s.text.contains(QLatin1String("haberd05=round(coalesce(haberd05,0)+?,2)")));
             touched << s.params.last().toString();
         }
         return touched;

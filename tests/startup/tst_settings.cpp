@@ -77,6 +77,34 @@ TEST(InstallSettings, TimeOutOutOfRangeIsClampedWithAMessage) {
     }
 }
 
+// The database time-out is a setting of its own, minutes by default, whatever the request time-out says.
+TEST(InstallSettings, DatabaseTimeOutIsItsOwnSetting) {
+    QTemporaryDir dir;
+    EXPECT_EQ(InstallSettings::load(dir.path()).databaseTimeoutSeconds, 600);
+    const struct {
+        const char* file;
+        int kept;
+        bool told;
+    } cases[] = {
+        {"[services]\ntimeout=4\n", 600, false},   {"[database]\ntimeout=1800\n", 1800, false},
+        {"[database]\ntimeout=0\n", 1, true},      {"[database]\ntimeout=100000\n", 86400, true},
+        {"[database]\ntimeout=diez\n", 600, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile conf(dir.filePath(QStringLiteral("tandoril.conf")));
+        ASSERT_TRUE(conf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        conf.write(c.file);
+        conf.close();
+        const InstallSettings s = InstallSettings::load(dir.path());
+        EXPECT_EQ(s.databaseTimeoutSeconds, c.kept);
+        ASSERT_EQ(s.problems.size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_TRUE(s.problems[0].contains(QStringLiteral("[database]"))) << qPrintable(s.problems[0]);
+        }
+    }
+}
+
 TEST(InstallSettings, FolderFormsRoundTrip) {
     const QString install = QStringLiteral("/opt/tandoril");
     const QString home = QDir::homePath();

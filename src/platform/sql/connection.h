@@ -28,9 +28,10 @@ struct ConnectionOptions {
     QString database;
     QString user;
     QString password;
-    // MySQL: the connect time-out, and the time-out of each read and write of the connection: a server that
-    // stops answering ends the statement as a lost connection does. Whole seconds, at least 1.
-    int timeoutSeconds = 15;
+    // MySQL: the time-out of each read and write of the connection, in whole seconds (at least 1): a
+    // statement that runs longer, or a server that stops answering, ends the statement as a lost connection
+    // does, and the next statement connects again. Connecting waits as long, but not more than a minute.
+    int timeoutSeconds = 600;
 };
 
 // The outcome of one statement. A statement that gives a result (a query) has `isQuery` set and its rows in
@@ -50,6 +51,10 @@ struct Result {
 // statement text takes the next value of `params` (QString, numbers, Decimal, QDate, a null QVariant for
 // NULL; an empty QDate is bound as 1 January 1970, the books' empty date). Nothing is ever spliced into the
 // text.
+//
+// A MySQL connection that is lost (or whose statement ran past the time-out) fails that statement with
+// words that say so, and connects again at the next statement, with the same settings. A transaction does
+// not survive it: until the caller rolls back, statements are refused.
 class Connection {
 public:
     virtual ~Connection() = default;
@@ -71,6 +76,11 @@ public:
     virtual bool begin(Error* error = nullptr) = 0;
     virtual bool commit(Error* error = nullptr) = 0;
     virtual bool rollback(Error* error = nullptr) = 0;
+
+    // For tests of what follows a connection lost at the commit: the next commit is done by the server, and
+    // the connection is then lost before its answer comes, so that the commit answers a lost connection
+    // (and the next statement connects again). Only MySQL companies lose connections; the others ignore it.
+    virtual void loseConnectionAfterNextCommit() {}
 };
 
 // Whether the books of the kind keep the number exactly as it is bound. MySQL and SQL Server companies take

@@ -15,4 +15,9 @@ QString Error::report() const {
     return lines.join(QLatin1Char('\n'));
 }
 
+bool Error::connectionLost() const {
+    return nativeCode == QLatin1String("2006") || nativeCode == QLatin1String("2013") ||
+           nativeCode == QLatin1String("2055") || state.startsWith(QLatin1String("08"));
+}
+
 } // namespace tandoril::sql

@@ -3,31 +3,156 @@
 // (QMYSQL would first buffer the whole result and turn every value into a QVariant on the way, which costs
 // more than twice the time and memory for large reads). A statement with parameters is a server-side
 // prepared statement with its values bound; one without runs as it stands.
+//
+// Each read and write of the connection ends at the database time-out, so that neither a slow statement nor
+// a stopped server holds the program for ever. A statement that ends so, or that loses the connection, tells
+// the user what happened, and the next statement connects again, once, with the connection's settings (the
+// session's sql_mode and character set); inside a transaction the next statement is refused instead, until
+// the caller has rolled back, so that the rest of a transaction never runs on a new session outside it.
 
 #include "platform/sql/connections_p.h"
 #include "platform/sql/reader_p.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <algorithm>
 #include <memory>
 #include <mysql.h>
+#include <optional>
+#include <sys/socket.h>
 
 namespace tandoril::sql::detail {
 namespace {
 
 const QString kSource = QStringLiteral("MariaDB");
+// A connection is made within the database time-out, but never waits longer than this for a server that does
+// not answer: the time-out is fit for long statements on large books, not for a first answer.
+constexpr int kConnectSecondsAtMost = 60;
+
+Error handleError(MYSQL* handle) {
+    Error error;
+    error.description = QString::fromUtf8(mysql_error(handle));
+    error.source = kSource;
+    error.nativeCode = QString::number(mysql_errno(handle));
+    error.state = QString::fromLatin1(mysql_sqlstate(handle));
+    return error;
+}
+
+// A statement without result run on a bare handle (the session's settings).
+bool runSetting(MYSQL* handle, const char* statement, Error& error) {
+    if (mysql_query(handle, statement) != 0) {
+        error = handleError(handle);
+        return false;
+    }
+    return true;
+}
+
+// One session with the server: the Qt SQL connection that owns it and the client library's handle.
+struct Session {
+    QSqlDatabase db;
+    QString name;
+    MYSQL* handle = nullptr;
+};
+
+void closeSession(Session& session) {
+    if (session.name.isEmpty())
+        return;
+    session.db.close();
+    session.db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(session.name);
+    session = Session();
+}
+
+// Connects with the options and readies the session: one statement per text, the character set (when one is
+// given: a new session of a connection takes the first one's), and the sql_mode. Null, with `error`, when
+// any of it fails.
+std::optional<Session> connectSession(const ConnectionOptions& options, const QByteArray& characterSet,
+                                      Error& error) {
+    Session session{{}, nextConnectionName(), nullptr};
+    bool ready = false;
+    {
+        session.db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), session.name);
+        QSqlDatabase& db = session.db;
+        if (!db.isValid()) {
+            error = {QStringLiteral("No está disponible el controlador de MySQL (QMYSQL)."), kSource, {}, {}};
+        } else {
+            const QString server = options.server.trimmed();
+            const int timeout = std::max(options.timeoutSeconds, 1);
+            const QString seconds = QString::number(timeout);
+            QStringList connectOptions{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") +
+                                           QString::number(std::min(timeout, kConnectSecondsAtMost)),
+                                       QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + seconds,
+                                       QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + seconds};
+            bool usable = true;
+            if (server.startsWith(QLatin1Char('/'))) {
+                // The option text is split at ";" and "=": a socket path must hold neither.
+                if (server.contains(QLatin1Char(';')) || server.contains(QLatin1Char('='))) {
+                    error = {QStringLiteral("La ruta del socket del servidor no es válida: %1").arg(server),
+                             kSource,
+                             {},
+                             {}};
+                    usable = false;
+                }
+                connectOptions << QStringLiteral("UNIX_SOCKET=") + server;
+            } else {
+                const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
+                if (colon > 0) {
+                    db.setHostName(server.left(colon));
+                    db.setPort(server.mid(colon + 1).toInt());
+                } else {
+                    db.setHostName(server.isEmpty() ? QStringLiteral("localhost") : server);
+                }
+            }
+            if (usable) {
+                db.setConnectOptions(connectOptions.join(QLatin1Char(';')));
+                db.setDatabaseName(options.database);
+                db.setUserName(options.user);
+                db.setPassword(options.password);
+                if (!db.open()) {
+                    error = errorFrom(db.lastError(), kSource);
+                } else {
+                    const QVariant handle = db.driver()->handle();
+                    session.handle =
+                        handle.isValid() ? *static_cast<MYSQL* const*>(handle.constData()) : nullptr;
+                    if (session.handle == nullptr)
+                        error = {QStringLiteral("No se obtuvo la conexión de MySQL."), kSource, {}, {}};
+                    else
+                        ready = true;
+                }
+            }
+        }
+    }
+    if (ready) {
+        // One statement per text: Qt SQL lets the client send several at once.
+        mysql_set_server_option(session.handle, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
+        if (!characterSet.isEmpty() &&
+            mysql_set_character_set(session.handle, characterSet.constData()) != 0) {
+            error = handleError(session.handle);
+            ready = false;
+        }
+    }
+    // Fixed-width text keeps its trailing blanks, as the books' codes are compared padded; a backslash in a
+    // literal is a character, as on the other kinds (doubling quotes is then the whole quoting rule).
+    if (ready && !runSetting(session.handle,
+                             "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
+                             "'PAD_CHAR_TO_FULL_LENGTH', 'NO_BACKSLASH_ESCAPES')",
+                             error))
+        ready = false;
+    if (!ready) {
+        closeSession(session);
+        return std::nullopt;
+    }
+    return session;
+}
 
 class MySqlConnection final : public Connection {
 public:
-    MySqlConnection(QSqlDatabase db, QString name, MYSQL* handle)
-        : m_db(std::move(db)), m_name(std::move(name)), m_handle(handle) {}
+    MySqlConnection(Session session, ConnectionOptions options)
+        : m_session(std::move(session)), m_handle(m_session.handle), m_options(std::move(options)),
+          m_characterSet(mysql_character_set_name(m_handle)) {}
 
-    ~MySqlConnection() override {
-        m_db.close();
-        m_db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~MySqlConnection() override { closeSession(m_session); }
 
     Kind kind() const override { return Kind::MySql; }
 
@@ -46,30 +171,109 @@ public:
         return result;
     }
 
-    bool begin(Error* error) override { return simple("START TRANSACTION", error); }
-    bool commit(Error* error) override { return simple("COMMIT", error); }
-    bool rollback(Error* error) override { return simple("ROLLBACK", error); }
+    bool begin(Error* error) override {
+        // A new transaction: one lost with its session is over, whether or not its caller rolled it back.
+        m_lostInTransaction = false;
+        m_inTransaction = simple("START TRANSACTION", error);
+        return m_inTransaction;
+    }
+    bool commit(Error* error) override {
+        const bool loseAfter = std::exchange(m_loseAfterCommit, false);
+        m_committing = true;
+        const bool done = simple("COMMIT", error);
+        m_committing = false;
+        if (done || m_broken)
+            m_inTransaction = false;
+        if (done && loseAfter) {
+            // The server has done the commit; its answer is lost on the way back.
+            ::shutdown(mysql_get_socket(m_handle), SHUT_RDWR);
+            Error lost{QStringLiteral("Lost connection to server during query"), kSource,
+                       QStringLiteral("2013"), QStringLiteral("HY000")};
+            m_inTransaction = m_committing = true;
+            lose(lost, 0);
+            m_committing = false;
+            if (error)
+                *error = lost;
+            return false;
+        }
+        return done;
+    }
+    bool rollback(Error* error) override {
+        m_inTransaction = false;
+        if (m_broken) {
+            // The server undoes the transaction of a session that is gone; the next statement connects again.
+            m_lostInTransaction = false;
+            return true;
+        }
+        return simple("ROLLBACK", error);
+    }
+
+    void loseConnectionAfterNextCommit() override { m_loseAfterCommit = true; }
 
 private:
-    Error lastError() const {
-        Error error;
-        error.description = QString::fromUtf8(mysql_error(m_handle));
-        error.source = kSource;
-        error.nativeCode = QString::number(mysql_errno(m_handle));
-        error.state = QString::fromLatin1(mysql_sqlstate(m_handle));
-        return error;
-    }
+    Error lastError() const { return handleError(m_handle); }
 
     void run(const QString& statement, const QVariantList& params, const Reading& reading, Result& result) {
         if (m_reading) {
             result.error = busyError(kSource);
             return;
         }
+        if (m_broken && !reconnect(result.error))
+            return;
         const ReadingFlag flag(m_reading);
+        QElapsedTimer clock;
+        clock.start();
         if (params.isEmpty())
             runDirect(statement, reading, result);
         else
             runPrepared(statement, params, reading, result);
+        if (!result.ok && result.error.connectionLost())
+            lose(result.error, clock.elapsed());
+    }
+
+    // The statement ended at the time-out or lost the connection: the user is told which, and that the next
+    // statement connects again. The client library's words follow.
+    void lose(Error& error, qint64 elapsedMs) {
+        m_broken = true;
+        m_lostInTransaction = m_inTransaction;
+        const int timeout = std::max(m_options.timeoutSeconds, 1);
+        const QString what =
+            elapsedMs >= qint64(timeout) * 1000 - 100
+                ? QStringLiteral("La base de datos no respondió en %1, su tiempo de espera, y se dejó la "
+                                 "operación.")
+                      .arg(timeout == 1 ? QStringLiteral("1 segundo")
+                                        : QStringLiteral("%1 segundos").arg(timeout))
+                : QStringLiteral("Se perdió la conexión con la base de datos.");
+        const QString next =
+            m_committing ? QStringLiteral(" No se sabe si el servidor llegó a confirmar la transacción.")
+            : m_inTransaction ? QStringLiteral(" Lo hecho en la transacción en curso no se confirmó.")
+                              : QStringLiteral(" La siguiente operación vuelve a conectar.");
+        error.description = what + next + QStringLiteral(" (") + error.description + u')';
+    }
+
+    // Connects again after a lost connection, once for this statement. Inside a transaction the statement is
+    // refused instead: the transaction is gone with its session, and the caller must roll it back first.
+    bool reconnect(Error& error) {
+        if (m_lostInTransaction) {
+            error = {
+                QStringLiteral("Se perdió la conexión con la base de datos en medio de una transacción, que "
+                               "no se confirmó; no se hace nada más en ella."),
+                kSource, QStringLiteral("2013"), QStringLiteral("HY000")};
+            return false;
+        }
+        Error why;
+        std::optional<Session> session = connectSession(m_options, m_characterSet, why);
+        if (!session) {
+            error = why;
+            error.description =
+                QStringLiteral("No se pudo volver a conectar con la base de datos: ") + why.description;
+            return false;
+        }
+        closeSession(m_session);
+        m_session = std::move(*session);
+        m_handle = m_session.handle;
+        m_broken = false;
+        return true;
     }
 
     bool simple(const char* statement, Error* error) {
@@ -523,88 +727,25 @@ private:
         }
     }
 
-    QSqlDatabase m_db;
-    QString m_name;
+    Session m_session;
     MYSQL* m_handle;
+    ConnectionOptions m_options;
+    QByteArray m_characterSet; // of the first session, which every new one takes
     bool m_reading = false;
+    bool m_inTransaction = false;
+    bool m_broken = false;            // lost: the next statement connects again
+    bool m_lostInTransaction = false; // lost inside a transaction that is not rolled back yet
+    bool m_committing = false;
+    bool m_loseAfterCommit = false;
 };
 
 } // namespace
 
 OpenResult openMySql(const ConnectionOptions& options) {
     OpenResult result;
-    const QString name = nextConnectionName();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        if (!db.isValid()) {
-            result.error = {
-                QStringLiteral("No está disponible el controlador de MySQL (QMYSQL)."), kSource, {}, {}};
-        } else {
-            const QString server = options.server.trimmed();
-            const QString seconds = QString::number(std::max(options.timeoutSeconds, 1));
-            QStringList connectOptions{QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=") + seconds,
-                                       QStringLiteral("MYSQL_OPT_READ_TIMEOUT=") + seconds,
-                                       QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT=") + seconds};
-            bool usable = true;
-            if (server.startsWith(QLatin1Char('/'))) {
-                // The option text is split at ";" and "=": a socket path must hold neither.
-                if (server.contains(QLatin1Char(';')) || server.contains(QLatin1Char('='))) {
-                    result.error = {
-                        QStringLiteral("La ruta del socket del servidor no es válida: %1").arg(server),
-                        kSource,
-                        {},
-                        {}};
-                    usable = false;
-                }
-                connectOptions << QStringLiteral("UNIX_SOCKET=") + server;
-            } else {
-                const qsizetype colon = server.lastIndexOf(QLatin1Char(':'));
-                if (colon > 0) {
-                    db.setHostName(server.left(colon));
-                    db.setPort(server.mid(colon + 1).toInt());
-                } else {
-                    db.setHostName(server.isEmpty() ? QStringLiteral("localhost") : server);
-                }
-            }
-            if (usable) {
-                db.setConnectOptions(connectOptions.join(QLatin1Char(';')));
-                db.setDatabaseName(options.database);
-                db.setUserName(options.user);
-                db.setPassword(options.password);
-                if (!db.open()) {
-                    result.error = errorFrom(db.lastError(), kSource);
-                } else {
-                    const QVariant handle = db.driver()->handle();
-                    MYSQL* mysql =
-                        handle.isValid() ? *static_cast<MYSQL* const*>(handle.constData()) : nullptr;
-                    if (mysql == nullptr) {
-                        result.error = {
-                            QStringLiteral("No se obtuvo la conexión de MySQL."), kSource, {}, {}};
-                        return result;
-                    }
-                    // One statement per text: Qt SQL lets the client send several at once.
-                    mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_OFF);
-                    auto connection = std::make_shared<MySqlConnection>(db, name, mysql);
-                    db = QSqlDatabase();
-                    // Fixed-width text keeps its trailing blanks, as the books' codes are compared padded;
-                    // a backslash in a literal is a character, as on the other kinds (doubling quotes is then
-                    // the whole quoting rule).
-                    Result mode = connection->execute(
-                        QStringLiteral(
-                            "SET SESSION sql_mode = CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), "
-                            "'PAD_CHAR_TO_FULL_LENGTH', 'NO_BACKSLASH_ESCAPES')"),
-                        {});
-                    if (!mode.ok) {
-                        result.error = mode.error;
-                        return result;
-                    }
-                    result.connection = std::move(connection);
-                    return result;
-                }
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    std::optional<Session> session = connectSession(options, {}, result.error);
+    if (session)
+        result.connection = std::make_shared<MySqlConnection>(std::move(*session), options);
     return result;
 }
 

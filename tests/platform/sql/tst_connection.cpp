@@ -331,6 +331,52 @@ TEST_F(Connections, DecimalsAreBoundExactlyOrRefused) {
     }
 }
 
+// A statement that runs past the connection's time-out ends with words that say so; the next statement
+// connects again on its own, with the session's settings (fixed-width text padded, the character set), and
+// the company need not be opened again. Inside a transaction the statements after it are refused until the
+// caller rolls back.
+TEST_F(Connections, AStatementPastTheTimeOutEndsAndTheNextConnectsAgain) {
+    ConnectionOptions options = tandoril::testing::fixtureOptions();
+    options.timeoutSeconds = 1;
+    OpenResult opened = open(options);
+    ASSERT_TRUE(opened.connection) << qPrintable(opened.error.report());
+    Connection& connection = *opened.connection;
+    const auto session = [&] {
+        return rows(connection,
+                    QStringLiteral("SELECT CONNECTION_ID() as id, @@SESSION.sql_mode as mode, "
+                                   "@@character_set_connection as cs, nom FROM zep_cc WHERE codigo=?"),
+                    {QStringLiteral("01")});
+    };
+    const RecordSet first = session();
+    ASSERT_EQ(first.rowCount(), 1);
+
+    const Result slow = connection.execute(QStringLiteral("SELECT SLEEP(10)"), {});
+    EXPECT_FALSE(slow.ok);
+    EXPECT_EQ(slow.error.nativeCode, QStringLiteral("2013")) << qPrintable(slow.error.report());
+    EXPECT_TRUE(slow.error.description.startsWith(
+        QStringLiteral("La base de datos no respondió en 1 segundo, su tiempo de espera, y se dejó la "
+                       "operación. La siguiente operación vuelve a conectar. (")))
+        << qPrintable(slow.error.report());
+
+    const RecordSet again = session();
+    ASSERT_EQ(again.rowCount(), 1);
+    EXPECT_NE(again.Fields(u"id"), first.Fields(u"id")); // a new session
+    EXPECT_EQ(again.Fields(u"mode"), first.Fields(u"mode"));
+    EXPECT_TRUE(again.Fields(u"mode").toString().contains(QStringLiteral("PAD_CHAR_TO_FULL_LENGTH")));
+    EXPECT_EQ(again.Fields(u"cs"), first.Fields(u"cs"));
+    EXPECT_EQ(again.Fields(u"nom"), first.Fields(u"nom"));
+
+    ASSERT_TRUE(connection.begin());
+    EXPECT_FALSE(connection.execute(QStringLiteral("SELECT SLEEP(10)"), {}).ok);
+    const Result inside = connection.execute(QStringLiteral("SELECT 1"), {});
+    EXPECT_FALSE(inside.ok);
+    EXPECT_TRUE(inside.error.description.contains(QStringLiteral("en medio de una transacción")))
+        << qPrintable(inside.error.report());
+    EXPECT_FALSE(connection.commit());
+    EXPECT_TRUE(connection.rollback());
+    EXPECT_EQ(session().rowCount(), 1);
+}
+
 TEST_F(Connections, RefusedStatementsGiveTheDatabaseWords) {
     Result maria = s_maria->execute(QStringLiteral("SELECT nocol FROM zep_cc"), {});
     EXPECT_FALSE(maria.ok);

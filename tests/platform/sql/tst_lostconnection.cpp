@@ -1,6 +1,7 @@
 // A MariaDB server that stops in the middle of a query: the statement fails with the client library's words,
-// later statements fail too, a new connection is refused, and nothing crashes. The test starts a private
-// server of its own, so the fixture's server keeps serving the other tests.
+// later statements fail too (each tries to connect again), a new connection is refused, and nothing crashes;
+// once the server is back, the same connection serves again. The test starts a private server of its own,
+// so the fixture's server keeps serving the other tests.
 
 #include "platform/sql/connection.h"
 #include "support/privateserver.h"
@@ -44,7 +45,9 @@ TEST(LostConnection, ServerStoppedDuringAQueryGivesErrorsNotACrash) {
     Result after = connection.execute(QStringLiteral("SELECT codigo FROM zep_cc WHERE codigo=?"),
                                       {QStringLiteral("01")});
     EXPECT_FALSE(after.ok);
-    EXPECT_FALSE(after.error.description.isEmpty());
+    EXPECT_TRUE(after.error.description.startsWith(
+        QStringLiteral("No se pudo volver a conectar con la base de datos: ")))
+        << qPrintable(after.error.report());
     Result direct = connection.execute(QStringLiteral("SELECT 1"), {});
     EXPECT_FALSE(direct.ok);
     EXPECT_FALSE(connection.begin());
@@ -52,6 +55,11 @@ TEST(LostConnection, ServerStoppedDuringAQueryGivesErrorsNotACrash) {
     OpenResult again = open(server.options());
     EXPECT_FALSE(again.connection);
     EXPECT_FALSE(again.error.description.isEmpty());
+
+    server.kill(); // reaps the killed process
+    ASSERT_TRUE(server.restart());
+    EXPECT_TRUE(connection.execute(QStringLiteral("SELECT 1"), {}).ok);
+    EXPECT_TRUE(connection.execute(QStringLiteral("SELECT ?"), {1}).ok);
 }
 
 // A server that stops while a long result is being read in chunks, on the written-out and on the bound path:
@@ -100,8 +108,9 @@ bool waitUntilStopped(pid_t pid) {
 
 // A server that is stopped (not dead: it keeps its socket open and never answers) ends each statement at the
 // connection's time-out, on the read of the answer, on the write of a statement larger than the socket
-// holds and on the bound path, with the client library's lost-connection message. Without the time-out the
-// statement would wait until the server is resumed, which a guard does after a minute: it then succeeds.
+// holds and on the bound path, with the client library's lost-connection message, and so does connecting
+// again. Without the time-out the statement would wait until the server is resumed, which a guard does after
+// a minute: it then succeeds.
 TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
     const struct {
         const char* what;
@@ -134,6 +143,8 @@ TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
             ::kill(pid, SIGCONT);
         });
         const Result stopped = opened.connection->execute(c.statement, c.params);
+        // Connecting again to the stopped server ends at the time-out too.
+        const Result stillStopped = opened.connection->execute(QStringLiteral("SELECT 1"), {});
         {
             const std::lock_guard lock(mutex);
             done = true;
@@ -146,6 +157,16 @@ TEST(LostConnection, StoppedServerEndsTheStatementAtTheTimeOut) {
                     stopped.error.nativeCode == QStringLiteral("2006"))
             << qPrintable(stopped.error.report());
         EXPECT_FALSE(stopped.error.description.isEmpty());
+        EXPECT_FALSE(stillStopped.ok);
+        EXPECT_TRUE(stillStopped.error.description.startsWith(
+            QStringLiteral("No se pudo volver a conectar con la base de datos: ")))
+            << qPrintable(stillStopped.error.report());
+        // Resumed, the same connection serves again (a loaded machine may give the server more than the
+        // second of the time-out to answer the first attempts).
+        bool served = false;
+        for (int attempt = 0; attempt < 20 && !served; ++attempt)
+            served = opened.connection->execute(QStringLiteral("SELECT 1"), {}).ok;
+        EXPECT_TRUE(served);
     }
     // Resumed, the server serves new connections again.
     EXPECT_TRUE(open(server.options()).connection);
