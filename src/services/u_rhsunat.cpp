@@ -179,6 +179,8 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
                                     .arg(planned.receipt.numero, posted.message);
             continue;
         }
+        if (!posted.message.isEmpty()) // posted, though the answer to its commit was lost: say so
+            gui::MsgInfo(posted.message);
         result.vouchers << posted.number;
     }
     skipUpTo(std::numeric_limits<int>::max());
