@@ -218,7 +218,7 @@ bool ReportWindow::usesAlias(const QString& alias) const {
 
 bool ReportWindow::compute() {
     for (const FilterField& field : m_definition.filters) {
-        if (field.kind == FilterKind::Code && !checkCodeField(field, m_controls.value(field.id))) {
+        if (!checkField(field, m_controls.value(field.id))) {
             m_controls.value(field.id).control->setFocus();
             return false;
         }
