@@ -1,6 +1,7 @@
 #include "platform/gui/reportwindow.h"
 
 #include "platform/gui/busyguard.h"
+#include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/waitmsg.h"
@@ -223,6 +224,7 @@ bool ReportWindow::compute() {
             return false;
         }
     }
+    const int told = messagesPresented();
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());
         const FilterValues values = filterValues();
@@ -231,6 +233,10 @@ bool ReportWindow::compute() {
         m_definition.compute(context);
     }
     m_grid->refresh();
+    // A result without rows says why, unless the computation has said something itself.
+    if (m_definition.kind == WindowKind::Report && !m_definition.filters.empty() && m_shown &&
+        messagesPresented() == told && m_grid->model().rowCount() == 0)
+        tellEmptyResult();
     std::vector<int> set;
     for (int c = 0; c < m_grid->columnCount(); ++c)
         if (!m_grid->footer(c).isEmpty())
@@ -238,6 +244,20 @@ bool ReportWindow::compute() {
     m_grid->setTotalFooters(set);
     update();
     return true;
+}
+
+void ReportWindow::tellEmptyResult() const {
+    QStringList unmatched;
+    for (const FilterField& field : m_definition.filters) {
+        const auto* code = dynamic_cast<const CodeEdit*>(m_controls.value(field.id).control);
+        if (code != nullptr && code->matchedNothing() && !code->text().trimmed().isEmpty())
+            unmatched << QStringLiteral("\"%1\"").arg(code->text().trimmed());
+    }
+    MsgInfo(unmatched.isEmpty()
+                ? QStringLiteral("No hay datos que mostrar para los filtros elegidos.")
+                : QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
+                      .arg(unmatched.join(QStringLiteral(", "))),
+            QStringLiteral("Atención"));
 }
 
 void ReportWindow::salir() {

@@ -102,7 +102,9 @@ public:
     // compute function, refreshes grid and footers. While the function runs, the wait cursor is shown, the
     // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
     // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
-    // code field refused its value (the field then has the focus).
+    // field refused its value (the field then has the focus). A report window with filters whose result
+    // has no rows says why, naming a code that matched nothing, unless the function has told the user
+    // something itself.
     bool compute();
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
@@ -115,6 +117,7 @@ protected:
 private:
     void buildFilters();
     QWidget* buildFilter(const FilterField& field, QWidget* panel);
+    void tellEmptyResult() const;
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;
