@@ -230,15 +230,16 @@ void DateEdit::keyPressEvent(QKeyEvent* event) {
 void ReadingEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     m_focusedByPress = event->reason() == Qt::MouseFocusReason;
-    if (!m_focusedByPress && event->reason() != Qt::PopupFocusReason &&
-        event->reason() != Qt::ActiveWindowFocusReason)
+    if (!m_focusedByPress && event->reason() != Qt::PopupFocusReason)
         selectAll();
 }
 
 void ReadingEdit::mousePressEvent(QMouseEvent* event) {
+    const bool wholeSelected = hasSelectedText() && selectedText() == text();
     QLineEdit::mousePressEvent(event);
-    // The click that enters the field selects it whole; a click inside it afterwards places the cursor.
-    if (m_focusedByPress)
+    // The click that enters the field, or a click on it while it stands selected whole (as a dialog opens
+    // on it), selects it whole; a click inside it after that places the cursor.
+    if (m_focusedByPress || wholeSelected)
         selectAll();
     m_focusedByPress = false;
 }

@@ -22,7 +22,7 @@ using text::Decimal;
 
 namespace {
 
-enum class Entry { Click, CtrlA, Tab };
+enum class Entry { Click, CtrlA, Tab, ClickOnFocused };
 
 const char* entryName(Entry entry) {
     switch (entry) {
@@ -32,6 +32,8 @@ const char* entryName(Entry entry) {
         return "Ctrl+A";
     case Entry::Tab:
         return "Tab";
+    case Entry::ClickOnFocused:
+        return "click on the field its window opened on";
     }
     return "";
 }
@@ -74,6 +76,10 @@ public:
             break;
         case Entry::Tab:
             QTest::keyClick(before[at], Qt::Key_Tab);
+            break;
+        case Entry::ClickOnFocused:
+            field->setFocus(Qt::ActiveWindowFocusReason);
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
             break;
         }
         EXPECT_EQ(QApplication::focusWidget(), field);
@@ -122,6 +128,7 @@ TEST(TypedFields, AWholeDateTypedIsTheDateHoweverTheFieldWasEntered) {
         {Entry::Click, "18/12/2026", "18/12/2026", ""},
         {Entry::CtrlA, "18/12/2026", "18/12/2026", ""},
         {Entry::Tab, "18/12/2026", "18/12/2026", ""},
+        {Entry::ClickOnFocused, "18/12/2026", "18/12/2026", ""},
         {Entry::Click, "18/12/26", "18/12/2026", ""},
         {Entry::Click, "31/12/69", "31/12/2069", ""},
         {Entry::Tab, "01/01/70", "01/01/1970", ""},
@@ -160,6 +167,7 @@ TEST(TypedFields, AnAmountTypedIsTheAmountAndDigitsAreNeverJoined) {
         {Entry::Click, "-500.75", "-501", ""},
         {Entry::CtrlA, "500.5", "501", ""},
         {Entry::Tab, "1234567", "1,234,567", ""},
+        {Entry::ClickOnFocused, "-500.75", "-501", ""},
         {Entry::Click, "1,234,567", "1,234,567", ""},
         {Entry::Click, "12a3", "123", ""},               // a letter is not typed
         {Entry::Click, "1234567890", "123,456,789", ""}, // nor a tenth digit
@@ -168,7 +176,7 @@ TEST(TypedFields, AnAmountTypedIsTheAmountAndDigitsAreNeverJoined) {
         {Entry::Click, "5-", "5-", "no es un número"},
     };
     for (const Typed& c : whole) {
-        form.whole->setValue(Decimal(0));
+        form.whole->setValue(Decimal(34275));
         leaveAndCheck(form, form.whole, c, boxes);
     }
     EXPECT_FALSE(form.whole->value().has_value());
