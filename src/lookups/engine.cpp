@@ -320,7 +320,8 @@ bool runLookup(const Family& family, const Call& call) {
         if (!spec.indexFile.isEmpty()) {
             const QString indexPath = spec.indexInCurrentFolder ? QDir::current().filePath(spec.indexFile)
                                                                 : workPath(spec.indexFile);
-            list->createIndex(indexPath, spec.indexKey);
+            // Upper case, as the search types: "c02" is found by "C0" and stands beside "C01".
+            list->createIndex(indexPath, QStringLiteral("upper(%1)").arg(spec.indexKey));
         }
         list->goTop();
         // A code accepted as typed though no row has it: the field knows, so that an empty result can say

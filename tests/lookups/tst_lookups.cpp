@@ -202,7 +202,7 @@ protected:
                    {{"icg1", "icg"}},
                    {{"Bancos  ", "2001", "BANCOS"}, {"Gastos  ", "9001", "GASTOS ADMINISTRATIVOS"}});
         makeMirror(m_dir.path(), "zep_td", {cfield("td", 2), cfield("doc", 20)}, {{"td1", "td"}},
-                   {{"01", "FACTURA"}, {"03", "BOLETA"}});
+                   {{"01", "FACTURA"}, {"03", "BOLETA"}, {"0b", "NOTA"}});
         makeMirror(m_dir.path(), "zep_pre1", {cfield("codigo", 2), cfield("nom", 20)}, {{"pre1", "codigo"}},
                    {{"01", "ADMINISTRACION"}, {"02", "VENTAS"}});
         makeMirror(
@@ -512,6 +512,16 @@ TEST_F(Lookups, CatalogueHandBack) {
     EXPECT_FALSE(HELPTD("99"));
     EXPECT_EQ(app.W_DOC, "03");
     EXPECT_EQ(app.R_TD.trimmed(), "BOLETA");
+    EXPECT_EQ(td.rows, (QStringList{"01", "03", "0b"}));
+
+    // A code kept in lower case is found whatever the case typed, in the list's search too.
+    EXPECT_TRUE(HELPTD("0B"));
+    EXPECT_EQ(app.W_DOC, "0b");
+    ListVisit lower;
+    onList(lower, {{Qt::Key_0, false}, {Qt::Key_B, false}}, Qt::Key_Return, "td");
+    EXPECT_FALSE(HELPTD("99"));
+    EXPECT_EQ(lower.positions, (std::vector<QString>{"01", "0b"}));
+    EXPECT_EQ(app.R_TD.trimmed(), "NOTA");
 
     // HELPFE with a blank code lists the lines that begin with O, I or F.
     ListVisit fe;
