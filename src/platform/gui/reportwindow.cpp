@@ -233,10 +233,11 @@ bool ReportWindow::compute() {
         m_definition.compute(context);
     }
     m_grid->refresh();
-    // A result without rows says why, unless the computation has said something itself.
+    // A result without rows, or for a code that no row has, says why, unless the computation has said
+    // something itself.
     if (m_definition.kind == WindowKind::Report && !m_definition.filters.empty() && m_shown &&
-        messagesPresented() == told && m_grid->model().rowCount() == 0)
-        tellEmptyResult();
+        messagesPresented() == told)
+        tellWhyEmpty();
     std::vector<int> set;
     for (int c = 0; c < m_grid->columnCount(); ++c)
         if (!m_grid->footer(c).isEmpty())
@@ -246,18 +247,20 @@ bool ReportWindow::compute() {
     return true;
 }
 
-void ReportWindow::tellEmptyResult() const {
+void ReportWindow::tellWhyEmpty() const {
     QStringList unmatched;
     for (const FilterField& field : m_definition.filters) {
         const auto* code = dynamic_cast<const CodeEdit*>(m_controls.value(field.id).control);
         if (code != nullptr && code->matchedNothing() && !code->text().trimmed().isEmpty())
             unmatched << QStringLiteral("\"%1\"").arg(code->text().trimmed());
     }
-    MsgInfo(unmatched.isEmpty()
-                ? QStringLiteral("No hay datos que mostrar para los filtros elegidos.")
-                : QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
-                      .arg(unmatched.join(QStringLiteral(", "))),
-            QStringLiteral("Atención"));
+    if (!unmatched.isEmpty())
+        MsgInfo(QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
+                    .arg(unmatched.join(QStringLiteral(", "))),
+                QStringLiteral("Atención"));
+    else if (m_grid->model().rowCount() == 0)
+        MsgInfo(QStringLiteral("No hay datos que mostrar para los filtros elegidos."),
+                QStringLiteral("Atención"));
 }
 
 void ReportWindow::salir() {

@@ -103,8 +103,8 @@ public:
     // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
     // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
     // field refused its value (the field then has the focus). A report window with filters whose result
-    // has no rows says why, naming a code that matched nothing, unless the function has told the user
-    // something itself.
+    // has no rows, or that computed for a code that no row has, says why, unless the function has told
+    // the user something itself.
     bool compute();
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
@@ -117,7 +117,7 @@ protected:
 private:
     void buildFilters();
     QWidget* buildFilter(const FilterField& field, QWidget* panel);
-    void tellEmptyResult() const;
+    void tellWhyEmpty() const; // a code that matched nothing, or a result without rows
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;
