@@ -1,10 +1,12 @@
 // The date and amount fields typed as a user types: enter the field (a click, Tab, or a click and Ctrl+A),
 // type the whole value, leave with Tab. The field then holds what was typed, or refuses it with the reason
-// and keeps the focus; an entry dialog does not close on a refused value.
+// and keeps the focus; an entry dialog does not close on a refused value, nor does PROCESAR compute.
 
 #include "platform/gui/entrydialog.h"
+#include "platform/gui/reportwindow.h"
 #include "platform/gui/typededit.h"
 #include "platform/text/date.h"
+#include "platform/xbase/workspace.h"
 #include "support/application.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
@@ -239,4 +241,41 @@ TEST(TypedFields, AnEntryDialogStaysOpenOnARefusedDateOrAmountAndAnswersWhatWasT
     ASSERT_TRUE(values);
     EXPECT_EQ(values->date(QStringLiteral("174")), QDate(2026, 2, 28));
     EXPECT_EQ(values->amount(QStringLiteral("179")), Decimal::fromString(QStringLiteral("-1234.5")));
+}
+
+TEST(TypedFields, ProcesarComputesNothingOnARefusedDateAndThenWithTheDateTyped) {
+    guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    const ScopedPresenter presenter(boxes);
+    std::vector<QDate> computed;
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("VENTAS");
+    def.filters = {FilterField(QStringLiteral("fecha1"), QStringLiteral("F.inicio : "), FilterKind::Date,
+                               QDate(2026, 1, 1))};
+    def.compute = [&computed](ComputeContext& context) {
+        computed.push_back(context.filters.date(QStringLiteral("fecha1")));
+    };
+    ReportWindow window(std::move(def), xbase::Workspace::instance());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* from = qobject_cast<DateEdit*>(window.filterControl(QStringLiteral("fecha1")));
+    ASSERT_NE(from, nullptr);
+
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(from->width() / 3, from->height() / 2));
+    QTest::keyClicks(from, QStringLiteral("31/02/2026"));
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_TRUE(computed.empty());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("La fecha \"31/02/2026\" no existe: revise el día y el mes."));
+    EXPECT_EQ(QApplication::focusWidget(), from);
+
+    boxes.shown.clear();
+    QTest::keyClick(from, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(from, QStringLiteral("18/12/26"));
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, std::vector<QDate>{QDate(2026, 12, 18)});
+    ASSERT_EQ(boxes.shown.size(), 1); // the result has no rows
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay datos que mostrar para los filtros elegidos."));
 }
