@@ -103,6 +103,7 @@ std::map<QString, Family> buildCatalogue() {
     };
     Family cc;
     cc.name = QStringLiteral("HELPCC");
+    cc.rowsName = QStringLiteral("unidades de negocio");
     cc.master = QStringLiteral("zep_cc");
     cc.codeColumn = QStringLiteral("codigo");
     cc.hitWrites = cc.pickWrites = fixed(ccWrites);
@@ -137,6 +138,7 @@ std::map<QString, Family> buildCatalogue() {
     // Document types.
     Family td;
     td.name = QStringLiteral("HELPTD");
+    td.rowsName = QStringLiteral("tipos de documento");
     td.master = QStringLiteral("zep_td");
     td.codeColumn = QStringLiteral("td");
     td.hitWrites = td.pickWrites =
@@ -173,6 +175,7 @@ std::map<QString, Family> buildCatalogue() {
     // Concepts and statement lines.
     Family icg;
     icg.name = QStringLiteral("HELPICG");
+    icg.rowsName = QStringLiteral("conceptos");
     icg.master = QStringLiteral("zep_icg");
     icg.codeColumn = QStringLiteral("icg");
     icg.hitWrites = icg.pickWrites =
@@ -182,6 +185,7 @@ std::map<QString, Family> buildCatalogue() {
 
     Family epg;
     epg.name = QStringLiteral("HELPEPG");
+    epg.rowsName = QStringLiteral("líneas del balance");
     epg.master = QStringLiteral("zep_epg");
     epg.codeColumn = QStringLiteral("cuenta");
     epg.hitWrites = epg.pickWrites =
@@ -192,6 +196,7 @@ std::map<QString, Family> buildCatalogue() {
     // Accounts by slot and by kind.
     Family plan2;
     plan2.name = QStringLiteral("HELPPLAN2");
+    plan2.rowsName = QStringLiteral("cuentas");
     plan2.master = QStringLiteral("zep_plan");
     plan2.codeColumn = QStringLiteral("cuenta");
     plan2.accepts = [](const xbase::WorkArea& row, const Call& call) {
@@ -232,6 +237,7 @@ std::map<QString, Family> buildCatalogue() {
     // Voucher origins.
     Family to;
     to.name = QStringLiteral("HELPTO");
+    to.rowsName = QStringLiteral("orígenes");
     to.master = QStringLiteral("zep_to");
     to.codeColumn = QStringLiteral("tov");
     to.hitWrites = to.pickWrites =
@@ -252,6 +258,7 @@ std::map<QString, Family> buildCatalogue() {
     // Budget units.
     Family pre1;
     pre1.name = QStringLiteral("HELPPRE1");
+    pre1.rowsName = QStringLiteral("unidades de presupuesto");
     pre1.master = QStringLiteral("zep_pre1");
     pre1.codeColumn = QStringLiteral("codigo");
     pre1.hitWrites = pre1.pickWrites =
@@ -268,6 +275,7 @@ std::map<QString, Family> buildCatalogue() {
     // Budget items: the unit followed by the item. A code without a third character lists the budget units.
     Family pre;
     pre.name = QStringLiteral("HELPPRE");
+    pre.rowsName = QStringLiteral("partidas de presupuesto");
     pre.master = QStringLiteral("zep_pre");
     pre.codeColumn = QStringLiteral("ccosto+codigo");
     pre.hitWrites = pre.pickWrites = fixed(
@@ -278,8 +286,7 @@ std::map<QString, Family> buildCatalogue() {
     // The units' rows of zep_pre whose two-character unit begins with the typed text.
     pre.listed = [](const xbase::WorkArea& row, const Call&) {
         const AppState& state = appState();
-        return state.WLARGO <= 2 &&
-               text::textEquals(row.text("ccosto").left(state.WLARGO), state.WWCTA, true);
+        return state.WLARGO <= 2 && text::beginsWithText(row.text("ccosto"), state.WWCTA);
     };
     pre.list = {
         QStringLiteral("tmpvPre"),
@@ -307,6 +314,7 @@ std::map<QString, Family> buildCatalogue() {
     // Balance-sheet lines, read from the books: zep_fb for format "1", zep_fb2 for any other.
     Family fb;
     fb.name = QStringLiteral("HELPFB");
+    fb.rowsName = QStringLiteral("líneas del balance");
     fb.codeColumn = QStringLiteral("cuenta");
     fb.acceptAtOnce = [](const Call& call) { return call.code.startsWith(QLatin1Char('R')); };
     fb.query = [](const Call& call) {
@@ -323,6 +331,7 @@ std::map<QString, Family> buildCatalogue() {
     // Standard entries: the entry kind, and the description of its first line.
     Family atipo;
     atipo.name = QStringLiteral("HELPATIPO");
+    atipo.rowsName = QStringLiteral("asientos tipo");
     atipo.master = QStringLiteral("zep_atc");
     atipo.codeColumn = QStringLiteral("atipo");
     atipo.hitWrites = atipo.pickWrites = fixed({{&app<&S::W_ATIPO>, QStringLiteral("atipo")}});
@@ -337,6 +346,7 @@ std::map<QString, Family> buildCatalogue() {
     // Cash-flow and equity-statement lines.
     Family fe;
     fe.name = QStringLiteral("HELPFE");
+    fe.rowsName = QStringLiteral("líneas del flujo de caja");
     fe.master = QStringLiteral("zep_fe");
     fe.codeColumn = QStringLiteral("cuenta");
     fe.upperCode = true;
@@ -353,6 +363,7 @@ std::map<QString, Family> buildCatalogue() {
 
     Family ecpn;
     ecpn.name = QStringLiteral("HELPECPN");
+    ecpn.rowsName = QStringLiteral("líneas del estado de cambios en el patrimonio");
     ecpn.master = QStringLiteral("zep_ecpn");
     ecpn.codeColumn = QStringLiteral("codigo");
     ecpn.hitWrites = ecpn.pickWrites =
@@ -364,6 +375,7 @@ std::map<QString, Family> buildCatalogue() {
     // Salesmen, zones, payment means.
     Family vend;
     vend.name = QStringLiteral("HELPVEND");
+    vend.rowsName = QStringLiteral("vendedores");
     vend.master = QStringLiteral("zep_vend");
     vend.codeColumn = QStringLiteral("codigo");
     vend.upperCode = true;
@@ -374,6 +386,7 @@ std::map<QString, Family> buildCatalogue() {
 
     Family zona = vend;
     zona.name = QStringLiteral("HELPZONA");
+    zona.rowsName = QStringLiteral("zonas");
     zona.master = QStringLiteral("zep_zona");
     zona.hitWrites = zona.pickWrites = fixed({{&app<&S::W_ZONA>, QStringLiteral("codigo")}});
     zona.list = simpleList("tmpzona", "codigo", 4, "des", 30);
@@ -381,6 +394,7 @@ std::map<QString, Family> buildCatalogue() {
 
     Family pago;
     pago.name = QStringLiteral("HELPPAGO");
+    pago.rowsName = QStringLiteral("medios de pago");
     pago.master = QStringLiteral("zep_pago");
     pago.codeColumn = QStringLiteral("codigo");
     pago.hitWrites = pago.pickWrites = fixed({{&app<&S::W_MPAGO>, QStringLiteral("codigo")}});
@@ -390,6 +404,7 @@ std::map<QString, Family> buildCatalogue() {
     // Fixed assets.
     Family af;
     af.name = QStringLiteral("HELPAF");
+    af.rowsName = QStringLiteral("activos fijos");
     af.master = QStringLiteral("zep_af");
     af.codeColumn = QStringLiteral("acodigo");
     af.hitWrites = af.pickWrites = fixed(

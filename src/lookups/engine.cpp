@@ -37,8 +37,7 @@ QString readColumns(const xbase::WorkArea& row, const QString& columns) {
 }
 
 bool beginsWithTyped(const xbase::WorkArea& row, const QString& column) {
-    const AppState& state = appState();
-    return text::textEquals(readColumns(row, column).left(state.WLARGO), state.WWCTA, true);
+    return text::beginsWithText(readColumns(row, column), appState().WWCTA);
 }
 
 xbase::FieldSpec textField(const QString& name, int width) {
@@ -64,6 +63,13 @@ QWidget* listParent(const gui::CodeEdit* field, const QWidget* label) {
     if (label != nullptr)
         return label->window();
     return QApplication::activeWindow();
+}
+
+void tellNothingToList(const QString& rowsName) {
+    const QString& typed = appState().WWCTA;
+    gui::MsgAlert(typed.isEmpty() ? QStringLiteral("No hay %1 que elegir.").arg(rowsName)
+                                  : QStringLiteral("No hay %1 con el código \"%2\".").arg(rowsName, typed),
+                  QStringLiteral("Atención"));
 }
 
 void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns) {
@@ -170,12 +176,21 @@ namespace {
 // The master as a mirror: a hit writes the found row (and the second master's, when it has one).
 enum class Hit { Found, Missed, Failed };
 
+// Finds the code as the books would: the code itself first, else one that differs only in case
+// ("ab01" finds AB01).
+bool findCode(xbase::WorkArea& master, const QString& columns, const QString& key) {
+    if (master.seek(key) && readColumns(master, columns) == key)
+        return true;
+    return master.locate([&columns, &key](const xbase::WorkArea& row) {
+        return text::sameText(readColumns(row, columns), key);
+    });
+}
+
 Hit seekInMirror(OwnArea& handle, const Family& family, const Call& call, const QString& code) {
     xbase::WorkArea& master = openMaster(handle, family);
     const int width = codeWidth(master, family.codeColumn);
     const QString key = code.size() < width ? code.leftJustified(width, QLatin1Char(' ')) : code;
-    if (!master.seek(key) || readColumns(master, family.codeColumn) != key ||
-        (family.accepts && !family.accepts(master, call)))
+    if (!findCode(master, family.codeColumn, key) || (family.accepts && !family.accepts(master, call)))
         return Hit::Missed;
     writeFields(master, family.hitWrites(call));
     if (family.alsoOnHit) {
@@ -188,7 +203,7 @@ Hit seekInMirror(OwnArea& handle, const Family& family, const Call& call, const 
         const int otherWidth = codeWidth(other, second.keyColumn);
         const QString otherKey =
             code.size() < otherWidth ? code.leftJustified(otherWidth, QLatin1Char(' ')) : code;
-        if (other.seek(otherKey) && readColumns(other, second.keyColumn) == otherKey)
+        if (findCode(other, second.keyColumn, otherKey))
             writeFields(other, second.writes);
     }
     return Hit::Found;
@@ -201,7 +216,7 @@ Hit seekInRows(const sql::RecordSet& rows, const Family& family, const Call& cal
         return Hit::Missed;
     const QString& typed = appState().WWCTA;
     for (qsizetype row = 0; row < rows.rowCount(); ++row) {
-        if (blankTrimmed(rows.value(row, codeColumn).toString()) != typed)
+        if (!text::sameText(blankTrimmed(rows.value(row, codeColumn).toString()), typed))
             continue;
         for (const Write& write : family.hitWrites(call)) {
             const int column = rows.columnIndex(write.column);
@@ -305,15 +320,29 @@ bool runLookup(const Family& family, const Call& call) {
         if (!spec.indexFile.isEmpty()) {
             const QString indexPath = spec.indexInCurrentFolder ? QDir::current().filePath(spec.indexFile)
                                                                 : workPath(spec.indexFile);
-            list->createIndex(indexPath, spec.indexKey);
+            // Upper case, as the search types: "c02" is found by "C0" and stands beside "C01".
+            list->createIndex(indexPath, QStringLiteral("upper(%1)").arg(spec.indexKey));
         }
         list->goTop();
+        // A code accepted as typed though no row has it: the field knows, so that an empty result can say
+        // why.
+        const auto matchedNothing = [&family, &call] {
+            if (gui::CodeEdit* field = fieldOf(call); field != nullptr && family.resultAfterList)
+                field->setMatchedNothing();
+        };
+        if (list->eof()) {
+            tellNothingToList(family.rowsName);
+            matchedNothing();
+            return family.resultAfterList;
+        }
 
         const std::vector<PickColumn> shown = family.shownFor ? family.shownFor(call) : spec.shown;
-        const auto pick = [&family, &call, &shown](PickList& dialog) {
+        bool picked = false;
+        const auto pick = [&family, &call, &shown, &picked](PickList& dialog) {
             writeFields(dialog.area(), family.pickWrites(call));
             redraw(family, call);
             showPicked(fieldOf(call), dialog, shown);
+            picked = true;
         };
         PickList dialog(
             *list, shown,
@@ -345,6 +374,8 @@ bool runLookup(const Family& family, const Call& call) {
         if (family.look.listSize.isValid())
             dialog.view()->setFixedSize(family.look.listSize);
         dialog.exec();
+        if (!picked)
+            matchedNothing();
     } catch (const xbase::Error&) {
         gui::MsgInfo(QStringLiteral("intentelo otra vez "));
         return false;

@@ -79,6 +79,9 @@ struct Family {
     bool resultAfterList = false; // the answer when the list closes
     int highestKey = 122;         // the highest key code that types into the search
 
+    // What the family's rows are, in the plural, for the user: "unidades de negocio".
+    QString rowsName = QStringLiteral("registros");
+
     ListLook look;
     std::optional<SecondMaster> alsoOnHit;
     // The mirror whose rows fill the list for this call instead of the master's (every row of it, in its
@@ -103,8 +106,12 @@ struct Family {
 // for the family's code field: the code is written there first and the family's name field is blanked, and
 // a pick is shown in the field and its name beside it.
 //
-// Enter on a list without rows, or while a search stands past the last row, closes the list with nothing
-// picked. A pick-list table that cannot be prepared shows "intentelo otra vez " and refuses the code.
+// No row to list is said in words ("No hay unidades de negocio con el código ...") instead of an empty
+// list, and the call ends as a list closed without a pick does. A code field that a family then accepts as
+// typed is told that it matched nothing (gui::CodeEdit::setMatchedNothing).
+//
+// Enter while a search stands past the last row closes the list with nothing picked. A pick-list table
+// that cannot be prepared shows "intentelo otra vez " and refuses the code.
 bool runLookup(const Family& family, const Call& call);
 
 // Helpers for family descriptions.
@@ -124,6 +131,9 @@ QString workPath(const QString& name);
 
 // The window a pick list opens over: the code field's, else the label's, else the active window.
 QWidget* listParent(const gui::CodeEdit* field, const QWidget* label);
+// Says that no row can be listed for the typed code (WWCTA): "No hay <rows> con el código ...".
+void tellNothingToList(const QString& rowsName);
+
 // Tells the code field (if any) the list's current row: its first column as the code, its second (if any)
 // as the name. The field shows them when its check ends.
 void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns);

@@ -73,6 +73,7 @@ Family accountFamily(const QString& kind, const QString& slot) {
     const Slot fields = slotFields(slot);
     Family family;
     family.name = QStringLiteral("HELPPLAN");
+    family.rowsName = QStringLiteral("cuentas");
     family.master = QStringLiteral("zep_plan");
     family.codeColumn = QStringLiteral("cuenta");
     family.acceptAtOnce = [kind](const Call& call) {

@@ -163,6 +163,17 @@ bool partnerLookup(Member member, const QString& typed, LookupLabel* label, QWid
     list->setOrder(isDigit(code, 0) ? 1 : 2);
     list->goTop();
     app.W_RUT = code.leftJustified(15, QLatin1Char(' '));
+    if (found.rowCount() == 0) {
+        // No partner to list: said in words, not as an empty list.
+        gui::MsgAlert(
+            codeQuery
+                ? QStringLiteral("No hay clientes ni proveedores con el código \"%1\".").arg(state.WWCTA)
+                : QStringLiteral("No hay clientes ni proveedores cuya razón social empiece "
+                                 "con \"%1\".")
+                      .arg(state.WWCTA),
+            QStringLiteral("Atención"));
+        return false;
+    }
 
     gui::CodeEdit* field = gui::CodeEdit::beingChecked();
     const auto pick = [member, label, dueDate, field](PickList& dialog) {

@@ -121,12 +121,23 @@ bool XMCC(const QString& typed) {
     }
     // The lookup sets W_CC on a unit found or picked; blanks after it mean nothing was chosen.
     state.W_CC = QString(kUnitWidth, u' ');
+    const int told = gui::messagesPresented();
     lookups::HELPCC(typed.leftJustified(kUnitWidth, u' '));
     if (state.W_CC.trimmed().isEmpty()) {
-        gui::MsgAlert(QStringLiteral("La unidad de negocio %1 no existe.").arg(typed.trimmed()), kAttention);
+        if (gui::messagesPresented() == told) // the lookup may have said that no unit has the code
+            gui::MsgAlert(QStringLiteral("La unidad de negocio %1 no existe.").arg(typed.trimmed()),
+                          kAttention);
         return false;
     }
+    const QString chosen = state.W_CC.trimmed();
     state.W_CC = unitToWrite(state.W_CC);
+    if (state.W_CC.trimmed().isEmpty())
+        gui::MsgAlert(
+            QStringLiteral("La unidad de negocio %1 es de primer nivel y no se asigna a una línea: "
+                           "la línea queda sin unidad de negocio. Elija una unidad de segundo nivel "
+                           "(de 3 o más caracteres).")
+                .arg(chosen),
+            kAttention);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include "output/brwbtnbar.h"
 #include "platform/gui/color.h"
 #include "platform/gui/filterfield.h"
+#include "platform/gui/typededit.h"
 #include "platform/text/collation.h"
-#include "platform/text/picture.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -17,8 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace tandoril::masters {
 
@@ -39,15 +40,19 @@ template <typename Control> Control* control(QWidget& dialog, const char* id) {
     return result;
 }
 
-// "Grabar" (111) and "Cancelar" (112) below the dialog's controls.
-QHBoxLayout* buttons(QDialog& dialog, const QString& cancelText) {
+// "Grabar" (111) and "Cancelar" (112) below the dialog's controls. "Grabar" closes the dialog once `ready`
+// (when given) agrees.
+QHBoxLayout* buttons(QDialog& dialog, const QString& cancelText, std::function<bool()> ready = {}) {
     auto* row = new QHBoxLayout;
     auto* save = new QPushButton(QStringLiteral("Grabar"), &dialog);
     save->setObjectName(QStringLiteral("111"));
     save->setDefault(true);
     auto* cancel = new QPushButton(cancelText, &dialog);
     cancel->setObjectName(QStringLiteral("112"));
-    QObject::connect(save, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(save, &QPushButton::clicked, &dialog, [&dialog, ready = std::move(ready)] {
+        if (!ready || ready())
+            dialog.accept();
+    });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     row->addStretch();
     row->addWidget(save);
@@ -217,18 +222,6 @@ constexpr const char* kMonthIds[12] = {"4065", "4066", "4067", "4068", "4069", "
 constexpr const char* kMonthNames[12] = {"Ene", "Feb", "Mar", "Abr", "May", "Jun",
                                          "Jul", "Ago", "Set", "Oct", "Nov", "Dic"};
 
-// Nine digits at most, with or without the thousands separators, no decimals.
-QValidator* amountValidator(QObject* parent) {
-    return new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(\\d{1,3}(,\\d{3}){0,2}|\\d{1,9})?$")), parent);
-}
-
-text::Decimal typedAmount(const QString& typed) {
-    QString digits = typed;
-    digits.remove(QLatin1Char(','));
-    return text::Decimal::fromString(digits.trimmed().isEmpty() ? QStringLiteral("0") : digits);
-}
-
 } // namespace
 
 bool U_KVT(QWidget* parent) {
@@ -268,28 +261,29 @@ bool U_KVT1(QWidget* parent) {
     layout->addWidget(label(dialog, "4064", appState().XTITLEY));
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    std::array<QLineEdit*, 12> fields{};
+    std::array<gui::AmountEdit*, 12> fields{};
     for (int month = 0; month < 12; ++month) {
         const auto m = static_cast<std::size_t>(month);
         const int row = month % 4;
         const int column = (month / 4) * 2;
         grid->addWidget(label(dialog, kMonthIds[m], QString::fromLatin1(kMonthNames[m])), row, column);
-        QLineEdit* field = control<QLineEdit>(dialog, kAmountIds[m]);
-        field->setValidator(amountValidator(field));
-        field->setAlignment(Qt::AlignRight);
-        field->setText(text::formatNumber(stored[m], kAmountPicture).trimmed());
+        auto* field = new gui::AmountEdit(kAmountPicture, &dialog);
+        field->setObjectName(QLatin1String(kAmountIds[m]));
+        field->setValue(stored[m]);
         fields[m] = field;
         grid->addWidget(field, row, column + 1);
     }
-    layout->addLayout(buttons(dialog, QStringLiteral("CANCELAR")));
+    layout->addLayout(buttons(dialog, QStringLiteral("CANCELAR"), [&fields] {
+        return std::all_of(fields.begin(), fields.end(),
+                           [](gui::AmountEdit* field) { return field->leave(); });
+    }));
     if (dialog.exec() != QDialog::Accepted)
         return false;
 
     // A field left as it was keeps its stored amount, cents included.
     MonthAmounts amounts = stored;
     for (std::size_t m = 0; m < 12; ++m)
-        if (fields[m]->isModified())
-            amounts[m] = typedAmount(fields[m]->text());
+        amounts[m] = fields[m]->value().value_or(stored[m]);
     const sql::Statement update = previousPeriodUpdate(amounts);
     data::CSQL(update.text, update.params);
     return true;

@@ -13,6 +13,7 @@
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/gui/typededit.h"
 #include "platform/gui/waitmsg.h"
 #include "platform/shell/clock.h"
 #include "platform/xbase/workarea.h"
@@ -65,10 +66,6 @@ bool finish(gui::GridView& grid, PettyCashSession& session, const sql::Connectio
     return true;
 }
 
-QString amountText(const Decimal& amount) {
-    return amount.toString(2);
-}
-
 Decimal amountOfText(QString text) {
     return Decimal::fromString(text.remove(u',').trimmed());
 }
@@ -98,9 +95,9 @@ DocumentKind checkedKind(const QDialog& dialog) {
     return DocumentKind::Invoice;
 }
 
-void setText(QDialog& dialog, const char* id, const QString& text) {
-    if (auto* edit = dialog.findChild<QLineEdit*>(QString::fromLatin1(id)))
-        edit->setText(text);
+void setAmount(QDialog& dialog, const char* id, const Decimal& amount) {
+    if (auto* edit = dialog.findChild<gui::AmountEdit*>(QString::fromLatin1(id)))
+        edit->setValue(amount);
 }
 
 // The labels and the register fields by the kind checked.
@@ -142,9 +139,9 @@ void workOutAmounts(QDialog& dialog, int row, PettyCashEntry entry, const PettyC
         entry.monto4 = amountOfText(edit->text());
     AFECTO2(entry, settings);
     if (entry.kind != DocumentKind::Other) {
-        setText(dialog, "198", amountText(entry.afecto));
-        setText(dialog, "190", amountText(entry.igv));
-        setText(dialog, "165", amountText(entry.monto4));
+        setAmount(dialog, "198", entry.afecto);
+        setAmount(dialog, "190", entry.igv);
+        setAmount(dialog, "165", entry.monto4);
     }
     if (auto* account = dialog.findChild<QWidget*>(QString::fromLatin1(kAccountIds[row]));
         account && account->isEnabled())
@@ -241,6 +238,10 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
                            value.trimmed())
             .withPicture(QString(), width);
     };
+    const auto amount = [](const char* id, const QString& label, const Decimal& value) {
+        return FilterField(QString::fromLatin1(id), label, FilterKind::Amount, QVariant::fromValue(value))
+            .withPicture(appState().CDIGITO13);
+    };
     const auto code = [](const char* id, const char* label, const QString& value, int width,
                          std::function<bool(QString&, QString&)> check) {
         return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Code,
@@ -264,19 +265,16 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
     const char* units[] = {"167", "168", "169"};
     for (int i = 0; i < 3; ++i) {
         const ExpenseLine& line = entry.expenses[size_t(i)];
-        dialog.fields.push_back(text(amounts[i], QStringLiteral("Monto %1:").arg(i + 1).toUtf8().constData(),
-                                     amountText(line.amount), 17));
+        dialog.fields.push_back(amount(amounts[i], QStringLiteral("Monto %1:").arg(i + 1), line.amount));
         dialog.fields.push_back(code(accounts[i], "CONCEPTO", line.cuenta, 10, accountCheck(i)));
         dialog.fields.push_back(code(units[i], "U.Negocio(cc)", line.cc, 10, unitCheck(i)));
     }
     // Their labels follow the kind (203, 208, 205).
     const RegisterFields shown = registerFields(entry.kind, settings);
-    dialog.fields.push_back(text("198", "", amountText(entry.afecto), 17).withLabelId(QStringLiteral("203")));
-    dialog.fields.back().label = shown.baseLabel;
-    dialog.fields.push_back(text("190", "", amountText(entry.igv), 17).withLabelId(QStringLiteral("208")));
-    dialog.fields.back().label = shown.taxLabel;
-    dialog.fields.push_back(text("165", "", amountText(entry.monto4), 17).withLabelId(QStringLiteral("205")));
-    dialog.fields.back().label = shown.nonTaxedLabel;
+    dialog.fields.push_back(amount("198", shown.baseLabel, entry.afecto).withLabelId(QStringLiteral("203")));
+    dialog.fields.push_back(amount("190", shown.taxLabel, entry.igv).withLabelId(QStringLiteral("208")));
+    dialog.fields.push_back(
+        amount("165", shown.nonTaxedLabel, entry.monto4).withLabelId(QStringLiteral("205")));
     return dialog;
 }
 

@@ -30,8 +30,8 @@
 #include "support/reportwindows.h"
 #include "support/waitfor.h"
 
+#include "platform/gui/typededit.h"
 #include <QApplication>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>

@@ -27,7 +27,7 @@ void answerDialog(const QDate& due, const QString& text, bool accept = true) {
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("Datosecar2"));
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Vencimiento y glosa del documento"));
-        dialog->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(due);
+        dialog->findChild<tandoril::gui::DateEdit*>(QStringLiteral("174"))->setDate(due);
         dialog->findChild<QLineEdit*>(QStringLiteral("177"))->setText(text);
         dialog->findChild<QPushButton*>(accept ? QStringLiteral("111") : QStringLiteral("112"))->click();
     });
@@ -216,7 +216,7 @@ TEST_P(Statement, StandAloneWindowComputesOnProcesar) {
     window->grab().save(qEnvironmentVariable("TANDORIL_BINARY_DIR") + QStringLiteral("/c_car-window.png"));
 
     // Reversed dates: a message and no rows of the previous run.
-    auto* to = qobject_cast<QDateEdit*>(window->filterControl(QStringLiteral("fecha2")));
+    auto* to = qobject_cast<tandoril::gui::DateEdit*>(window->filterControl(QStringLiteral("fecha2")));
     ASSERT_NE(to, nullptr);
     to->setDate(QDate(2023, 12, 1));
     window->compute();

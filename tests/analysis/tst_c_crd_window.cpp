@@ -24,7 +24,7 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
-#include <QDateEdit>
+#include "platform/gui/typededit.h"
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
@@ -124,7 +124,8 @@ TEST_F(OpenDocumentWindow, ProcesarFillsTheSelectionAndAnotherWindowMovesNoFigur
 
     // Reversed dates in the historic selection: a message, no rows, zero footers.
     choose(*window, 3);
-    qobject_cast<QDateEdit*>(window->filterControl(QStringLiteral("fecha1")))->setDate(QDate(2024, 7, 1));
+    qobject_cast<tandoril::gui::DateEdit*>(window->filterControl(QStringLiteral("fecha1")))
+        ->setDate(QDate(2024, 7, 1));
     window->compute();
     EXPECT_EQ(grid.model().rowCount(), 0);
     EXPECT_EQ(footers(grid), (QStringList{"0.00", "0.00", "Soles a TC de cierre            0.00"}));

@@ -153,7 +153,9 @@ TEST_F(CtaWindow, MenuItemOpensTheListThatFillsOnProcesar) {
     process(*window, 5);
     EXPECT_EQ(grid.model().rowCount(), 0);
     EXPECT_EQ(gridFooters(grid).value(3), "");
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The empty result says so, the only box of the run.
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay datos que mostrar para los filtros elegidos."));
 }
 
 TEST_F(CtaWindow, HeadingOrdersByNameAndThePrintComesInCodeOrder) {

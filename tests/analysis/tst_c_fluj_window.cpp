@@ -29,7 +29,7 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
-#include <QDateEdit>
+#include "platform/gui/typededit.h"
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -204,7 +204,7 @@ TEST_F(CashFlowWindow, EnterOpensTheAccountsStatementAndAnEditThereMovesTheAmoun
     statement->grid().setCurrentRow(1);
     ASSERT_EQ(statement->grid().area()->text("mtv").trimmed(), QStringLiteral("F02"));
     tandoril::testing::whenModal([](QWidget* dialog) {
-        dialog->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 7, 10));
+        dialog->findChild<tandoril::gui::DateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 7, 10));
         dialog->findChild<QPushButton*>(QStringLiteral("111"))->click();
     });
     emit statement->grid().enterPressed();

@@ -85,10 +85,10 @@ TEST_P(FormatLines, HitsListsAndPicks) {
     };
     const std::vector<Case> cases{
         {"A110", "1", true, {}, false, nullptr, "A110", "CAJA Y BANCOS"},
-        {"a110", "1", false, {"A110"}, true, nullptr, "before", "before"}, // listed, not taken as typed
+        {"a110", "1", true, {}, false, nullptr, "A110", "CAJA Y BANCOS"}, // compared as the books do
         {"A1", "1", false, {"A100", "A110"}, true, "A11", "A110", "CAJA Y BANCOS"},
         {"A1", "2", false, {"A100"}, true, "A", "A100", "ACTIVO SEGUN FORMATO 2"},
-        {"A110", "2", false, {}, true, nullptr, "before", "before"},
+        {"A110", "2", false, {}, false, nullptr, "before", "before"},    // no line to list: said so
         {"A%", "1", false, {"A%01"}, true, nullptr, "before", "before"}, // "%" matches only itself
         {"    ", "1", false, {"A%01", "A100", "A110", "P100"}, true, nullptr, "before", "before"},
         {"R100", "1", true, {}, false, nullptr, "before", "before"}, // accepted before any query
@@ -127,7 +127,8 @@ TEST_P(FormatLines, HitsListsAndPicks) {
             EXPECT_EQ(label.text().trimmed(), c.name);
         }
     }
-    EXPECT_TRUE(m_presenter.shown.empty());
+    ASSERT_EQ(m_presenter.shown.size(), 1);
+    EXPECT_EQ(m_presenter.shown[0].text, QStringLiteral("No hay líneas del balance con el código \"A110\"."));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, FormatLines, ::testing::Values(Kind::MySql, Kind::File),

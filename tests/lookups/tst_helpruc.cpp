@@ -125,15 +125,24 @@ TEST_P(Partners, NameListInUpperNameOrderAndEscKeepsTheTypedCode) {
 TEST_P(Partners, ShortAndWildcardCodes) {
     EXPECT_FALSE(HELPRUC(QStringLiteral("7")));
     EXPECT_EQ(appState().W_RUT, "before");
-    for (const char* typed : {"2%", "2_5", "O'R%", "\\2"}) {
-        SCOPED_TRACE(typed);
-        ListVisit visit;
-        onList(visit, {}, Qt::Key_Return);
-        EXPECT_FALSE(HELPRUC(QString::fromLatin1(typed)));
-        EXPECT_TRUE(visit.opened);
-        EXPECT_TRUE(visit.codes.isEmpty()); // taken literally: no partner begins with them
+    // Taken literally: no partner begins with them, which is said in words instead of an empty list (and
+    // no statement failed).
+    const struct {
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {"2%", "No hay clientes ni proveedores con el código \"2%\"."},
+        {"2_5", "No hay clientes ni proveedores con el código \"2_5\"."},
+        {"O'R%", "No hay clientes ni proveedores cuya razón social empiece con \"O'R%\"."},
+        {"\\2", "No hay clientes ni proveedores con el código \"\\2\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_presenter.shown.clear();
+        EXPECT_FALSE(HELPRUC(QString::fromLatin1(c.typed)));
+        ASSERT_EQ(m_presenter.shown.size(), 1);
+        EXPECT_EQ(m_presenter.shown[0].text, QString::fromUtf8(c.told));
     }
-    EXPECT_TRUE(m_presenter.shown.isEmpty()); // no statement failed
     EXPECT_EQ(appState().R_TEXTO, "before");
 }
 

@@ -202,7 +202,7 @@ protected:
                    {{"icg1", "icg"}},
                    {{"Bancos  ", "2001", "BANCOS"}, {"Gastos  ", "9001", "GASTOS ADMINISTRATIVOS"}});
         makeMirror(m_dir.path(), "zep_td", {cfield("td", 2), cfield("doc", 20)}, {{"td1", "td"}},
-                   {{"01", "FACTURA"}, {"03", "BOLETA"}});
+                   {{"01", "FACTURA"}, {"03", "BOLETA"}, {"0b", "NOTA"}});
         makeMirror(m_dir.path(), "zep_pre1", {cfield("codigo", 2), cfield("nom", 20)}, {{"pre1", "codigo"}},
                    {{"01", "ADMINISTRACION"}, {"02", "VENTAS"}});
         makeMirror(
@@ -316,10 +316,10 @@ TEST_F(Lookups, EscapeAndEmptyListsPickNothing) {
     EXPECT_FALSE(HELPPLAN(account("104"), nullptr, "3", "0"));
     EXPECT_EQ(appState().W_PLAN, "previous");
 
-    ListVisit empty; // no account begins with 8
-    onList(empty, {}, Qt::Key_Return);
+    // No account begins with 8: said in words, no empty list.
     EXPECT_FALSE(HELPPLAN(account("8"), nullptr, "2", "0"));
-    EXPECT_TRUE(empty.rows.isEmpty());
+    ASSERT_EQ(m_presenter.shown.size(), 1);
+    EXPECT_EQ(m_presenter.shown[0].text, QStringLiteral("No hay cuentas con el código \"8\"."));
     EXPECT_EQ(appState().W_PLAN, "previous");
 
     ListVisit past; // a search past the last row
@@ -385,24 +385,33 @@ TEST_F(Lookups, FilterFieldTakesTheSpecialCodesOfKindSixAsTyped) {
 
 TEST_F(Lookups, FilterFieldUnknownUnitOpensOneListAndClearsThePreviousName) {
     FilterWindow panel;
-    ListAnswers lists({{}, typeThenEnter("0201")});
+    ListAnswers lists({typeThenEnter("0201")});
     panel.type("W_CC", "01");
     EXPECT_EQ(panel.name("W_CC"), "ADMINISTRACION");
     EXPECT_EQ(lists.opened, 0);
 
-    panel.type("W_CC", "09"); // unknown: the list, left with Esc, and the typed unit is taken
-    EXPECT_EQ(lists.opened, 1);
+    // Unknown, and no unit begins with it: said in words instead of an empty list, and the typed unit is
+    // taken, the field knowing that it matched nothing.
+    panel.type("W_CC", "09");
+    EXPECT_EQ(lists.opened, 0);
+    ASSERT_EQ(m_presenter.shown.size(), 1);
+    EXPECT_EQ(m_presenter.shown[0].text, QStringLiteral("No hay unidades de negocio con el código \"09\"."));
     EXPECT_EQ(panel.field("W_CC").text(), "09");
     EXPECT_EQ(panel.name("W_CC"), "");
-    panel.procesar();
-    EXPECT_EQ(lists.opened, 1);
+    EXPECT_TRUE(dynamic_cast<gui::CodeEdit&>(panel.field("W_CC")).matchedNothing());
+    panel.procesar(); // its empty result says why
+    EXPECT_EQ(lists.opened, 0);
+    ASSERT_EQ(m_presenter.shown.size(), 2);
+    EXPECT_EQ(m_presenter.shown[1].text,
+              QStringLiteral("No hay datos que mostrar: ningún registro tiene el código \"09\"."));
 
     panel.type("W_CC", "0"); // the units that begin with 0
-    EXPECT_EQ(lists.opened, 2);
+    EXPECT_EQ(lists.opened, 1);
     EXPECT_EQ(panel.field("W_CC").text(), "0201");
     EXPECT_EQ(panel.name("W_CC"), "VENTAS LIMA");
+    EXPECT_FALSE(dynamic_cast<gui::CodeEdit&>(panel.field("W_CC")).matchedNothing());
     panel.procesar();
-    EXPECT_EQ(lists.opened, 2);
+    EXPECT_EQ(lists.opened, 1);
     EXPECT_EQ(panel.computed, (QStringList{"|09", "|0201"}));
 }
 
@@ -478,11 +487,24 @@ TEST_F(Lookups, CatalogueHandBack) {
     HELPCCS(QString(10, ' '), "1");
     EXPECT_EQ(blankAll.rows.size(), 5);
 
-    // HELPCC accepts the typed code after Esc, keeping its fields.
+    // HELPCC accepts the typed code after Esc, keeping its fields; so it does when no unit begins with
+    // the code, which is said instead of an empty list.
     ListVisit esc;
     onList(esc, {}, Qt::Key_Escape, "codigo");
+    EXPECT_TRUE(HELPCC("0         "));
+    EXPECT_TRUE(esc.opened);
+    EXPECT_EQ(app.W_CC.trimmed(), "01");
     EXPECT_TRUE(HELPCC("09        "));
     EXPECT_EQ(app.W_CC.trimmed(), "01");
+    ASSERT_EQ(m_presenter.shown.size(), 1);
+    EXPECT_EQ(m_presenter.shown[0].text, QStringLiteral("No hay unidades de negocio con el código \"09\"."));
+    m_presenter.shown.clear();
+
+    // Codes are compared as the books compare them: case and trailing blanks left out, in the second
+    // master too.
+    EXPECT_TRUE(HELPATIPO(QStringLiteral("compras"), nullptr));
+    EXPECT_EQ(app.W_ATIPO.trimmed(), "COMPRAS");
+    EXPECT_EQ(app.W_GLOSA.trimmed(), "COMPRA DE MERCADERIA");
 
     // A pick by Enter writes the family's fields.
     ListVisit td;
@@ -490,6 +512,16 @@ TEST_F(Lookups, CatalogueHandBack) {
     EXPECT_FALSE(HELPTD("99"));
     EXPECT_EQ(app.W_DOC, "03");
     EXPECT_EQ(app.R_TD.trimmed(), "BOLETA");
+    EXPECT_EQ(td.rows, (QStringList{"01", "03", "0b"}));
+
+    // A code kept in lower case is found whatever the case typed, in the list's search too.
+    EXPECT_TRUE(HELPTD("0B"));
+    EXPECT_EQ(app.W_DOC, "0b");
+    ListVisit lower;
+    onList(lower, {{Qt::Key_0, false}, {Qt::Key_B, false}}, Qt::Key_Return, "td");
+    EXPECT_FALSE(HELPTD("99"));
+    EXPECT_EQ(lower.positions, (std::vector<QString>{"01", "0b"}));
+    EXPECT_EQ(app.R_TD.trimmed(), "NOTA");
 
     // HELPFE with a blank code lists the lines that begin with O, I or F.
     ListVisit fe;
@@ -601,9 +633,12 @@ TEST_F(Lookups, BudgetAndStandardEntryFamilies) {
             if (c.typed)
                 typeThenEnter(c.typed)(list);
         }});
+        m_presenter.shown.clear();
         EXPECT_EQ(c.call(), c.accepted);
-        const bool listExpected = !c.accepted;
+        // A list only with rows to pick; none is said in words.
+        const bool listExpected = !c.accepted && !c.codes.isEmpty();
         EXPECT_EQ(lists.opened, listExpected ? 1 : 0);
+        EXPECT_EQ(m_presenter.shown.size(), !c.accepted && c.codes.isEmpty() ? 1 : 0);
         EXPECT_EQ(codes, c.codes);
         EXPECT_EQ(names, c.names);
         for (const auto& [target, value] : c.written)

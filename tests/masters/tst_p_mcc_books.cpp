@@ -27,7 +27,7 @@ using tandoril::testing::bookRows;
 
 namespace {
 
-// Units 01 (first level), 0101 and 0102; an expense account with a result class and a cash account
+// Units 01 (first level), 0101, 0102 and AB01; an expense account with a result class and a cash account
 // without. L1 and L2 share their document; L3 has a unit already; L4 is not of a result account.
 bool seedAssignment(sql::Connection& books) {
     const std::vector<std::pair<QString, QVariantList>> statements = {
@@ -38,6 +38,7 @@ bool seedAssignment(sql::Connection& books) {
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"01", "LIMA"}},
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"0101", "LIMA CENTRO"}},
         {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"0102", "LIMA NORTE"}},
+        {"INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)", {"AB01", "AREQUIPA BAJA"}},
         {"INSERT INTO zep_plan (cuenta, nombre, bd, cru, icg) VALUES (?, ?, ?, ?, ?)",
          {"6361", "ENERGIA ELECTRICA", "3", "P", "6X10"}},
         {"INSERT INTO zep_plan (cuenta, nombre, bd, cru, icg) VALUES (?, ?, ?, ?, ?)",
@@ -150,13 +151,17 @@ TEST_P(AssignmentBooks, AUnitReachesThatLineAloneThenTheGrid) {
     EXPECT_EQ(shownUnit(0), QStringLiteral("0101"));
     EXPECT_EQ(grid().model().rowCount(), 2) << "an assigned line stays listed";
 
-    // A first-level unit, or a cleared cell, writes a blank unit.
+    // A first-level unit, or a cleared cell, writes a blank unit; the first-level unit says why.
     for (const char* typed : {"01", ""}) {
+        boxes.shown.clear();
         ASSERT_TRUE(type(0, QStringLiteral("0102")));
         EXPECT_TRUE(type(0, QString::fromLatin1(typed))) << typed;
         EXPECT_EQ(unitsInBooks(), kUnits) << typed;
         EXPECT_EQ(shownUnit(0), QString());
+        EXPECT_EQ(shown("La unidad de negocio 01 es de primer nivel"), *typed != '\0') << typed;
+        EXPECT_EQ(boxes.shown.size(), *typed != '\0' ? 1 : 0) << typed;
     }
+    boxes.shown.clear();
 
     // The cell's editor hands over the unit through GRABADATO as well; another selector writes nothing.
     grid().setCurrentRow(1);
@@ -192,6 +197,20 @@ TEST_P(AssignmentBooks, APartialCodeIsPickedFromTheUnitsThatBeginWithIt) {
         EXPECT_EQ(shownUnit(0), pick ? QStringLiteral("0102") : QString());
         EXPECT_EQ(shown("La unidad de negocio 010 no existe."), !pick);
     }
+}
+
+// A code is compared as the books compare it: "ab01" is the unit AB01. A code that no unit begins with is
+// said so once, instead of an empty pick list, and the line stays as it was.
+TEST_P(AssignmentBooks, ACodeIsFoundWhateverItsCaseAndOneThatNoUnitHasIsSaidSo) {
+    EXPECT_TRUE(type(0, QStringLiteral("ab01")));
+    EXPECT_EQ(unitsInBooks(), (QStringList{"AB01", "", "0101", ""}));
+    EXPECT_EQ(shownUnit(0), QStringLiteral("AB01"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    EXPECT_FALSE(type(1, QStringLiteral("0199")));
+    EXPECT_EQ(unitsInBooks(), (QStringList{"AB01", "", "0101", ""}));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.front().text, QStringLiteral("No hay unidades de negocio con el código \"0199\"."));
 }
 
 TEST_P(AssignmentBooks, AChangeTheBooksRefuseLeavesBooksAndGridAsTheyWere) {

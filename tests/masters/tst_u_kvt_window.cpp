@@ -1,6 +1,7 @@
 // The dashboard's settings dialogs on real books of both kinds: the options dialog shows the options in
 // force and saving it unchanged keeps their meaning and leaves the good-taxpayer flag alone; cancelling
-// changes nothing; the previous-period dialog saves what was typed and keeps what was not.
+// changes nothing; the previous-period dialog saves what was typed (a sign and decimals too, rounded to its
+// picture; a comma as the decimal mark refused) and keeps what was not.
 
 #include "appstate/appstate.h"
 #include "masters/u_kvt.h"
@@ -120,7 +121,8 @@ TEST_P(SettingsDialogs, PreviousPeriodSavesWhatWasTypedAndKeepsTheRest) {
                                              "acodigo='PERIODOANTERIOR'"))
                     .ok);
     QString january;
-    tandoril::testing::whenModal([&january](QWidget* dialog) {
+    bool refusedStayedOpen = false;
+    tandoril::testing::whenModal([&january, &refusedStayedOpen](QWidget* dialog) {
         january = find<QLineEdit>(dialog, "116")->text();
         QLineEdit* february = find<QLineEdit>(dialog, "4090");
         february->clear();
@@ -128,18 +130,32 @@ TEST_P(SettingsDialogs, PreviousPeriodSavesWhatWasTypedAndKeepsTheRest) {
         QLineEdit* march = find<QLineEdit>(dialog, "4097");
         march->clear();
         QTest::keyClicks(march, QStringLiteral("1234567890")); // ten digits: nine kept
+        QLineEdit* april = find<QLineEdit>(dialog, "4104");
+        april->selectAll();
+        QTest::keyClicks(april, QStringLiteral("-500.75")); // the sign taken, rounded to the picture
+        QLineEdit* may = find<QLineEdit>(dialog, "4111");
+        may->selectAll();
+        QTest::keyClicks(may, QStringLiteral("1.234,5")); // refused: the dialog stays open
+        press(dialog, "111");
+        refusedStayedOpen = dialog->isVisible();
+        may->selectAll();
+        QTest::keyClicks(may, QStringLiteral("1,234.5"));
         press(dialog, "111");
     });
     ASSERT_TRUE(U_KVT1());
     EXPECT_EQ(january, QStringLiteral("1,235"));
-    const sql::Result row = books->execute(
-        QStringLiteral("SELECT adep01, adep02, adep03, adep12 FROM zep_af WHERE acodigo='PERIODOANTERIOR'"));
+    const sql::Result row = books->execute(QStringLiteral(
+        "SELECT adep01, adep02, adep03, adep04, adep05, adep12 FROM zep_af WHERE acodigo='PERIODOANTERIOR'"));
     ASSERT_FALSE(row.rows.Eof());
+    EXPECT_TRUE(refusedStayedOpen);
+    EXPECT_EQ(row.rows.Fields(u"adep04").toDecimal(), text::Decimal(-501));
+    EXPECT_EQ(row.rows.Fields(u"adep05").toDecimal(), text::Decimal(1235));
     EXPECT_EQ(row.rows.Fields(u"adep01").toDecimal(), text::Decimal::fromString(QStringLiteral("1234.56")));
     EXPECT_EQ(row.rows.Fields(u"adep02").toDecimal(), text::Decimal(2500));
     EXPECT_EQ(row.rows.Fields(u"adep03").toDecimal(), text::Decimal(123456789));
     EXPECT_EQ(row.rows.Fields(u"adep12").toDecimal(), text::Decimal(7));
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.front().text.contains(QStringLiteral("\"1.234,5\" no es un número")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, SettingsDialogs, ::testing::Values(Kind::MySql, Kind::File),

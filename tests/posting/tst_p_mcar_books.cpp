@@ -18,7 +18,7 @@
 #include "support/windowinstallation.h"
 
 #include <QComboBox>
-#include <QDateEdit>
+#include "platform/gui/typededit.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -165,7 +165,7 @@ TEST_P(PortfolioBooks, ABlankStatusStaysBlankUnlessOneIsPicked) {
             EXPECT_EQ(status->currentText(), QString());
             EXPECT_EQ(status->itemText(1), QStringLiteral("1 Cartera"));
             status->setCurrentIndex(entry);
-            modal->findChild<QDateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 4, 30));
+            modal->findChild<tandoril::gui::DateEdit*>(QStringLiteral("174"))->setDate(QDate(2024, 4, 30));
             modal->findChild<QPushButton*>(QStringLiteral("111"))->click();
         });
         EXPECT_TRUE(MODMC(grid));

@@ -15,7 +15,7 @@
 #include "statements/c_bal2.h"
 #include "statements/unitresultwindow.h"
 
-#include <QDateEdit>
+#include "platform/gui/typededit.h"
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -46,8 +46,8 @@ protected:
     static void process(gui::ReportWindow& window, const char* account, QDate from, QDate to,
                         bool dollars = false) {
         window.findChild<QLineEdit*>(QStringLiteral("W_PLAN"))->setText(QString::fromLatin1(account));
-        window.findChild<QDateEdit*>(QStringLiteral("fecha1"))->setDate(from);
-        window.findChild<QDateEdit*>(QStringLiteral("fecha2"))->setDate(to);
+        window.findChild<tandoril::gui::DateEdit*>(QStringLiteral("fecha1"))->setDate(from);
+        window.findChild<tandoril::gui::DateEdit*>(QStringLiteral("fecha2"))->setDate(to);
         for (QRadioButton* radio : window.findChildren<QRadioButton*>())
             if (radio->text() == (dollars ? QStringLiteral("&Dólares") : QStringLiteral("&Soles")))
                 radio->setChecked(true);

@@ -1,8 +1,8 @@
 // The "RESULTADO OPERACIONAL" window offscreen over a file company: opened from its menu item; PROCESAR
-// without a unit only asks for one; with one it fills the grid with the concepts, their shares of the
-// window's own base and the pie; another window computed meanwhile moves none of it; Enter opens the
-// detail of the row's concept; "Reporte" of both prints through their templates with the real header
-// row; "Salir" closes the tables.
+// without a unit only asks for one, with one that no row has says so; with one it fills the grid with the
+// concepts, their shares of the window's own base and the pie; another window computed meanwhile moves none
+// of it; Enter opens the detail of the row's concept; "Reporte" of both prints through their templates with
+// the real header row; "Salir" closes the tables.
 
 #include "app/menupp.h"
 #include "output/grafico.h"
@@ -15,6 +15,7 @@
 
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 
 using namespace tandoril;
 using tandoril::testing::gridCell;
@@ -49,6 +50,20 @@ TEST_F(UnitResultWindow, FromTheMenuToTheStatementItsPieAndItsPrint) {
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("Debe ingresar un Centro de Costos"));
     EXPECT_EQ(grid.model().rowCount(), 0);
     EXPECT_EQ(output::windowChart(window), nullptr);
+
+    // A unit that no row has: said when it is left instead of an empty list, and again on PROCESAR, whose
+    // statement has nothing in it.
+    boxes.shown.clear();
+    auto* unit = window->findChild<QLineEdit*>(QStringLiteral("W_CC"));
+    unit->setFocus();
+    QTest::keyClicks(unit, QStringLiteral("0199"));
+    QTest::keyClick(unit, Qt::Key_Tab);
+    window->compute();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay unidades de negocio con el código \"0199\"."));
+    EXPECT_EQ(boxes.shown[1].text,
+              QStringLiteral("No hay datos que mostrar: ningún registro tiene el código \"0199\"."));
+    boxes.shown.clear();
 
     processUnit(*window, "01");
     ASSERT_EQ(grid.model().rowCount(), 14);
@@ -108,5 +123,5 @@ TEST_F(UnitResultWindow, FromTheMenuToTheStatementItsPieAndItsPrint) {
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(alias), nullptr);
-    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.isEmpty()); // nothing more said since the unit that no row has
 }

@@ -152,7 +152,9 @@ TEST_F(SccWindow, FromTheMenuToTheUnitsFootersChartAndPrint) {
     chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->aData[0], QList<double>(12, 0.0));
-    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The empty result says so, the only box of the run.
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay datos que mostrar para los filtros elegidos."));
 
     const QString alias = grid.alias();
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();

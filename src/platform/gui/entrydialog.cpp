@@ -53,7 +53,7 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
     };
     QObject::connect(accept, &QPushButton::clicked, &dialog, [&] {
         for (std::size_t i = 0; i < built.size(); ++i) {
-            if (!checkCodeField(definition.fields[i], built[i])) {
+            if (!checkField(definition.fields[i], built[i])) {
                 built[i].control->setFocus();
                 return;
             }

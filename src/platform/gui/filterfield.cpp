@@ -7,7 +7,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -70,6 +69,7 @@ CodeEdit::CodeEdit(int width, Check check, QWidget* parent)
 bool CodeEdit::leave() {
     if (m_checking || (m_accepted && *m_accepted == text()))
         return true;
+    m_matchedNothing = false;
     if (!m_check) {
         m_accepted = text();
         return true;
@@ -175,12 +175,17 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent) {
         edit->setNameLabel(built.name);
         break;
     }
-    case FilterKind::Date: {
-        auto* edit = new QDateEdit(field.defaultValue.toDate().isValid() ? field.defaultValue.toDate()
-                                                                         : QDate::currentDate(),
-                                   parent);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setCalendarPopup(true);
+    case FilterKind::Date:
+        built.control = new DateEdit(field.defaultValue.toDate().isValid() ? field.defaultValue.toDate()
+                                                                           : QDate::currentDate(),
+                                     parent);
+        break;
+    case FilterKind::Amount: {
+        auto* edit = new AmountEdit(field.picture, parent);
+        const QVariant& initial = field.defaultValue;
+        edit->setValue(initial.metaType() == QMetaType::fromType<text::Decimal>()
+                           ? initial.value<text::Decimal>()
+                           : text::Decimal::fromString(initial.toString()));
         built.control = edit;
         break;
     }
@@ -208,10 +213,12 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent) {
 }
 
 QVariant fieldValue(const QWidget* control) {
+    if (auto* date = dynamic_cast<const DateEdit*>(control))
+        return date->date();
+    if (auto* amount = dynamic_cast<const AmountEdit*>(control))
+        return amount->value().value_or(text::Decimal()).toString();
     if (auto* edit = qobject_cast<const QLineEdit*>(control))
         return edit->text();
-    if (auto* date = qobject_cast<const QDateEdit*>(control))
-        return date->date();
     if (auto* check = qobject_cast<const QCheckBox*>(control))
         return check->isChecked();
     if (auto* list = qobject_cast<const QComboBox*>(control))
@@ -221,11 +228,13 @@ QVariant fieldValue(const QWidget* control) {
     return {};
 }
 
-bool checkCodeField(const FilterField& field, const FieldControl& built) {
-    auto* edit = dynamic_cast<CodeEdit*>(built.control);
-    if (field.kind != FilterKind::Code || edit == nullptr)
-        return true;
-    return edit->leave();
+bool checkField(const FilterField& field, const FieldControl& built) {
+    if (auto* code = dynamic_cast<CodeEdit*>(built.control);
+        code != nullptr && field.kind == FilterKind::Code)
+        return code->leave();
+    if (auto* read = dynamic_cast<ReadingEdit*>(built.control))
+        return read->leave();
+    return true;
 }
 
 } // namespace tandoril::gui

@@ -5,6 +5,8 @@
 // dialogs both build from here.
 
 #include "platform/gui/gridcolumn.h"
+#include "platform/gui/typededit.h"
+#include "platform/text/decimal.h"
 
 #include <QDate>
 #include <QFont>
@@ -27,7 +29,8 @@ namespace tandoril::gui {
 enum class FilterKind {
     Text,    // an edit field (picture "@!" upper-cases it)
     Code,    // an edit field checked by `validate`, the code's name shown beside it
-    Date,    // a date picker
+    Date,    // a date field: typed as dd/mm/yyyy or dd/mm/yy, or picked from a calendar
+    Amount,  // a numeric field under the field's picture ("999,999,999", "@Z 999,999,999.99")
     Options, // a group of option buttons, value 1..n
     Check,   // a check box, true or false
     List,    // a drop-down list, value 1..n
@@ -65,7 +68,7 @@ struct FilterField {
     QString id;
     QString label;
     FilterKind kind;
-    QVariant defaultValue; // text, QDate, int (Options, List: 1-based) or bool
+    QVariant defaultValue; // text, QDate, Decimal (Amount), int (Options, List: 1-based) or bool
     QStringList choices;   // captions of Options and List
     QString picture;
     int width = 0; // characters of a text field; 0: no limit
@@ -81,6 +84,8 @@ public:
     QString text(const QString& id) const { return m_values.value(id).toString(); }
     QDate date(const QString& id) const { return m_values.value(id).toDate(); }
     int number(const QString& id) const { return m_values.value(id).toInt(); }
+    // An amount field's amount (its value is the amount as plain text, "-500.75").
+    text::Decimal amount(const QString& id) const { return text::Decimal::fromString(text(id)); }
     bool checked(const QString& id) const { return m_values.value(id).toBool(); }
     void set(const QString& id, const QVariant& value) { m_values.insert(id, value); }
 
@@ -125,6 +130,10 @@ public:
 
     // The code field whose check is running, if any (checks run one at a time: their lists are modal).
     static CodeEdit* beingChecked();
+    // Told by a lookup during the check: the code was accepted though no row has it (a pick list closed
+    // without a pick, where the family accepts the code as typed). Cleared when the field is checked again.
+    void setMatchedNothing() { m_matchedNothing = true; }
+    bool matchedNothing() const { return m_matchedNothing; }
 
 protected:
     bool event(QEvent* event) override;
@@ -139,6 +148,7 @@ private:
     Check m_check;
     QLabel* m_name = nullptr;
     bool m_checking = false;
+    bool m_matchedNothing = false;
     std::optional<Picked> m_picked;
     std::optional<QString> m_accepted; // the text as last accepted
 };
@@ -150,16 +160,16 @@ struct FieldControl {
     QLabel* name = nullptr;
 };
 // Builds the field's control under the parent: an edit field (picture "@!" upper-cases what is typed by
-// the Windows-1252 rules of the text layer), a date picker, a group of option buttons, a check box or a
-// drop-down list, with the field's default.
+// the Windows-1252 rules of the text layer), a date field, an amount field, a group of option buttons, a
+// check box or a drop-down list, with the field's default.
 FieldControl buildFieldControl(const FilterField& field, QWidget* parent);
 // What is typed into the edit field turns upper case as it is typed, by the Windows-1252 rules of the text
 // layer (picture "@!").
 void upperCaseAsTyped(QLineEdit& edit);
 // The control's value as FilterValues holds it.
 QVariant fieldValue(const QWidget* control);
-// Runs a code field's check on its control as leaving it does (CodeEdit::leave). True for fields without
-// a check.
-bool checkCodeField(const FilterField& field, const FieldControl& built);
+// Checks a field's control as leaving it does, before its value is used: a code field runs its check
+// (CodeEdit::leave), a date or amount field reads what is typed (ReadingEdit::leave). True for the others.
+bool checkField(const FilterField& field, const FieldControl& built);
 
 } // namespace tandoril::gui

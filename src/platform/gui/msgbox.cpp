@@ -109,11 +109,20 @@ ScopedPresenter::~ScopedPresenter() {
     g_presenter = m_previous;
 }
 
+namespace {
+int g_presented = 0;
+}
+
 int presentMessage(const MessageRequest& request) {
+    ++g_presented;
     return g_presenter->present(request);
 }
 int presentNamed(const MessageRequest& request, const QVariant& icon) {
+    ++g_presented;
     return g_presenter->presentNamed(request, icon);
+}
+int messagesPresented() {
+    return g_presented;
 }
 
 void MsgInfo(const QString& text, const QString& title) {

@@ -46,6 +46,9 @@ private:
 
 int presentMessage(const MessageRequest& request);
 int presentNamed(const MessageRequest& request, const QVariant& icon);
+// How many boxes have been presented so far: code that tells the user something only when nothing has
+// been said meanwhile compares it before and after.
+int messagesPresented();
 
 void MsgInfo(const QString& text, const QString& title = QStringLiteral("Information"));
 void MsgAlert(const QString& text, const QString& title = QStringLiteral("Alert"));

@@ -1,6 +1,7 @@
 #include "platform/gui/reportwindow.h"
 
 #include "platform/gui/busyguard.h"
+#include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/placement.h"
@@ -253,11 +254,12 @@ bool ReportWindow::usesAlias(const QString& alias) const {
 
 bool ReportWindow::compute() {
     for (const FilterField& field : m_definition.filters) {
-        if (field.kind == FilterKind::Code && !checkCodeField(field, m_controls.value(field.id))) {
+        if (!checkField(field, m_controls.value(field.id))) {
             m_controls.value(field.id).control->setFocus();
             return false;
         }
     }
+    const int told = messagesPresented();
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());
         const FilterValues values = filterValues();
@@ -267,6 +269,11 @@ bool ReportWindow::compute() {
     }
     m_computed = true;
     m_grid->refresh();
+    // A result without rows, or for a code that no row has, says why, unless the computation has said
+    // something itself.
+    if (m_definition.kind == WindowKind::Report && !m_definition.filters.empty() && m_shown &&
+        messagesPresented() == told)
+        tellWhyEmpty();
     std::vector<int> set;
     for (int c = 0; c < m_grid->columnCount(); ++c)
         if (!m_grid->footer(c).isEmpty())
@@ -274,6 +281,22 @@ bool ReportWindow::compute() {
     m_grid->setTotalFooters(set);
     update();
     return true;
+}
+
+void ReportWindow::tellWhyEmpty() const {
+    QStringList unmatched;
+    for (const FilterField& field : m_definition.filters) {
+        const auto* code = dynamic_cast<const CodeEdit*>(m_controls.value(field.id).control);
+        if (code != nullptr && code->matchedNothing() && !code->text().trimmed().isEmpty())
+            unmatched << QStringLiteral("\"%1\"").arg(code->text().trimmed());
+    }
+    if (!unmatched.isEmpty())
+        MsgInfo(QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
+                    .arg(unmatched.join(QStringLiteral(", "))),
+                QStringLiteral("Atención"));
+    else if (m_grid->model().rowCount() == 0)
+        MsgInfo(QStringLiteral("No hay datos que mostrar para los filtros elegidos."),
+                QStringLiteral("Atención"));
 }
 
 void ReportWindow::salir() {

@@ -102,7 +102,9 @@ public:
     // compute function, refreshes grid and footers. While the function runs, the wait cursor is shown, the
     // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
     // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
-    // code field refused its value (the field then has the focus).
+    // field refused its value (the field then has the focus). A report window with filters whose result
+    // has no rows, or that computed for a code that no row has, says why, unless the function has told
+    // the user something itself.
     bool compute();
     // Whether the compute function has run once (PROCESAR, or the first display of a window without
     // filters).
@@ -124,6 +126,7 @@ private:
     void placeChildren();
     QRect gridPlace() const;
     QSize availableSize() const;
+    void tellWhyEmpty() const; // a code that matched nothing, or a result without rows
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;

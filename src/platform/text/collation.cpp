@@ -176,6 +176,21 @@ int compareCp1252NoCase(const char* a, qsizetype aLength, const char* b, qsizety
     return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
 }
 
+bool sameText(const QString& a, const QString& b) {
+    const QByteArray x = toCp1252(a), y = toCp1252(b);
+    return compareCp1252NoCase(x.constData(), x.size(), y.constData(), y.size()) == 0;
+}
+
+bool beginsWithText(const QString& value, const QString& prefix) {
+    if (value.size() < prefix.size())
+        return false;
+    const QByteArray x = toCp1252(value.left(prefix.size())), y = toCp1252(prefix);
+    for (qsizetype i = 0; i < y.size(); ++i)
+        if (compareUpper(static_cast<unsigned char>(x[i]), static_cast<unsigned char>(y[i])) != 0)
+            return false;
+    return true;
+}
+
 QByteArray upperCp1252(const QByteArray& bytes) {
     QByteArray result(bytes.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i)

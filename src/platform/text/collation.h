@@ -27,6 +27,10 @@ int compareUpper(unsigned char a, unsigned char b); // one character each
 // compare equal, 0 left for the blanks after a text, which sort first.
 unsigned char sortKeyByte(unsigned char byte);
 int compareCp1252NoCase(const char* a, qsizetype aLength, const char* b, qsizetype bLength);
+// Codes and texts compared as the books compare them (the order above): "ab01" is "AB01  ".
+bool sameText(const QString& a, const QString& b);
+// Whether `value` begins with `prefix` in that comparison ("AB01" begins with "ab").
+bool beginsWithText(const QString& value, const QString& prefix);
 
 // The text without its trailing blanks, as the databases' text comparisons take it.
 QString withoutTrailingBlanks(const QString& text);

@@ -69,6 +69,12 @@ int Picture::decimals() const {
     return places;
 }
 
+int Picture::integerPlaces() const {
+    const qsizetype point = mask.indexOf(QLatin1Char('.'));
+    const qsizetype end = point < 0 ? mask.size() : point;
+    return static_cast<int>(std::count_if(mask.begin(), mask.begin() + end, isDigitSlot));
+}
+
 bool Picture::hasDigitPlaces() const {
     return std::any_of(mask.begin(), mask.end(), isDigitSlot);
 }
@@ -201,6 +207,88 @@ QString formatNumber(const Decimal& value, QStringView picture, int width, int d
     const qsizetype dot = digits.indexOf(QLatin1Char('.'));
     const QString wide = widenedMask(mask, point, dot < 0 ? digits.size() : dot, rounded.isNegative());
     return placeNumber(rounded, wide, places).value_or(overflow(mask.size()));
+}
+
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The integer part as typed: digits alone, or groups of three parted by commas after a first group of one
+// to three ("1,234,567"). Gives the digits, or nothing when the commas stand elsewhere.
+std::optional<QString> integerDigits(QStringView typed) {
+    if (!typed.contains(u','))
+        return std::all_of(typed.begin(), typed.end(), isAsciiDigit) ? std::optional(typed.toString())
+                                                                     : std::nullopt;
+    const QList<QStringView> groups = typed.split(u',');
+    QString digits;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QStringView group = groups[i];
+        const bool sized = i == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
+        if (!sized || !std::all_of(group.begin(), group.end(), isAsciiDigit))
+            return std::nullopt;
+        digits += group;
+    }
+    return digits;
+}
+
+} // namespace
+
+TypedAmount readTypedAmount(QStringView typed, QStringView picture) {
+    using Status = TypedAmount::Status;
+    QStringView rest = typed.trimmed();
+    if (rest.isEmpty())
+        return {};
+    bool negative = false;
+    if (rest.startsWith(u'-') || rest.startsWith(u'+')) {
+        negative = rest.front() == u'-';
+        rest = rest.mid(1).trimmed();
+    }
+    const qsizetype point = rest.indexOf(u'.');
+    const QStringView fraction = point < 0 ? QStringView() : rest.mid(point + 1);
+    const std::optional<QString> integer = integerDigits(point < 0 ? rest : rest.left(point));
+    if (!integer || (integer->isEmpty() && fraction.isEmpty()) ||
+        !std::all_of(fraction.begin(), fraction.end(), isAsciiDigit))
+        return {Status::Malformed, {}};
+    const Picture pic = Picture::parse(picture);
+    qsizetype first = 0; // leading zeros take no place
+    while (first < integer->size() && integer->at(first) == u'0')
+        ++first;
+    const int places = pic.hasDigitPlaces() ? pic.integerPlaces() : 0;
+    if (places > 0 && integer->size() - first > places)
+        return {Status::TooWide, {}};
+    const QString number = (integer->isEmpty() ? QStringLiteral("0") : *integer) +
+                           (fraction.isEmpty() ? QString() : QLatin1Char('.') + fraction.toString());
+    const std::optional<Decimal> parsed = Decimal::parse(number);
+    if (!parsed)
+        return {Status::Malformed, {}};
+    const Decimal value = parsed->rounded(pic.hasDigitPlaces() ? pic.decimals() : Decimal::kAmountPlaces);
+    return {Status::Ok, negative ? -value : value};
+}
+
+QString typedAmountRefusal(const TypedAmount& amount, QStringView typed, QStringView picture) {
+    const QString shown = typed.trimmed().toString();
+    switch (amount.status) {
+    case TypedAmount::Status::Ok:
+        return {};
+    case TypedAmount::Status::Malformed:
+        return QStringLiteral("El monto \"%1\" no es un número: escriba los decimales después de un punto "
+                              "y, si quiere, los miles separados por comas (por ejemplo -1,234.50).")
+            .arg(shown);
+    case TypedAmount::Status::TooWide:
+        return QStringLiteral("El monto \"%1\" no cabe en el campo: admite hasta %2 cifras enteras.")
+            .arg(shown)
+            .arg(Picture::parse(picture).integerPlaces());
+    }
+    return {};
+}
+
+QString amountFieldText(const Decimal& value, QStringView picture) {
+    const Picture pic = Picture::parse(picture);
+    if (!pic.hasDigitPlaces())
+        return value.toString(Decimal::kAmountPlaces);
+    return formatNumber(value, pic.mask).trimmed();
 }
 
 QString formatText(const QString& value, QStringView picture) {

@@ -31,6 +31,7 @@ struct Picture {
 
     static Picture parse(QStringView picture);
     int decimals() const;        // digit places after the template's point
+    int integerPlaces() const;   // digit places before the template's point
     bool hasDigitPlaces() const; // whether the template can take a number
 };
 
@@ -53,6 +54,24 @@ QString formatNumber(const Decimal& value, QStringView picture, int width = 10, 
 QString formatText(const QString& value, QStringView picture);
 QString formatDate(const QDate& value);
 QString formatLogical(bool value);
+
+// An amount as typed into a numeric field of the picture. What may be typed: a sign in front ("9" places
+// take the sign of a number), the integer digits, with or without commas between groups of three, and a
+// point followed by the decimals. More decimals than the template has are rounded half away from zero
+// (under "999,999,999" "-500.75" is -501); a blank field is 0. Digits are never joined: "1.234,5" (the
+// comma as the decimal mark) or "12,34" is refused, as is a number with more integer digits than the
+// template's places.
+struct TypedAmount {
+    enum class Status { Ok, Malformed, TooWide };
+    Status status = Status::Ok;
+    Decimal value;
+};
+TypedAmount readTypedAmount(QStringView typed, QStringView picture);
+// Why a typed amount is refused, for the user: empty when it is taken.
+QString typedAmountRefusal(const TypedAmount& amount, QStringView typed, QStringView picture);
+// An amount as the field shows it once typed: the picture's template without its "@Z" rule, trimmed
+// ("-501", "1,234.50").
+QString amountFieldText(const Decimal& value, QStringView picture);
 
 // The table engine's plain conversion of a number: rounded to `decimals`, '.' as the point, no group
 // separators, right-aligned in `width` characters; asterisks when it does not fit. A width of 0: as wide

@@ -6,7 +6,7 @@
 #include "support/application.h"
 #include "support/printers.h"
 
-#include <QDateEdit>
+#include "platform/gui/typededit.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,7 +49,8 @@ TEST(EntryDialog, BuildsTheFieldsUpperCasesByTheCollationAndChecksCodesOnAccept)
         EXPECT_EQ(window->objectName(), QStringLiteral("Datos"));
         EXPECT_EQ(window->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("302"))->text(), QStringLiteral("Fecha"));
-        EXPECT_EQ(window->findChild<QDateEdit*>(QStringLiteral("174"))->date(), QDate(2024, 2, 3));
+        EXPECT_EQ(window->findChild<tandoril::gui::DateEdit*>(QStringLiteral("174"))->date(),
+                  QDate(2024, 2, 3));
         auto* text = window->findChild<QLineEdit*>(QStringLiteral("177"));
         EXPECT_EQ(text->maxLength(), 60);
         text->setText(QStringLiteral("straße µ ñandú"));

@@ -97,3 +97,16 @@ TEST(Collation, TextEquality) {
         EXPECT_EQ(textEquals(QString::fromLatin1(c.value), QString::fromLatin1(c.test), c.exact), c.expected);
     }
 }
+
+// Codes compared as the books compare them: case and trailing blanks left out, accents kept.
+TEST(Collation, CodesComparedAsTheBooksCompareThem) {
+    EXPECT_TRUE(sameText(QStringLiteral("ab01"), QStringLiteral("AB01      ")));
+    EXPECT_TRUE(sameText(QStringLiteral("ñandú "), QStringLiteral("ÑANDÚ")));
+    EXPECT_FALSE(sameText(QStringLiteral("AB01"), QStringLiteral("AB02")));
+    EXPECT_FALSE(sameText(QStringLiteral(" AB01"), QStringLiteral("AB01")));
+    EXPECT_FALSE(sameText(QStringLiteral("NANDU"), QStringLiteral("ÑANDÚ")));
+    EXPECT_TRUE(beginsWithText(QStringLiteral("AB01      "), QStringLiteral("ab")));
+    EXPECT_TRUE(beginsWithText(QStringLiteral("AB01"), QString()));
+    EXPECT_FALSE(beginsWithText(QStringLiteral("AB"), QStringLiteral("ab0")));
+    EXPECT_FALSE(beginsWithText(QStringLiteral("AC01"), QStringLiteral("ab")));
+}

@@ -79,3 +79,56 @@ TEST(Picture, TextAndDates) {
     EXPECT_EQ(formatDate(QDate()), QStringLiteral("  /  /    "));
     EXPECT_EQ(formatLogical(true), QStringLiteral("S"));
 }
+
+// An amount typed into a numeric field: the sign taken, the point leading to the decimals, rounded half
+// away from zero to the picture's decimals; digits never joined: a comma as the decimal mark, commas out of
+// their groups of three, a second point are refused, and so is a number wider than the picture.
+TEST(Picture, ReadingTypedAmounts) {
+    using S = TypedAmount::Status;
+    struct Case {
+        const char* typed;
+        const char* picture;
+        S status;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"-500.75", "999,999,999", S::Ok, "-501"},
+        {"500.5", "999,999,999", S::Ok, "501"},
+        {"-0.5", "999,999,999", S::Ok, "-1"},
+        {"2.49", "999,999,999", S::Ok, "2"},
+        {"1,234,567", "999,999,999", S::Ok, "1234567"},
+        {"1234567", "999,999,999", S::Ok, "1234567"},
+        {"999,999,999", "999,999,999", S::Ok, "999999999"},
+        {"+12", "999,999,999", S::Ok, "12"},
+        {"  ", "999,999,999", S::Ok, "0"},
+        {".5", "@Z 999,999,999.99", S::Ok, "0.5"},
+        {"5.", "@Z 999,999,999.99", S::Ok, "5"},
+        {"-500.75", "@Z 999,999,999.99", S::Ok, "-500.75"},
+        {"1,234.565", "@Z 999,999,999.99", S::Ok, "1234.57"},
+        {"-0.005", "@Z 999,999,999.99", S::Ok, "-0.01"},
+        {"000001", "999", S::Ok, "1"},
+        {"1.234,5", "999,999,999", S::Malformed, "0"},
+        {"1.234,5", "@Z 999,999,999.99", S::Malformed, "0"},
+        {"12,34", "999,999,999", S::Malformed, "0"},
+        {"1,2345", "999,999,999", S::Malformed, "0"},
+        {",123", "999,999,999", S::Malformed, "0"},
+        {"1.2.3", "@Z 999,999,999.99", S::Malformed, "0"},
+        {"5-", "999,999,999", S::Malformed, "0"},
+        {"-", "999,999,999", S::Malformed, "0"},
+        {"1 000", "999,999,999", S::Malformed, "0"},
+        {"1234567890", "999,999,999", S::TooWide, "0"},
+        {"-1,000,000,000", "999,999,999", S::TooWide, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " | " + c.picture);
+        const QString typed = QString::fromLatin1(c.typed), picture = QString::fromLatin1(c.picture);
+        const TypedAmount read = readTypedAmount(typed, picture);
+        EXPECT_EQ(read.status, c.status);
+        EXPECT_EQ(read.value, Decimal::fromString(QString::fromLatin1(c.value)));
+        EXPECT_EQ(typedAmountRefusal(read, typed, picture).isEmpty(), c.status == S::Ok);
+    }
+    EXPECT_EQ(amountFieldText(Decimal(-501), u"999,999,999"), QStringLiteral("-501"));
+    EXPECT_EQ(amountFieldText(Decimal(0), u"@Z 999,999,999.99"), QStringLiteral("0.00"));
+    EXPECT_EQ(amountFieldText(Decimal::fromString("1234567.5"), u"@Z 999,999,999.99"),
+              QStringLiteral("1,234,567.50"));
+}
