@@ -8,6 +8,7 @@
 #include "data/llenax.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/gui/typededit.h"
 #include "schema/bookschema.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
@@ -18,7 +19,6 @@
 #include "support/windowinstallation.h"
 
 #include <QComboBox>
-#include "platform/gui/typededit.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
