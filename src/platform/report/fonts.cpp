@@ -95,4 +95,45 @@ QString TextMeasurer::fit(const FontFace& face, const QString& text, double widt
     return text.left(low);
 }
 
+QStringList TextMeasurer::wrap(const FontFace& face, const QString& text, double width) {
+    Face& f = faceFor(face);
+    const double room = std::max(0.0, width);
+    if (estimate(f, text) < room * 0.9 || exact(f, text) <= room)
+        return {text};
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (exact(f, rest) <= room) {
+            lines << rest;
+            break;
+        }
+        // The longest start that fits, then back to its last blank when there is one.
+        qsizetype fits = fit(face, rest, room, false).size();
+        if (fits == 0)
+            fits = 1; // not even one character fits: one a line, rather than none
+        qsizetype cut = fits;
+        if (fits < rest.size() && !rest.at(fits).isSpace()) {
+            qsizetype indent = 0; // the blanks an indented text starts with are not a break
+            while (indent < fits && rest.at(indent).isSpace())
+                ++indent;
+            const qsizetype blank = rest.left(fits).lastIndexOf(u' ');
+            if (blank > indent)
+                cut = blank;
+        }
+        QString line = rest.left(cut);
+        while (line.endsWith(u' '))
+            line.chop(1);
+        lines << line;
+        rest = rest.mid(cut);
+        while (rest.startsWith(u' '))
+            rest.remove(0, 1);
+    }
+    return lines;
+}
+
+double TextMeasurer::lineHeight(const FontFace& face) {
+    const Face& f = faceFor(face);
+    return f.metrics.lineSpacing() * f.mmPerUnit;
+}
+
 } // namespace tandoril::report
