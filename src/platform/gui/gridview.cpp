@@ -364,12 +364,22 @@ void GridView::layoutColumns() {
         return;
     // What the columns need, and what the grid has beyond it: the text columns share that, each by its
     // own width, so that names and descriptions show as much as they can.
+    // The names and descriptions take it: the text columns at least half as wide as the widest, not the
+    // codes and short marks beside them.
     int needed = 0;
-    int textWidth = 0;
+    int widestText = 0;
     for (int c = 0; c < count; ++c) {
         needed += m_natural[static_cast<std::size_t>(c)];
         if (sharesFreeWidth(c))
-            textWidth += m_natural[static_cast<std::size_t>(c)];
+            widestText = std::max(widestText, m_natural[static_cast<std::size_t>(c)]);
+    }
+    std::vector<bool> shares(static_cast<std::size_t>(count));
+    int textWidth = 0;
+    for (int c = 0; c < count; ++c) {
+        const int natural = m_natural[static_cast<std::size_t>(c)];
+        shares[static_cast<std::size_t>(c)] = sharesFreeWidth(c) && 2 * natural >= widestText;
+        if (shares[static_cast<std::size_t>(c)])
+            textWidth += natural;
     }
     const int available = m_table->viewport()->width();
     const int free = available > needed && textWidth > 0 ? available - needed : 0;
@@ -378,7 +388,7 @@ void GridView::layoutColumns() {
     std::vector<int> widths(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c) {
         int width = m_natural[static_cast<std::size_t>(c)];
-        if (free > 0 && sharesFreeWidth(c)) {
+        if (free > 0 && shares[static_cast<std::size_t>(c)]) {
             const int share = static_cast<int>(static_cast<long long>(free) * width / textWidth);
             width += share;
             given += share;
