@@ -138,6 +138,27 @@ TEST_F(ReportLayout, LongTextsOfARowWrapHeadersAreCutAmountsPrintWhole) {
     EXPECT_GE(elements[i + 1].rect.top() + 1e-6, elements[i - 1].rect.bottom());
 }
 
+// A wrapped text breaks at blanks, keeps its indentation on every line and loses nothing; a word wider
+// than the column breaks where it must.
+TEST_F(ReportLayout, WrappedLinesKeepTheIndentAndEveryCharacter) {
+    TextMeasurer measurer;
+    const FontFace face{QStringLiteral("Calibri"), 7.5};
+    const QStringList lines = measurer.wrap(face, QStringLiteral("   COMPRA DE MERCADERIAS NACIONALES"), 20);
+    ASSERT_GT(lines.size(), 1);
+    QStringList words;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("   ")) && !line.startsWith(QStringLiteral("    ")))
+            << line.toStdString();
+        EXPECT_LE(measurer.width(face, line), 20.0) << line.toStdString();
+        words << line.trimmed();
+    }
+    EXPECT_EQ(words.join(u' '), QStringLiteral("COMPRA DE MERCADERIAS NACIONALES"));
+    const QStringList pieces = measurer.wrap(face, QStringLiteral("F001-00000000000000001234"), 8);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QString()), QStringLiteral("F001-00000000000000001234"));
+    EXPECT_EQ(measurer.wrap(face, QStringLiteral("CAJA"), 30), QStringList{QStringLiteral("CAJA")});
+}
+
 // A text item with a format prints each value as the grid's cell shows it, without the blanks that place it.
 TEST_F(ReportLayout, FormattedItemsPrintAsTheGridShows) {
     for (const auto& c : tandoril::testing::pictureCases()) {
