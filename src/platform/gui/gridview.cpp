@@ -318,6 +318,8 @@ namespace {
 
 // The room a cell needs beside its text: the delegate's margins and the divider.
 constexpr int kCellMargin = 12;
+// The characters a long text field counts for before its texts are seen.
+constexpr int kTextFieldChars = 20;
 
 } // namespace
 
@@ -336,13 +338,24 @@ void GridView::applyColumns() {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const GridColumn& c = columns[i];
         twoLines = twoLines || !c.heading2.isEmpty();
-        // The picture's width, else the field's (in digits, the font's widest common characters); a
-        // computed column without either has ten. A width the window gives is a minimum.
+        // The picture's width, else the field's (in digits, the font's widest common characters): a long
+        // text field counts for twenty, since its widest text widens it when shown. A computed cell has no
+        // width of its own: what it shows does.
         const auto spec = m_model->fieldSpec(static_cast<int>(i));
         const text::Picture picture = text::Picture::parse(c.picture);
-        const int chars = !picture.mask.isEmpty() ? static_cast<int>(picture.mask.size())
-                          : spec                  ? (spec->type == xbase::FieldType::Date ? 10 : spec->width)
-                                                  : 10;
+        int chars = 0;
+        if (!picture.mask.isEmpty())
+            chars = static_cast<int>(picture.mask.size());
+        else if (c.value)
+            chars = 0;
+        else if (!spec)
+            chars = 10;
+        else if (spec->type == xbase::FieldType::Date)
+            chars = 10;
+        else if (spec->type == xbase::FieldType::Character)
+            chars = std::min(spec->width, kTextFieldChars);
+        else
+            chars = spec->width;
         const int width = std::max({metrics.horizontalAdvance(QString(chars, QLatin1Char('9'))) + kCellMargin,
                                     headingWidth(static_cast<int>(i)), c.width});
         m_natural[i] = width;
@@ -362,22 +375,22 @@ void GridView::layoutColumns() {
     const int count = columnCount();
     if (m_layingOut || count == 0 || static_cast<int>(m_natural.size()) != count)
         return;
-    // What the columns need, and what the grid has beyond it: the text columns share that, each by its
-    // own width, so that names and descriptions show as much as they can.
-    // The names and descriptions take it: the text columns at least half as wide as the widest, not the
-    // codes and short marks beside them.
+    // What the columns need, and what the grid has beyond it: the long texts (names, descriptions) share
+    // that, each by its own width, not the codes and short marks beside them; without a long text every
+    // text column shares it.
+    const int longText =
+        QFontMetrics(m_model->style().font).horizontalAdvance(QString(kTextFieldChars, u'9'));
     int needed = 0;
-    int widestText = 0;
+    bool anyLong = false;
     for (int c = 0; c < count; ++c) {
         needed += m_natural[static_cast<std::size_t>(c)];
-        if (sharesFreeWidth(c))
-            widestText = std::max(widestText, m_natural[static_cast<std::size_t>(c)]);
+        anyLong = anyLong || (sharesFreeWidth(c) && m_natural[static_cast<std::size_t>(c)] >= longText);
     }
     std::vector<bool> shares(static_cast<std::size_t>(count));
     int textWidth = 0;
     for (int c = 0; c < count; ++c) {
         const int natural = m_natural[static_cast<std::size_t>(c)];
-        shares[static_cast<std::size_t>(c)] = sharesFreeWidth(c) && 2 * natural >= widestText;
+        shares[static_cast<std::size_t>(c)] = sharesFreeWidth(c) && (!anyLong || natural >= longText);
         if (shares[static_cast<std::size_t>(c)])
             textWidth += natural;
     }
