@@ -372,24 +372,36 @@ bool GridView::sharesFreeWidth(int column) const {
 }
 
 void GridView::layoutColumns() {
-    const int count = columnCount();
-    if (m_layingOut || count == 0 || static_cast<int>(m_natural.size()) != count)
+    if (m_layingOut)
         return;
+    // Setting the widths may bring a scroll bar or take it away, which changes the room: once more then.
+    for (int pass = 0; pass < 3; ++pass)
+        if (layoutColumnsOnce() == m_table->viewport()->width())
+            break;
+}
+
+int GridView::layoutColumnsOnce() {
+    const int count = columnCount();
+    if (count == 0 || static_cast<int>(m_natural.size()) != count)
+        return m_table->viewport()->width();
     // What the columns need, and what the grid has beyond it: the long texts (names, descriptions) share
     // that, each by its own width, not the codes and short marks beside them; without a long text every
     // text column shares it.
     const int longText =
         QFontMetrics(m_model->style().font).horizontalAdvance(QString(kTextFieldChars, u'9'));
+    // The header gives no column less than its least width, whatever it is told.
+    const int least = m_table->horizontalHeader()->minimumSectionSize();
+    const auto naturalOf = [&](int c) { return std::max(m_natural[static_cast<std::size_t>(c)], least); };
     int needed = 0;
     bool anyLong = false;
     for (int c = 0; c < count; ++c) {
-        needed += m_natural[static_cast<std::size_t>(c)];
-        anyLong = anyLong || (sharesFreeWidth(c) && m_natural[static_cast<std::size_t>(c)] >= longText);
+        needed += naturalOf(c);
+        anyLong = anyLong || (sharesFreeWidth(c) && naturalOf(c) >= longText);
     }
     std::vector<bool> shares(static_cast<std::size_t>(count));
     int textWidth = 0;
     for (int c = 0; c < count; ++c) {
-        const int natural = m_natural[static_cast<std::size_t>(c)];
+        const int natural = naturalOf(c);
         shares[static_cast<std::size_t>(c)] = sharesFreeWidth(c) && (!anyLong || natural >= longText);
         if (shares[static_cast<std::size_t>(c)])
             textWidth += natural;
@@ -400,7 +412,7 @@ void GridView::layoutColumns() {
     int lastText = -1;
     std::vector<int> widths(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c) {
-        int width = m_natural[static_cast<std::size_t>(c)];
+        int width = naturalOf(c);
         if (free > 0 && shares[static_cast<std::size_t>(c)]) {
             const int share = static_cast<int>(static_cast<long long>(free) * width / textWidth);
             width += share;
@@ -416,6 +428,7 @@ void GridView::layoutColumns() {
         if (m_table->columnWidth(c) != widths[static_cast<std::size_t>(c)])
             m_table->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     m_layingOut = false;
+    return available;
 }
 
 void GridView::makeRoom(int column, const QString& text) {

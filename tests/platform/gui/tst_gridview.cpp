@@ -7,6 +7,7 @@
 #include "support/waitfor.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -145,6 +146,9 @@ TEST_F(Grid, ColumnsShowTheirDataAndShareTheRest) {
     style.font.setPixelSize(16);
     GridView grid(ws, "TMPsbco",
                   {{"cuenta", "C"},
+                   GridColumn(QString(), "*").computed([](const xbase::WorkArea&) {
+                       return xbase::FieldValue(QString());
+                   }),
                    GridColumn(QString(), "Número").computed([](const xbase::WorkArea& a) {
                        return xbase::FieldValue(a.text("nombre").left(20));
                    }),
@@ -159,18 +163,17 @@ TEST_F(Grid, ColumnsShowTheirDataAndShareTheRest) {
         for (int c = 0; c < grid.columnCount(); ++c)
             EXPECT_LE(neededWidth(grid, grid.model().index(row, c)), grid.table().columnWidth(c))
                 << row << " " << c;
-    const int date = grid.table().columnWidth(4);
-    const int amount = grid.table().columnWidth(3);
-    const int name = grid.table().columnWidth(2);
+    const int date = grid.table().columnWidth(5);
+    const int amount = grid.table().columnWidth(4);
+    const int name = grid.table().columnWidth(3);
     grid.resize(1200, 200);
     QCoreApplication::processEvents();
-    EXPECT_GT(grid.table().columnWidth(2), name + 200);
-    EXPECT_EQ(grid.table().columnWidth(3), amount);
-    EXPECT_EQ(grid.table().columnWidth(4), date);
-    int sum = 0;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        sum += grid.table().columnWidth(c);
-    EXPECT_EQ(sum, grid.table().viewport()->width());
+    EXPECT_GT(grid.table().columnWidth(3), name + 200);
+    EXPECT_EQ(grid.table().columnWidth(4), amount);
+    EXPECT_EQ(grid.table().columnWidth(5), date);
+    // Filled to the edge, and no further: no scroll bar for nothing.
+    EXPECT_EQ(grid.table().horizontalHeader()->length(), grid.table().viewport()->width());
+    EXPECT_EQ(grid.table().horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {
