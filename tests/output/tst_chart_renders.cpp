@@ -249,6 +249,8 @@ TEST(ChartRenders, EachKindRendersToPng) {
         SCOPED_TRACE(r.file);
         QWidget window;
         window.resize(screen);
+        window.show(); // laid out now: the chart keeps the size given below
+
         TGraph* chart = GRAFICO01(&window, r.type, r.points, r.labels, r.series, r.names, r.data,
                                   QString::fromLatin1(r.kind), r.title, r.legends, r.values);
         ASSERT_NE(chart, nullptr);

@@ -228,12 +228,24 @@ const QString* GridModel::cachedCell(int row, int column) const {
         chunk.count = std::min(kChunkRows, rowCount() - chunk.first);
         const int columns = columnCount();
         chunk.cells.reserve(static_cast<std::size_t>(chunk.count * columns));
+        // A text shows without the blanks that fill its field: the view would cut a name short to make
+        // room for them.
+        std::vector<bool> left(static_cast<std::size_t>(columns));
+        for (int c = 0; c < columns; ++c)
+            left[static_cast<std::size_t>(c)] = !isNumeric(c);
         KeptRow kept(*live);
         for (int r = chunk.first; r < chunk.first + chunk.count; ++r) {
             live->goTo(m_recnos[static_cast<std::size_t>(r)]);
             for (int c = 0; c < columns; ++c) {
                 const xbase::FieldValue value = currentValue(*live, c);
-                chunk.cells.push_back(formatCell(value, c));
+                QString shown = formatCell(value, c);
+                if (left[static_cast<std::size_t>(c)]) {
+                    qsizetype end = shown.size();
+                    while (end > 0 && shown.at(end - 1) == u' ')
+                        --end;
+                    shown.truncate(end);
+                }
+                chunk.cells.push_back(std::move(shown));
                 noteCell(c, chunk.cells.back(), std::holds_alternative<text::Decimal>(value));
             }
         }

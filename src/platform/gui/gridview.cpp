@@ -318,6 +318,8 @@ namespace {
 
 // The room a cell needs beside its text: the delegate's margins and the divider.
 constexpr int kCellMargin = 12;
+// The characters a long text field counts for before its texts are seen.
+constexpr int kTextFieldChars = 20;
 
 } // namespace
 
@@ -336,13 +338,24 @@ void GridView::applyColumns() {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const GridColumn& c = columns[i];
         twoLines = twoLines || !c.heading2.isEmpty();
-        // The picture's width, else the field's (in digits, the font's widest common characters); a
-        // computed column without either has ten. A width the window gives is a minimum.
+        // The picture's width, else the field's (in digits, the font's widest common characters): a long
+        // text field counts for twenty, since its widest text widens it when shown. A computed cell has no
+        // width of its own: what it shows does.
         const auto spec = m_model->fieldSpec(static_cast<int>(i));
         const text::Picture picture = text::Picture::parse(c.picture);
-        const int chars = !picture.mask.isEmpty() ? static_cast<int>(picture.mask.size())
-                          : spec                  ? (spec->type == xbase::FieldType::Date ? 10 : spec->width)
-                                                  : 10;
+        int chars = 0;
+        if (!picture.mask.isEmpty())
+            chars = static_cast<int>(picture.mask.size());
+        else if (c.value)
+            chars = 0;
+        else if (!spec)
+            chars = 10;
+        else if (spec->type == xbase::FieldType::Date)
+            chars = 10;
+        else if (spec->type == xbase::FieldType::Character)
+            chars = std::min(spec->width, kTextFieldChars);
+        else
+            chars = spec->width;
         const int width = std::max({metrics.horizontalAdvance(QString(chars, QLatin1Char('9'))) + kCellMargin,
                                     headingWidth(static_cast<int>(i)), c.width});
         m_natural[i] = width;
@@ -359,17 +372,39 @@ bool GridView::sharesFreeWidth(int column) const {
 }
 
 void GridView::layoutColumns() {
-    const int count = columnCount();
-    if (m_layingOut || count == 0 || static_cast<int>(m_natural.size()) != count)
+    if (m_layingOut)
         return;
-    // What the columns need, and what the grid has beyond it: the text columns share that, each by its
-    // own width, so that names and descriptions show as much as they can.
+    // Setting the widths may bring a scroll bar or take it away, which changes the room: once more then.
+    for (int pass = 0; pass < 3; ++pass)
+        if (layoutColumnsOnce() == m_table->viewport()->width())
+            break;
+}
+
+int GridView::layoutColumnsOnce() {
+    const int count = columnCount();
+    if (count == 0 || static_cast<int>(m_natural.size()) != count)
+        return m_table->viewport()->width();
+    // What the columns need, and what the grid has beyond it: the long texts (names, descriptions) share
+    // that, each by its own width, not the codes and short marks beside them; without a long text every
+    // text column shares it.
+    const int longText =
+        QFontMetrics(m_model->style().font).horizontalAdvance(QString(kTextFieldChars, u'9'));
+    // The header gives no column less than its least width, whatever it is told.
+    const int least = m_table->horizontalHeader()->minimumSectionSize();
+    const auto naturalOf = [&](int c) { return std::max(m_natural[static_cast<std::size_t>(c)], least); };
     int needed = 0;
+    bool anyLong = false;
+    for (int c = 0; c < count; ++c) {
+        needed += naturalOf(c);
+        anyLong = anyLong || (sharesFreeWidth(c) && naturalOf(c) >= longText);
+    }
+    std::vector<bool> shares(static_cast<std::size_t>(count));
     int textWidth = 0;
     for (int c = 0; c < count; ++c) {
-        needed += m_natural[static_cast<std::size_t>(c)];
-        if (sharesFreeWidth(c))
-            textWidth += m_natural[static_cast<std::size_t>(c)];
+        const int natural = naturalOf(c);
+        shares[static_cast<std::size_t>(c)] = sharesFreeWidth(c) && (!anyLong || natural >= longText);
+        if (shares[static_cast<std::size_t>(c)])
+            textWidth += natural;
     }
     const int available = m_table->viewport()->width();
     const int free = available > needed && textWidth > 0 ? available - needed : 0;
@@ -377,8 +412,8 @@ void GridView::layoutColumns() {
     int lastText = -1;
     std::vector<int> widths(static_cast<std::size_t>(count));
     for (int c = 0; c < count; ++c) {
-        int width = m_natural[static_cast<std::size_t>(c)];
-        if (free > 0 && sharesFreeWidth(c)) {
+        int width = naturalOf(c);
+        if (free > 0 && shares[static_cast<std::size_t>(c)]) {
             const int share = static_cast<int>(static_cast<long long>(free) * width / textWidth);
             width += share;
             given += share;
@@ -393,6 +428,7 @@ void GridView::layoutColumns() {
         if (m_table->columnWidth(c) != widths[static_cast<std::size_t>(c)])
             m_table->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
     m_layingOut = false;
+    return available;
 }
 
 void GridView::makeRoom(int column, const QString& text) {

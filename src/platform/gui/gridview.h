@@ -110,6 +110,7 @@ private:
     // goes to the text columns. The widths a column needs never shrink.
     void applyColumns();
     void layoutColumns();
+    int layoutColumnsOnce(); // the room it shared
     bool sharesFreeWidth(int column) const;
     int headingWidth(int column) const;
     bool widen(int column, int width);

@@ -98,4 +98,60 @@ QString TextMeasurer::fit(const FontFace& face, const QString& text, double widt
     return text.left(low);
 }
 
+namespace {
+
+qsizetype leadingOf(const QString& text) {
+    qsizetype leading = 0;
+    while (leading < text.size() && text.at(leading) == u' ')
+        ++leading;
+    return leading;
+}
+
+} // namespace
+
+QStringList TextMeasurer::wrap(const FontFace& face, const QString& text, double width) {
+    Face& f = faceFor(face);
+    const double room = std::max(0.0, width);
+    if (estimate(f, text) < room * 0.9 || exact(f, text) <= room)
+        return {text};
+    // The lines after the first keep the indentation of the first (the rows under a heading).
+    const qsizetype leading = leadingOf(text);
+    const QString indent = exact(f, text.left(leading)) < room / 2 ? text.left(leading) : QString();
+    QStringList lines;
+    QString rest = text;
+    while (!rest.isEmpty()) {
+        if (exact(f, rest) <= room) {
+            lines << rest;
+            break;
+        }
+        // The longest start that fits, then back to its last blank when there is one.
+        // At least one character past the indentation a line, even where not one fits, rather than none.
+        const qsizetype fits = std::max(fit(face, rest, room, false).size(), leadingOf(rest) + 1);
+        qsizetype cut = fits;
+        if (fits < rest.size() && !rest.at(fits).isSpace()) {
+            qsizetype start = 0; // the blanks an indented text starts with are not a break
+            while (start < fits && rest.at(start).isSpace())
+                ++start;
+            const qsizetype blank = rest.left(fits).lastIndexOf(u' ');
+            if (blank > start)
+                cut = blank;
+        }
+        QString line = rest.left(cut);
+        while (line.endsWith(u' '))
+            line.chop(1);
+        lines << line;
+        rest = rest.mid(cut);
+        while (rest.startsWith(u' '))
+            rest.remove(0, 1);
+        if (!rest.isEmpty())
+            rest.prepend(indent);
+    }
+    return lines;
+}
+
+double TextMeasurer::lineHeight(const FontFace& face) {
+    const Face& f = faceFor(face);
+    return f.metrics.lineSpacing() * f.mmPerUnit;
+}
+
 } // namespace tandoril::report

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     // The text as it fits `width`: whole when it fits, else cut at the end. A number is never cut: it
     // prints whole, past its box when it must, so that no amount is hidden or loses digits.
     QString fit(const FontFace& face, const QString& text, double width, bool number);
+    // The text in lines that each fit `width`: one line when it fits, else broken at blanks (a word wider
+    // than the width is broken where it must). Nothing of the text is lost but the blanks at the breaks.
+    QStringList wrap(const FontFace& face, const QString& text, double width);
+    // The distance from one line to the next in that face, in millimetres.
+    double lineHeight(const FontFace& face);
 
 private:
     struct Face;

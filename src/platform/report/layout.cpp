@@ -3,6 +3,7 @@
 #include "platform/report/fonts.h"
 #include "platform/report/format.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace tandoril::report {
@@ -33,6 +34,7 @@ struct Placement {
     const Band* band = nullptr;
     double y = 0;
     Context context;
+    double height = 0; // the band's, or more when a text of its row runs over several lines
 };
 
 struct PageRows {
@@ -45,7 +47,14 @@ struct PreparedItem {
     int font = 0;
     std::vector<int> fields; // per segment: the field's position in its data set, -1 when unknown
     bool number = false;     // shows an amount: printed whole, never cut
+    bool wraps = false;      // a text of a row's band: what does not fit goes on further lines
 };
+
+// The bands printed once a row (or a group of rows): a row's text that does not fit its box runs on
+// below, and the band grows to hold it.
+bool repeatsByRow(BandKind kind) {
+    return kind == BandKind::Detail || kind == BandKind::GroupHeader || kind == BandKind::GroupFooter;
+}
 
 class Layout {
 public:
@@ -140,8 +149,42 @@ private:
             PreparedItem prepared;
             prepared.font = fontIndex(item.font);
             prepared.fields = bindSegments(item.segments, &prepared.number);
+            const bool showsData =
+                std::any_of(item.segments.begin(), item.segments.end(), [](const Segment& s) {
+                    return s.kind == Segment::Kind::Field && s.dataSet == DataSetId::Data;
+                });
+            prepared.wraps = repeatsByRow(band->kind) && showsData && !prepared.number;
             m_prepared.emplace(&item, std::move(prepared));
         }
+    }
+
+    // The lines an item prints for a row: one, cut to its box, unless it wraps.
+    QStringList linesOf(const Item& item, const PreparedItem& prepared, const QString& text) {
+        const double room = item.w - 2 * item.padding;
+        if (prepared.wraps)
+            return m_measurer.wrap(item.font, text, room);
+        return {m_measurer.fit(item.font, text, room, prepared.number)};
+    }
+
+    // The band's height for the row: taller when one of its texts runs over several lines.
+    double heightFor(const Band& band, const Context& context) {
+        double height = band.height;
+        if (!repeatsByRow(band.kind))
+            return height;
+        for (const Item& item : band.items) {
+            if (item.kind != Item::Kind::Text)
+                continue;
+            const PreparedItem& prepared = m_prepared.at(&item);
+            if (!prepared.wraps)
+                continue;
+            const QString text = resolve(item.segments, prepared.fields, item.picture, context, 0, 0);
+            const auto lines = linesOf(item, prepared, text).size();
+            if (lines > 1)
+                height =
+                    std::max(height, item.y + item.h +
+                                         static_cast<double>(lines - 1) * m_measurer.lineHeight(item.font));
+        }
+        return height;
     }
 
     void prepareAll() {
@@ -161,10 +204,11 @@ private:
 
     double bottom() const { return m_document.height - m_report.page.marginBottom - m_footerHeight; }
 
-    void place(const Band& band, const Context& context) {
-        m_placements.back().push_back({&band, m_y, context});
-        m_y += band.height;
+    void place(const Band& band, const Context& context, double height) {
+        m_placements.back().push_back({&band, m_y, context, height});
+        m_y += height;
     }
+    void place(const Band& band, const Context& context) { place(band, context, heightFor(band, context)); }
 
     // The page footer goes last on its page, so that a page's things stand in reading order.
     void finishPage() {
@@ -223,27 +267,26 @@ private:
     void paginate() {
         const std::size_t levels = m_report.groups.size();
         std::vector<int> groupStart(levels, 0);
-        const double detailHeight = m_report.detail ? m_report.detail->height : 0;
         startPage();
         for (int row = 0; row < m_rowCount; ++row) {
             m_nextRow = row;
+            const Context detailContext{row, 0, row + 1};
+            const double detailHeight = m_report.detail ? heightFor(*m_report.detail, detailContext) : 0;
             for (std::size_t level = 0; level < levels; ++level) {
                 if (!groupStarts(static_cast<int>(level), row))
                     continue;
                 groupStart[level] = row;
                 const Group& group = m_report.groups[level];
                 const Context context{row, row, groupEnd(static_cast<int>(level), row)};
-                if (group.header)
-                    makeRoom(group.header->height + detailHeight);
-                else
-                    makeRoom(detailHeight);
+                const double headerHeight = group.header ? heightFor(*group.header, context) : 0;
+                makeRoom(headerHeight + detailHeight);
                 addOutline(static_cast<int>(level), context);
                 if (group.header)
-                    place(*group.header, context);
+                    place(*group.header, context, headerHeight);
             }
             if (m_report.detail) {
                 makeRoom(detailHeight);
-                place(*m_report.detail, {row, 0, row + 1});
+                place(*m_report.detail, detailContext, detailHeight);
             }
             PageRows& pageRows = m_pageRows.back();
             if (pageRows.first < 0)
@@ -253,8 +296,10 @@ private:
                 const Group& group = m_report.groups[level];
                 if (!groupEnds(static_cast<int>(level), row) || !group.footer)
                     continue;
-                makeRoom(group.footer->height);
-                place(*group.footer, {row, groupStart[level], row + 1});
+                const Context context{row, groupStart[level], row + 1};
+                const double footerHeight = heightFor(*group.footer, context);
+                makeRoom(footerHeight);
+                place(*group.footer, context, footerHeight);
             }
         }
         if (m_report.summary) {
@@ -356,11 +401,29 @@ private:
                     continue;
                 element.kind = Element::Kind::Text;
                 element.font = prepared.font;
-                element.text = m_measurer.fit(item.font, text, item.w - 2 * item.padding, prepared.number);
+                const QStringList lines = linesOf(item, prepared, text);
+                element.text = lines.value(0);
                 element.align = item.align;
                 element.valign = item.valign;
                 element.padding = item.padding;
                 element.color = item.color;
+                // The lines after the first stand below the item's box, one line apart.
+                if (lines.size() > 1) {
+                    Element next = element;
+                    next.fill.reset();
+                    next.borders = {};
+                    next.valign = VAlign::Middle;
+                    const double step = m_measurer.lineHeight(item.font);
+                    page.elements.push_back(std::move(element));
+                    for (qsizetype l = 1; l < lines.size(); ++l) {
+                        next.text = lines[l];
+                        next.rect = QRectF(next.rect.left(),
+                                           placement.y + item.y + item.h + static_cast<double>(l - 1) * step,
+                                           next.rect.width(), step);
+                        page.elements.push_back(next);
+                    }
+                    continue;
+                }
                 break;
             }
             }

@@ -31,16 +31,13 @@ inline void expectColumnsShowTheirData(const gui::GridView& grid, const QString&
         EXPECT_GE(width, metrics.horizontalAdvance(model.columns()[static_cast<std::size_t>(c)].heading))
             << where.toStdString() << ": heading of column " << c;
         for (int row = 0; row < model.rowCount(); ++row) {
+            // What the grid's own delegate needs to draw the cell uncut.
             const QModelIndex index = model.index(row, c);
-            QString shown = model.data(index).toString();
-            while (shown.endsWith(u' '))
-                shown.chop(1);
-            if (model.isNumeric(c))
-                shown = shown.trimmed();
-            const int needed = metrics.horizontalAdvance(shown) + 6;
+            const int needed = grid.table().itemDelegate()->sizeHint(option, index).width();
             if (needed > width) {
                 ADD_FAILURE() << where.toStdString() << ": column " << c << " row " << row << " \""
-                              << shown.toStdString() << "\" needs " << needed << ", has " << width;
+                              << model.data(index).toString().toStdString() << "\" needs " << needed
+                              << ", has " << width;
                 break;
             }
         }

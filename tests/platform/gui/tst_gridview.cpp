@@ -7,6 +7,7 @@
 #include "support/waitfor.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
@@ -87,14 +88,20 @@ TEST_F(Grid, CellsRowColoursAndFooters) {
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("Monto\nDolares"));
 }
 
-// Each cell shows its value as the one formatter does under the column's picture; a logical edits as S/N.
+// Each cell shows its value as the one formatter does under the column's picture (a text without the
+// blanks that fill its field); a logical edits as S/N.
 TEST_F(Grid, CellsFollowThePictureCases) {
     for (const auto& c : tandoril::testing::pictureCases()) {
         SCOPED_TRACE(std::string(c.picture) + " -> " + c.shown);
         const QString field = holdInKinds(c.value);
         GridModel model(ws, QStringLiteral("kinds"), {{field, "Valor", {}, QString::fromLatin1(c.picture)}},
                         GridStyle{});
-        EXPECT_EQ(model.data(model.index(0, 0)).toString(), QString::fromUtf8(c.shown));
+        // A left-aligned cell shows without the blanks that fill its field.
+        QString shown = QString::fromUtf8(c.shown);
+        if (!model.isNumeric(0))
+            while (shown.endsWith(u' '))
+                shown.chop(1);
+        EXPECT_EQ(model.data(model.index(0, 0)).toString(), shown);
         if (std::holds_alternative<bool>(c.value)) {
             EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole).toString(), QString::fromUtf8(c.shown));
         }
@@ -127,6 +134,46 @@ TEST_F(Grid, LargeAmountsAndTotalsShowWhole) {
     EXPECT_TRUE(waitFor("the column to widen",
                         [&] { return neededWidth(grid, last) <= grid.table().columnWidth(3); }));
     EXPECT_EQ(grid.model().data(last).toString(), QStringLiteral("-1,234,567,890"));
+}
+
+// A column is as wide as what it shows: a computed text (no field says how wide it is) and a short text in
+// a wide field, whose filling blanks must not push the text out of sight; a width the window gives is a
+// minimum; the text columns share what the grid has left, not the dates or amounts.
+TEST_F(Grid, ColumnsShowTheirDataAndShareTheRest) {
+    addRows({{"1041", "F001-0000001", "1", "2"}, {"1042", "BANCO DE CREDITO DEL PERU", "1", "2"}});
+    GridStyle style;
+    style.font = QFont(QStringLiteral("Calibri"));
+    style.font.setPixelSize(16);
+    GridView grid(ws, "TMPsbco",
+                  {{"cuenta", "C"},
+                   GridColumn(QString(), "*").computed([](const xbase::WorkArea&) {
+                       return xbase::FieldValue(QString());
+                   }),
+                   GridColumn(QString(), "Número").computed([](const xbase::WorkArea& a) {
+                       return xbase::FieldValue(a.text("nombre").left(20));
+                   }),
+                   {"nombre", "Nombre", {}, {}, 30},
+                   {"montos", "Monto", {}, "@Z 999,999.99"},
+                   {"fecha", "Fecha"}},
+                  style, 1);
+    grid.resize(400, 200);
+    grid.show();
+    QCoreApplication::processEvents();
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < grid.columnCount(); ++c)
+            EXPECT_LE(neededWidth(grid, grid.model().index(row, c)), grid.table().columnWidth(c))
+                << row << " " << c;
+    const int date = grid.table().columnWidth(5);
+    const int amount = grid.table().columnWidth(4);
+    const int name = grid.table().columnWidth(3);
+    grid.resize(1200, 200);
+    QCoreApplication::processEvents();
+    EXPECT_GT(grid.table().columnWidth(3), name + 200);
+    EXPECT_EQ(grid.table().columnWidth(4), amount);
+    EXPECT_EQ(grid.table().columnWidth(5), date);
+    // Filled to the edge, and no further: no scroll bar for nothing.
+    EXPECT_EQ(grid.table().horizontalHeader()->length(), grid.table().viewport()->width());
+    EXPECT_EQ(grid.table().horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(Grid, EmptiedRefilledAndClosedUnderTheGrid) {

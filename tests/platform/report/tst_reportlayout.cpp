@@ -95,11 +95,13 @@ TEST_F(ReportLayout, EmptyDataIsOnePageWithHeadersAndSummary) {
     EXPECT_TRUE(blank.pages[0].elements.empty());
 }
 
-TEST_F(ReportLayout, LongTextsAreCutAmountsPrintWhole) {
-    DataSet data = ledgerSet(1, 1);
-    data.rows[0][4] = QStringLiteral("Pago de la factura 001-000123 del proveedor Distribuidora del Sur");
+TEST_F(ReportLayout, LongTextsOfARowWrapHeadersAreCutAmountsPrintWhole) {
+    DataSet data = ledgerSet(2, 1);
+    const QString glosa = QStringLiteral("Pago de la factura 001-000123 del proveedor Distribuidora del Sur");
+    data.rows[0][4] = glosa;
     data.rows[0][5] = text::Decimal(123456789);
     const Document document = layoutReport(parsed(R"(<report version="1">
+  <page-header height="6"><text x="0" w="25">[var.var30] y una cola que no cabe en la cabecera</text></page-header>
   <detail height="5">
     <text x="0" w="25" padding="0.5">[data.glosa]</text>
     <text x="30" w="12" align="right" format="@Z 999,999,999.99">[data.debe]</text>
@@ -108,17 +110,53 @@ TEST_F(ReportLayout, LongTextsAreCutAmountsPrintWhole) {
                                            {data, varSet()});
     ASSERT_EQ(document.pageCount(), 1);
     const auto& elements = document.pages[0].elements;
-    ASSERT_EQ(elements.size(), 2u);
     TextMeasurer measurer;
-    const QString cut = elements[0].text;
-    EXPECT_TRUE(std::get<QString>(data.rows[0][4]).startsWith(cut));
-    EXPECT_GT(cut.size(), 5);
-    EXPECT_LE(measurer.width(document.fonts[0], cut), 24.0);
-    EXPECT_GT(measurer.width(document.fonts[0], std::get<QString>(data.rows[0][4]).left(cut.size() + 1)),
-              24.0);
+    // A header's text is cut to its box.
+    const QString header = elements[0].text;
+    EXPECT_GT(header.size(), 5);
+    EXPECT_LE(measurer.width(document.fonts[0], header), 24.0);
+    EXPECT_FALSE(header.endsWith(QStringLiteral("cabecera")));
+    // A row's text runs on below its box, whole, each line in the column's width.
+    QStringList lines;
+    std::size_t i = 1;
+    for (; i < elements.size() && elements[i].rect.left() < 12; ++i) {
+        EXPECT_LE(measurer.width(document.fonts[0], elements[i].text), 24.0)
+            << elements[i].text.toStdString();
+        lines << elements[i].text;
+    }
+    EXPECT_GT(lines.size(), 1);
+    EXPECT_EQ(lines.join(u' '), glosa);
+    for (qsizetype l = 1; l < lines.size(); ++l)
+        EXPECT_GT(elements[static_cast<std::size_t>(l) + 1].rect.top(),
+                  elements[static_cast<std::size_t>(l)].rect.top());
     // An amount is never cut nor hidden: it prints whole, past its box.
-    EXPECT_EQ(elements[1].text, QStringLiteral("123,456,789.00"));
-    EXPECT_GT(measurer.width(document.fonts[0], elements[1].text), 12.0);
+    ASSERT_LT(i, elements.size());
+    EXPECT_EQ(elements[i].text, QStringLiteral("123,456,789.00"));
+    EXPECT_GT(measurer.width(document.fonts[0], elements[i].text), 12.0);
+    // The next row starts below the last line of the first.
+    ASSERT_GT(elements.size(), i + 1);
+    EXPECT_GE(elements[i + 1].rect.top() + 1e-6, elements[i - 1].rect.bottom());
+}
+
+// A wrapped text breaks at blanks, keeps its indentation on every line and loses nothing; a word wider
+// than the column breaks where it must.
+TEST_F(ReportLayout, WrappedLinesKeepTheIndentAndEveryCharacter) {
+    TextMeasurer measurer;
+    const FontFace face{QStringLiteral("Calibri"), 7.5};
+    const QStringList lines = measurer.wrap(face, QStringLiteral("   COMPRA DE MERCADERIAS NACIONALES"), 20);
+    ASSERT_GT(lines.size(), 1);
+    QStringList words;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("   ")) && !line.startsWith(QStringLiteral("    ")))
+            << line.toStdString();
+        EXPECT_LE(measurer.width(face, line), 20.0) << line.toStdString();
+        words << line.trimmed();
+    }
+    EXPECT_EQ(words.join(u' '), QStringLiteral("COMPRA DE MERCADERIAS NACIONALES"));
+    const QStringList pieces = measurer.wrap(face, QStringLiteral("F001-00000000000000001234"), 8);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QString()), QStringLiteral("F001-00000000000000001234"));
+    EXPECT_EQ(measurer.wrap(face, QStringLiteral("CAJA"), 30), QStringList{QStringLiteral("CAJA")});
 }
 
 // A text item with a format prints each value as the grid's cell shows it, without the blanks that place it.

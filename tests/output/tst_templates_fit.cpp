@@ -1,0 +1,125 @@
+// Every shipped report template over a row whose texts fill their fields: each text a row prints shows
+// whole on paper (it fits its column in its font, or it wraps), read back from the PDF with pdftotext.
+#include "data/worktables.h"
+#include "platform/report/layout.h"
+#include "platform/report/renderer.h"
+#include "platform/report/reporttest.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+using namespace tandoril;
+using namespace tandoril::report;
+
+namespace {
+
+struct Print {
+    const char* templateName;
+    const char* table; // the layout of the table the windows print through it
+};
+
+const Print kPrints[] = {
+    {"kvtune", "zep_cc"},     {"gfcaj", "tmplma"},   {"kvtcom", "tmplc"},      {"kvtvta", "tmplv"},
+    {"kvtclacu", "zep_plan"}, {"gngus", "tmpccs"},   {"gngud", "tmpccd"},      {"gnsc1", "tmpacla"},
+    {"kvtsun", "tmpacla"},    {"kvtgyp", "tmpepg"},  {"kvtcxp", "tmpag"},      {"kvtfc", "tmpfc"},
+    {"kvtdet", "tmpecar"},    {"icado", "tmpadp"},   {"kvtctacte", "tmpctac"}, {"kvtpcd", "tmpctad"},
+    {"kvtro", "tmpccs"},      {"kvgnr1d", "tmpccd"}, {"kvtbco", "tmpsbco"},    {"kvticg", "zep_icg"},
+    {"kvtepg", "zep_epg"},    {"kvtrom", "tmpccs"},  {"kvgnr2d", "tmpccd"},
+};
+
+// A text as long as the field, of the words names are made of, ending in a word of its own.
+QString fullText(int width, const QString& last) {
+    static const QStringList words = {"COMPRA",    "DE",       "MERCADERIAS", "NACIONALES", "SERVICIOS",
+                                      "PRESTADOS", "TERCEROS", "IMPORTADAS",  "DIVERSAS",   "GENERALES"};
+    QString text;
+    for (int i = 0;; ++i) {
+        const QString& word = words[i % words.size()];
+        if (text.size() + word.size() + 1 + last.size() > width)
+            break;
+        text += word + u' ';
+    }
+    return text + last;
+}
+
+// The fields of "data" that the bands printed once a row show.
+QSet<QString> rowFields(const ReportTemplate& report) {
+    QSet<QString> fields;
+    const auto add = [&fields](const std::optional<Band>& band) {
+        if (!band)
+            return;
+        for (const Item& item : band->items)
+            for (const Segment& segment : item.segments)
+                if (segment.kind == Segment::Kind::Field && segment.dataSet == DataSetId::Data)
+                    fields << segment.text.toLower();
+    };
+    add(report.detail);
+    for (const Group& group : report.groups) {
+        add(group.header);
+        add(group.footer);
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST(TemplatesFit, EveryTextOfARowPrintsWhole) {
+    tandoril::testing::guiApp();
+    QTemporaryDir dir;
+    for (const Print& print : kPrints) {
+        SCOPED_TRACE(print.templateName);
+        const TemplateResult loaded =
+            loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/") +
+                         QString::fromLatin1(print.templateName) + QStringLiteral(".fr3"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        const data::LocalTable* table = data::localTable(QString::fromLatin1(print.table));
+        ASSERT_NE(table, nullptr) << print.table;
+        const QSet<QString> shown = rowFields(*loaded.report);
+
+        DataSet data;
+        data.name = QStringLiteral("data");
+        std::vector<Value> row;
+        QStringList expected;
+        for (const xbase::FieldSpec& field : table->fields) {
+            const int i = static_cast<int>(data.fields.size());
+            switch (field.type) {
+            case xbase::FieldType::Character: {
+                data.fields.push_back({field.name, FieldKind::Text, field.width, 0});
+                const QString last = QStringLiteral("FIN%1").arg(i);
+                if (field.width >= last.size() + 7 && shown.contains(field.name.toLower())) {
+                    row.push_back(fullText(field.width, last));
+                    expected << last;
+                } else {
+                    row.push_back(QString(field.width, u'X').left(std::min(field.width, 4)));
+                }
+                break;
+            }
+            case xbase::FieldType::Numeric:
+                data.fields.push_back({field.name, FieldKind::Number, field.width, field.decimals});
+                row.push_back(text::Decimal(1234));
+                break;
+            case xbase::FieldType::Date:
+                data.fields.push_back({field.name, FieldKind::Date, 8, 0});
+                row.push_back(QDate(2024, 6, 30));
+                break;
+            default:
+                data.fields.push_back({field.name, FieldKind::Logical, 1, 0});
+                row.push_back(true);
+                break;
+            }
+        }
+        data.rows = {row, row};
+        const Document document = layoutReport(*loaded.report, {data, report::testing::varSet()});
+        const QString pdf = dir.filePath(QString::fromLatin1(print.templateName) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writePdf(document, pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished());
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (const QString& last : expected)
+            EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(last))))
+                << print.templateName << ": the text ending in " << last.toStdString() << " is cut\n"
+                << printed.toStdString();
+    }
+}
