@@ -173,6 +173,11 @@ private:
     void Say(double row, double column, const QString& text, int font, int color, gui::TextAlign align,
              bool shadow = false);
     double GetTextWidth(int font, const QString& text) const;
+    // The text cut at its end (with "…") to the width, in that font.
+    QString fitted(int font, const QString& text, double width) const;
+    // Writes a value label in the first free place of those given (rows of its text's top), centred on the
+    // column; none when every place is taken by another label.
+    void sayValue(double column, std::initializer_list<double> rows, const QString& text);
     double screenTextWidth(const QString& text) const;
 
     // The fonts of the device in use: screen fonts, or while printing printer fonts of (height - 3) points.
@@ -184,8 +189,12 @@ private:
     bool serie3D(int serie) const;
     void drawPieLegend(double top, double& right, bool pointsMode, double sx, double sy);
     void drawPieSide(const QRectF& pie, double start, double end, double sy, int color);
-    void drawPieLabels(const QRectF& pie, double middle, double size, int position, double sliceValue,
-                       double sx, double sy);
+    // The texts of a slice (its share, point label and value), one under the other beside the rim at the
+    // slice's middle, inside the frame.
+    void drawPieLabels(const QRectF& pie, const QRectF& frame, double middle, double size, int position,
+                       double sliceValue, double sx, double sy);
+    // The widest and the height of the texts of a slice, for the room the pie leaves around it.
+    QSizeF pieLabelBlock(double frameWidth) const;
     void chooseBackground();
 
     // Set while a paint runs.
