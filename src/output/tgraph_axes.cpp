@@ -75,7 +75,11 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
                 g.maxValue = std::max(g.maxValue, v);
                 g.minValue = std::min(g.minValue, v);
             }
-    const ValueAxis axis = valueAxis(g.maxValue, g.minValue, nXRanges);
+    // The labels' picture shows its places: a step finer than its last place would repeat labels.
+    const qsizetype dot = cPicture.indexOf(QLatin1Char('.'));
+    const auto places = dot < 0 ? 0 : cPicture.mid(dot + 1).count(QLatin1Char('9'));
+    const ValueAxis axis = valueAxis(g.maxValue, g.minValue, nXRanges,
+                                     g.xVal ? std::pow(10.0, -static_cast<double>(places)) : 0);
     g.u = axis.step;
     g.P = axis.top;
     g.N = -axis.bottom;

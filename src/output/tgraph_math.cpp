@@ -214,14 +214,14 @@ QString widenedWhole(const QString& wholePicture, qsizetype digits, bool negativ
 
 } // namespace
 
-ValueAxis valueAxis(double highest, double lowest, int ranges) {
+ValueAxis valueAxis(double highest, double lowest, int ranges, double smallest) {
     highest = std::isfinite(highest) ? std::max(highest, 0.0) : 0;
     lowest = std::isfinite(lowest) ? std::min(lowest, 0.0) : 0;
     const double span = highest - lowest;
     if (!(span > 0) || !std::isfinite(span))
         return {};
     const int most = std::max(1, ranges) + 1;
-    const double wanted = span / most;
+    const double wanted = std::max(span / most, smallest > 0 && std::isfinite(smallest) ? smallest : 0.0);
     double power = std::pow(10.0, std::floor(std::log10(wanted)));
     // Counts of steps, kept clear of binary fractions (0.3 / 0.1 is 2.9999999999999996).
     const auto steps = [](double extent, double step) { return std::ceil(extent / step - 1e-9); };
