@@ -125,7 +125,7 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
     g.k = g.P + g.N > 0 ? g.H / (g.P + g.N) : 1;
     g.Z = std::max(g.B - g.N * g.k, g.T + g.P * g.k + g.d);
 
-    // Too many points for their labels: every n-th is labelled, and grid lines stand at least 20 pixels
+    // Too many points for their labels: every n-th is labelled, and grid lines stand at least 30 pixels
     // apart, on labelled points.
     if (g.yVal && g.hasLabels)
         for (int j = 0; j < nMax(); ++j)
@@ -136,7 +136,7 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
             return static_cast<int>(std::clamp(std::ceil(pixels / g.s - 1e-9), 1.0, 1e9));
         };
         g.labelStride = g.labelWidth > 0 ? stride(g.labelWidth + 6 * sx) : 1;
-        g.gridStride = stride(20 * sx);
+        g.gridStride = stride(30 * sx);
         if (g.labelWidth > 0)
             g.gridStride = (g.gridStride + g.labelStride - 1) / g.labelStride * g.labelStride;
     }

@@ -59,7 +59,7 @@ void TGraph::DrawPie(double top, double left, double bottom, double right, doubl
 
     // With value labels the pie leaves room around it for them.
     const QSizeF block = lViewVal ? pieLabelBlock(frame.width()) : QSizeF();
-    const double insetX = block.isEmpty() ? 0 : block.width() + 8 * sx;
+    const double insetX = block.isEmpty() ? 0 : block.width() + 4 * sx;
     const double insetY = block.isEmpty() ? 0 : block.height() / 2 + 4 * sy;
     const double fw = std::max(frame.width() * 0.45, frame.width() - 2 * insetX);
     const double fh = std::max(frame.height() * 0.45, frame.height() - 2 * insetY);
@@ -68,7 +68,7 @@ void TGraph::DrawPie(double top, double left, double bottom, double right, doubl
         // A flat ellipse raised over its shadow: the base is the same ellipse 20 rows lower.
         const double width = block.isEmpty() ? fw - 60 * sx : fw;
         const double height =
-            block.isEmpty() ? std::min(fh, fw / 3) - 30 * sy : std::min(width / 2, fh - 20 * sy);
+            block.isEmpty() ? std::min(fh, fw / 3) - 30 * sy : std::min(width * 0.6, fh - 20 * sy);
         if (height > 0 && width > 0) {
             const double middle = frame.center().y();
             pie = QRectF(frame.center().x() - width / 2, middle - height / 2 - 10 * sy, width, height);

@@ -578,7 +578,7 @@ TEST_F(ChartPaint, BadDataStillDraws) {
 }
 
 // A chart of more points than pixel columns (a register's running total) keeps its grid lines at least
-// 20 pixels apart, the first on the first point: the plot is not filled with them.
+// 30 pixels apart, the first on the first point: the plot is not filled with them.
 TEST_F(ChartPaint, DensePointsKeepTheirGridLinesApart) {
     auto graph = chart(600, 400, false, TGraph::Points);
     graph->aSeries = {{QStringLiteral("A"), kTeal}};
@@ -603,9 +603,9 @@ TEST_F(ChartPaint, DensePointsKeepTheirGridLinesApart) {
     }
     EXPECT_EQ(drawnAgain, 0);
     ASSERT_GT(columns.size(), 5u);
-    EXPECT_LT(columns.size(), 30u);
+    EXPECT_LT(columns.size(), 20u);
     for (auto it = std::next(columns.begin()); it != columns.end(); ++it)
-        EXPECT_GE(*it - *std::prev(it), 19);
+        EXPECT_GE(*it - *std::prev(it), 29);
     // Plot: L 81 (value labels 50 wide), R 513: the first point one step in.
     EXPECT_EQ(*columns.begin(), std::lround(81 + 432.0 / 20001));
 }
@@ -645,7 +645,7 @@ TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
              }))
             columns.insert(std::lround(op.from.x()));
         for (auto it = std::next(columns.begin()); it != columns.end(); ++it)
-            EXPECT_GE(*it - *std::prev(it), 19);
+            EXPECT_GE(*it - *std::prev(it), 29);
 
         RecordingCanvas printer;
         graph->Print(printer, 1200, 1200, 3000, 1000, 12000, 3000);
