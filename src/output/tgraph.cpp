@@ -233,10 +233,12 @@ QString TGraph::fitted(int font, const QString& text, double width) const {
     return low == 0 ? QString() : text.left(low).trimmed() + ellipsis;
 }
 
-void TGraph::sayValue(double column, std::initializer_list<double> rows, const QString& text) {
+void TGraph::sayValue(double column, const std::vector<double>& rows, const QString& text,
+                      const std::function<bool(const QRectF&)>& blocked, int cover) {
     const double width = GetTextWidth(ValueLabelFont, text);
     const double height = fontHeight(ValueLabelFont);
     const QRectF& bounds = m_paint->bounds;
+    std::optional<QRectF> onTheLine;
     for (double row : rows) {
         QRectF place(column - width / 2, row, width, height);
         // As Say moves it to stay inside the chart.
@@ -249,6 +251,11 @@ void TGraph::sayValue(double column, std::initializer_list<double> rows, const Q
         const auto taken = [&place](const QRectF& other) { return other.intersects(place); };
         if (std::any_of(m_paint->labels.begin(), m_paint->labels.end(), taken))
             continue;
+        if (blocked && blocked(place)) {
+            if (!onTheLine)
+                onTheLine = place;
+            continue;
+        }
         int color = nClrV;
         for (const auto& [bar, fill] : m_paint->bars)
             if (bar.intersects(place))
@@ -256,6 +263,11 @@ void TGraph::sayValue(double column, std::initializer_list<double> rows, const Q
         m_paint->labels.push_back(place);
         Say(place.top(), place.center().x(), text, ValueLabelFont, color, gui::TextAlign::Center);
         return;
+    }
+    if (onTheLine) {
+        m_paint->labels.push_back(*onTheLine);
+        Say(onTheLine->top(), onTheLine->center().x(), text, ValueLabelFont, contrastColor(cover),
+            gui::TextAlign::Center);
     }
 }
 

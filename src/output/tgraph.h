@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -149,6 +150,8 @@ private:
     Layout layout(const QRectF& area) const;
     // The amounts the value axis labels, above zero and below it, for the extents of a layout.
     std::vector<double> valueAxisAmounts(const Layout& g) const;
+    // Where a line series passes a point: the top of its ribbon in 3-D.
+    QPointF linePoint(const Layout& g, int serie, int point) const;
     void drawBackground(const Layout& g);
     void drawFrame(const Layout& g);
     void drawTitles(const Layout& g);
@@ -176,8 +179,11 @@ private:
     // The text cut at its end (with "…") to the width, in that font.
     QString fitted(int font, const QString& text, double width) const;
     // Writes a value label in the first free place of those given (rows of its text's top), centred on the
-    // column; none when every place is taken by another label.
-    void sayValue(double column, std::initializer_list<double> rows, const QString& text);
+    // column; none when every place is taken by another label. A place the series' own line covers
+    // (blocked) is passed over while another is free; on it the label takes a colour that shows on the
+    // line's (cover).
+    void sayValue(double column, const std::vector<double>& rows, const QString& text,
+                  const std::function<bool(const QRectF&)>& blocked = {}, int cover = 0);
     double screenTextWidth(const QString& text) const;
 
     // The fonts of the device in use: screen fonts, or while printing printer fonts of (height - 3) points.

@@ -41,6 +41,10 @@ std::vector<double> TGraph::valueAxisAmounts(const Layout& g) const {
     return amounts;
 }
 
+QPointF TGraph::linePoint(const Layout& g, int serie, int point) const {
+    return {g.L + point * g.step, g.Z - (value(serie, point) * g.k + g.d)};
+}
+
 TGraph::Layout TGraph::layout(const QRectF& area) const {
     Layout g;
     g.area = area;
@@ -78,15 +82,14 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
     // The labels' picture shows its places: a step finer than its last place would repeat labels.
     const qsizetype dot = cPicture.indexOf(QLatin1Char('.'));
     const auto places = dot < 0 ? 0 : cPicture.mid(dot + 1).count(QLatin1Char('9'));
-    const ValueAxis axis = valueAxis(g.maxValue, g.minValue, nXRanges,
-                                     g.xVal ? std::pow(10.0, -static_cast<double>(places)) : 0);
-    g.u = axis.step;
-    g.P = axis.top;
-    g.N = -axis.bottom;
-    g.V = 30 * sx;
-    if (g.xVal)
-        for (const double amount : valueAxisAmounts(g))
-            g.V = std::max(g.V, GetTextWidth(ValueAxisFont, formatPicture(amount, cPicture)));
+    const auto scale = [&g, places, this](double highest, double lowest) {
+        const ValueAxis axis =
+            valueAxis(highest, lowest, nXRanges, g.xVal ? std::pow(10.0, -static_cast<double>(places)) : 0);
+        g.u = axis.step;
+        g.P = axis.top;
+        g.N = -axis.bottom;
+    };
+    scale(g.maxValue, g.minValue);
 
     g.hT = present(cTitle) ? fontHeight(TitleFont) : 0;
     g.hS = present(cSubTit) ? fontHeight(SubtitleFont) : 0;
@@ -110,13 +113,27 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
         g.B = area.bottom() - 2 - bottomMargin;
         g.R = area.right() - 2 - rightMargin;
     }
-    if (lxVal)
-        g.L += g.V;
     if (lyVal)
         g.B -= g.hL;
 
     g.d = g.threeD ? nBarD * sy : 1;
     g.H = g.B - g.T - g.d;
+    // Values shown over their bars and points: the axis goes on a step further where the highest (or the
+    // lowest) value's label would not fit between it and the frame.
+    if (lViewVal && g.H > 0) {
+        const double room = fontHeight(ValueLabelFont) + 6 * sy;
+        const double k = g.P + g.N > 0 ? g.H / (g.P + g.N) : 0;
+        const bool high = g.maxValue > 0 && (g.P - g.maxValue) * k < room;
+        const bool low = g.minValue < 0 && (g.N + g.minValue) * k < room;
+        if (k > 0 && (high || low))
+            scale(high ? g.P + g.u / 2 : g.maxValue, low ? -g.N - g.u / 2 : g.minValue);
+    }
+    g.V = 30 * sx;
+    if (g.xVal)
+        for (const double amount : valueAxisAmounts(g))
+            g.V = std::max(g.V, GetTextWidth(ValueAxisFont, formatPicture(amount, cPicture)));
+    if (lxVal)
+        g.L += g.V;
     g.s = (g.R - g.L) / (nMax() + 1);
     g.step = g.s;
     g.points = static_cast<int>(aData.value(0).size());
@@ -371,9 +388,7 @@ void TGraph::drawSeries(Layout& g) {
     }
 
     // Lines, on the back plane.
-    const auto pointAt = [&](int serie, int point) {
-        return QPointF(L + point * g.step, Z - (value(serie, point) * k + d));
-    };
+    const auto pointAt = [&](int serie, int point) { return linePoint(g, serie, point); };
     for (int i = 0; i < series; ++i) {
         if (serieType(i) != Lines)
             continue;
@@ -485,13 +500,37 @@ void TGraph::drawValueLabels(const Layout& g) {
                     L + sep - d + groupWidth / 2 + 1 + (j - 1) * g.step + i * (barWidth + 1);
                 barLabel(barLeft + 1 + barWidth / 2, v, serie3D(i));
             } else {
-                // Above the point, or under it when the plot's top is too near.
+                // Above the point, or under it (a ribbon's lower edge) when the plot's top is too near; a
+                // place the line itself crosses moves further away from the point.
+                const bool ribbon = serie3D(i) && !lDegrade;
                 const double point = Z - (v * k + d);
                 const double above = point - height - 4 * sy;
-                const double under = point + 5 * sy;
-                sayValue(L + j * g.step,
-                         {above >= top ? above : under, under + height <= bottom ? under : above},
-                         formatPicture(v, cPicture).trimmed());
+                const double under = point + (ribbon ? d : 0) + 5 * sy;
+                std::vector<double> rows;
+                for (int n = 0; n < 4 && above - n * height / 2 >= top; ++n)
+                    rows.push_back(above - n * height / 2);
+                for (int n = 0; n < 4 && under + n * height / 2 + height <= bottom; ++n)
+                    rows.push_back(under + n * height / 2);
+                if (rows.empty())
+                    rows = {above >= top ? above : under};
+                const auto onTheLine = [&, i](const QRectF& place) {
+                    const QPolygonF box(place.adjusted(1, 1, -1, -1));
+                    // The pieces of the line under the place's columns, a ribbon's depth included.
+                    const double step = g.step > 0 ? g.step : 1;
+                    const int first = std::max(1, static_cast<int>((place.left() - L) / step) - 1);
+                    const int last =
+                        std::min(g.points - 1, static_cast<int>((place.right() + d - L) / step) + 1);
+                    for (int q = first; q <= last; ++q) {
+                        const QPointF a = linePoint(g, i, q), b = linePoint(g, i, q + 1);
+                        const QPointF shift = ribbon ? QPointF(-d, d) : QPointF(0, 1);
+                        const QPolygonF piece({a, b, b + shift, a + shift});
+                        if (piece.boundingRect().intersects(box.boundingRect()) && piece.intersects(box))
+                            return true;
+                    }
+                    return false;
+                };
+                sayValue(L + j * g.step, rows, formatPicture(v, cPicture).trimmed(), onTheLine,
+                         aSeries[i].color);
             }
         }
 }

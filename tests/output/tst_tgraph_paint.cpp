@@ -264,8 +264,8 @@ TEST_F(ChartPaint, LargeAmountsShowWholeOnTheAxis) {
             texts << op.text.trimmed();
             EXPECT_GE(op.from.x() - canvas.textWidth(op.text, op.font), 2) << op.text.toStdString();
         }
-        EXPECT_EQ(texts, QStringList({"-125,000,000", "-100,000,000", "-75,000,000", "-50,000,000",
-                                      "-25,000,000", "0"}));
+        // The axis goes a step beyond -125,000,000: the value's label fits under its bar.
+        EXPECT_EQ(texts, QStringList({"-150,000,000", "-100,000,000", "-50,000,000", "0"}));
         const auto value = select(canvas, Kind::Text, [](const CanvasOp& op) {
             return op.text.trimmed() == QStringLiteral("-123,456,789");
         });
@@ -653,29 +653,45 @@ TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
     }
 }
 
-// Value labels stand above their bars (below a negative one) in the label colour; the tallest bar's,
-// with no room above it, inside the bar in a colour that shows on it. A line chart's labels stay inside
-// the plot's frame.
+// Value labels stand above their bars (below a negative one) in the label colour, the axis leaving the
+// highest room; in a chart too low for that, the tallest bar's goes inside the bar in a colour that shows
+// on it. A line chart's labels stay inside the plot's frame.
 TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
-    auto graph = chart(600, 400, true);
-    graph->aSeries = {{QStringLiteral("Saldo"), kTeal}};
-    graph->aData = {{15000, 9100, -3200}};
-    graph->cPicture = QStringLiteral("9,999,999");
-    graph->lViewVal = true;
-    graph->nClrV = 4473924; // RGB(68,68,68)
-    RecordingCanvas canvas = paint(*graph);
+    const auto balances = [this](int height) {
+        auto graph = chart(600, height, true);
+        graph->aSeries = {{QStringLiteral("Saldo"), kTeal}};
+        graph->aData = {{15000, 9100, -3200}};
+        graph->cPicture = QStringLiteral("9,999,999");
+        graph->lViewVal = true;
+        graph->nClrV = 4473924; // RGB(68,68,68)
+        return graph;
+    };
+    RecordingCanvas canvas;
     const auto label = [&](const char* text) {
         const auto found = select(canvas, Kind::Text, [&](const CanvasOp& op) { return op.text == text; });
         EXPECT_EQ(found.size(), 1u) << text;
         return found.empty() ? CanvasOp{} : found[0];
     };
-    const auto bars = select(canvas, Kind::Rect, [](const CanvasOp& op) {
-        return op.color == color(kTeal) && op.rect.width() > 10;
-    });
+    const auto tealBars = [&] {
+        return select(canvas, Kind::Rect,
+                      [](const CanvasOp& op) { return op.color == color(kTeal) && op.rect.width() > 10; });
+    };
+    // A chart too low for room above its highest bar: the label goes inside, white on teal.
+    canvas = paint(*balances(120));
+    std::vector<CanvasOp> bars = tealBars();
+    ASSERT_EQ(bars.size(), 3u);
+    const CanvasOp inside = label("15,000");
+    EXPECT_EQ(inside.color, color(16777215));
+    EXPECT_TRUE(bars[0].rect.contains(covered(canvas, inside)));
+
+    // Room enough: the axis leaves the highest label room above its bar.
+    auto graph = balances(400);
+    canvas = paint(*graph);
+    bars = tealBars();
     ASSERT_EQ(bars.size(), 3u);
     const CanvasOp top = label("15,000");
-    EXPECT_EQ(top.color, color(16777215)); // white on teal
-    EXPECT_TRUE(bars[0].rect.contains(covered(canvas, top)));
+    EXPECT_EQ(top.color, color(4473924));
+    EXPECT_LE(covered(canvas, top).bottom(), bars[0].rect.top() - 15);
     const CanvasOp middle = label("9,100");
     EXPECT_EQ(middle.color, color(4473924));
     EXPECT_LE(covered(canvas, middle).bottom(), bars[1].rect.top() - 15); // above the 3-D top face
@@ -699,6 +715,20 @@ TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
     for (const CanvasOp& op : values)
         EXPECT_GT(covered(canvas, op).top(), frameTop) << op.text.toStdString();
     EXPECT_FALSE(overlapping(textBoxes(canvas, TextAlign::Center)));
+
+    // A 3-D ribbon climbing to the top of the axis (the weekly cash flow's balances): no label on it.
+    graph->l3D = true;
+    graph->aData = {{595948, 607853, 665958, 645910, 761040, 787396}};
+    canvas = paint(*graph);
+    const auto ribbon =
+        select(canvas, Kind::Polygon, [](const CanvasOp& op) { return op.color == color(kTeal); });
+    ASSERT_EQ(ribbon.size(), 5u);
+    for (const CanvasOp& op :
+         select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Center; })) {
+        const QRectF box = covered(canvas, op).adjusted(1, 1, -1, -1);
+        for (const CanvasOp& piece : ribbon)
+            EXPECT_FALSE(piece.polygon.intersects(QPolygonF(box))) << op.text.toStdString();
+    }
 }
 
 // A legend lists the series that exist: the dashboard's third series without a name, and a pie's slices
