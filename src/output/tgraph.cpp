@@ -256,10 +256,17 @@ void TGraph::sayValue(double column, const std::vector<double>& rows, const QStr
                 onTheLine = place;
             continue;
         }
+        // On a bar (half the label's box or more): a colour that shows on the bar's.
         int color = nClrV;
-        for (const auto& [bar, fill] : m_paint->bars)
-            if (bar.intersects(place))
+        double mostCovered = 0;
+        for (const auto& [bar, fill] : m_paint->bars) {
+            const QRectF common = bar.intersected(place);
+            const double covered = common.width() * common.height();
+            if (covered > mostCovered && covered * 2 >= place.width() * place.height()) {
+                mostCovered = covered;
                 color = contrastColor(fill);
+            }
+        }
         m_paint->labels.push_back(place);
         Say(place.top(), place.center().x(), text, ValueLabelFont, color, gui::TextAlign::Center);
         return;

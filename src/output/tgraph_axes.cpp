@@ -154,6 +154,16 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
         };
         g.labelStride = g.labelWidth > 0 ? stride(g.labelWidth + 6 * sx) : 1;
         g.gridStride = stride(30 * sx);
+        if (lViewVal) {
+            double widest = 0;
+            for (int i = 0; i < aSeries.size(); ++i)
+                for (int j = 1; j <= g.points; ++j)
+                    widest = std::max(
+                        widest, GetTextWidth(ValueLabelFont, formatPicture(value(i, j), cPicture).trimmed()));
+            g.valueStride = stride(widest + 4 * sx);
+            if (g.labelStride > 1)
+                g.valueStride = (g.valueStride + g.labelStride - 1) / g.labelStride * g.labelStride;
+        }
         if (g.labelWidth > 0)
             g.gridStride = (g.gridStride + g.labelStride - 1) / g.labelStride * g.labelStride;
     }
@@ -470,35 +480,48 @@ void TGraph::drawValueLabels(const Layout& g) {
     const double height = fontHeight(ValueLabelFont);
     const double top = g.T + 1, bottom = g.B - 1;
     // Above a positive bar's top (its 3-D face included), below a negative one's bottom; inside the bar
-    // when the plot has no room there.
-    const auto barLabel = [&](double column, double v, bool threeD) {
+    // when the plot has no room there and the bar is wide enough for it.
+    const auto barLabel = [&](double column, double v, bool threeD, double width) {
         const QString text = formatPicture(v, cPicture).trimmed();
         const double end = Z - v * k; // the front face's far end
         const double depth = threeD ? d : 0;
+        const double textWidth = GetTextWidth(ValueLabelFont, text);
+        const bool fitsInside = textWidth <= width;
+        // Clear of the bars under the label's width: its neighbours where the bars are narrower than it.
+        double highest = end - depth, lowest = end;
+        for (const auto& [bar, fill] : m_paint->bars)
+            if (bar.right() > column - textWidth / 2 && bar.left() < column + textWidth / 2) {
+                if (v >= 0 && bar.bottom() <= Z + 1)
+                    highest = std::min(highest, bar.top());
+                else if (v < 0 && bar.top() >= Z - depth - 1)
+                    lowest = std::max(lowest, bar.bottom());
+            }
         if (v >= 0) {
-            const double above = end - depth - height - 2 * sy;
-            sayValue(column, {above >= top ? above : end + 2 * sy}, text);
+            const double above = highest - height - 2 * sy;
+            if (above >= top || fitsInside)
+                sayValue(column, {above >= top ? above : end + 2 * sy}, text);
         } else {
-            const double under = end + 2 * sy;
-            sayValue(column, {under + height <= bottom ? under : end - height - 2 * sy}, text);
+            const double under = lowest + 2 * sy;
+            if (under + height <= bottom || fitsInside)
+                sayValue(column, {under + height <= bottom ? under : end - height - 2 * sy}, text);
         }
     };
     if (g.onePoint) {
         const double width = g.step / (series + 1) - sep;
         for (int i = 0; i < series; ++i)
             barLabel(L + sep - d + width / 2 + i * (width + sep) + 1 + width / 2, value(i, 1),
-                     serieType(i) == Bars && serie3D(i));
+                     serieType(i) == Bars && serie3D(i), width);
         return;
     }
     const double groupWidth = g.step - sep;
     const double barWidth = groupWidth / series - 1;
     for (int i = 0; i < series; ++i)
-        for (int j = 1; j <= g.points; ++j) {
+        for (int j = 1; j <= g.points; j += g.valueStride) {
             const double v = value(i, j);
             if (serieType(i) == Bars) {
                 const double barLeft =
                     L + sep - d + groupWidth / 2 + 1 + (j - 1) * g.step + i * (barWidth + 1);
-                barLabel(barLeft + 1 + barWidth / 2, v, serie3D(i));
+                barLabel(barLeft + 1 + barWidth / 2, v, serie3D(i), barWidth);
             } else {
                 // Above the point, or under it (a ribbon's lower edge) when the plot's top is too near; a
                 // place the line itself crosses moves further away from the point.

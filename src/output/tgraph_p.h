@@ -101,6 +101,7 @@ struct TGraph::Layout {
     std::vector<int> legendSeries; // the series the legend lists: those with a name
     double labelWidth = 0;         // the widest point label, as far as it is written
     int labelStride = 1;           // every n-th point is labelled, so that the labels do not overlap
+    int valueStride = 1;           // every n-th point shows its values, so that they do not overlap
     int gridStride = 1;            // every n-th point has its grid line, so that they do not fill the plot
 };
 

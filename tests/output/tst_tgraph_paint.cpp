@@ -639,6 +639,15 @@ TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
         EXPECT_LT(labels.size(), 60u);
         EXPECT_FALSE(overlapping(labels));
         EXPECT_FALSE(overlapping(textBoxes(canvas, TextAlign::Center)));
+        // Values on the named points only, none inside a bar too narrow for it.
+        const auto amounts = select(canvas, Kind::Text, [](const CanvasOp& op) {
+            return op.align == TextAlign::Center && !op.text.startsWith(QStringLiteral("CLIENTE")) &&
+                   op.from.y() > 40;
+        });
+        EXPECT_GT(amounts.size(), 3u);
+        EXPECT_LE(amounts.size(), labels.size());
+        for (const CanvasOp& op : amounts)
+            EXPECT_EQ(op.color, color(graph->nClrV)) << op.text.toStdString();
         std::set<long> columns;
         for (const CanvasOp& op : select(canvas, Kind::Line, [](const CanvasOp& op) {
                  return op.color == color(kGrid) && op.from.x() == op.to.x();
