@@ -301,6 +301,8 @@ void paintGridListing(gui::GridView& grid, const QString& title, QPrinter& print
     const QRect area(0, 0, page.width(), page.height());
     QFont font = grid.table().font();
     font.setPointSizeF(9);
+    // Each letter its own glyph: a ligature's letters would be lost from the PDF's text.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     painter.setFont(font);
     const QFontMetrics metrics(font, &printer);
     const int line = metrics.height() + metrics.height() / 4;

@@ -3,11 +3,13 @@
 #include "platform/gui/placement.h"
 #include "platform/gui/reportwindow.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace tandoril::output {
@@ -199,18 +201,25 @@ void printChartPage(TGraph& chart, const QString& title, QPaintDevice& page) {
         gui::PainterCanvas canvas(painter);
         const double dpiX = page.logicalDpiX();
         const double dpiY = page.logicalDpiY();
-        // 66 rows and 132 columns to the page; the title centred on column 66 of row 7.
-        const double rowStep = page.height() / 66.0;
-        const double columnStep = page.width() / 132.0;
+        const double pageWidth = page.width();
+        const double pageHeight = page.height();
+        // 66 rows and 132 columns to the page (inside its margins); the title centred on column 66 of
+        // row 7, cut to the page's width.
+        const double rowStep = pageHeight / 66.0;
+        const double columnStep = pageWidth / 132.0;
         QFont font(QStringLiteral("BOLD ITALIC "));
         font.setPixelSize(200);
-        canvas.text(QPointF(66 * columnStep, 7 * rowStep), title, font, Qt::black, gui::TextAlign::Center);
-        // The band in centimetres: the width goes by the vertical resolution and the height by the
-        // horizontal one, as the system has always converted them.
-        const double top = 7 * dpiY / 2.54;
-        const double left = 2.5 * dpiX / 2.54;
-        const double width = 27 * dpiY / 2.54;
-        const double height = 6 * dpiX / 2.54;
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        const QString shown = QFontMetricsF(font, &page).elidedText(title, Qt::ElideRight, pageWidth);
+        canvas.text(QPointF(66 * columnStep, 7 * rowStep), shown, font, Qt::black, gui::TextAlign::Center);
+        // The band of 27 x 6 cm 7 cm down, centred on the page and narrowed to what the page holds, so that
+        // the chart and its legend stay inside the margins.
+        const double cmX = dpiX / 2.54;
+        const double cmY = dpiY / 2.54;
+        const double width = std::min(27 * cmX, pageWidth);
+        const double left = (pageWidth - width) / 2;
+        const double top = std::min(7 * cmY, pageHeight / 3);
+        const double height = std::min(6 * cmY, pageHeight - top);
         chart.Print(canvas, dpiX, dpiY, top, left, width, height);
     }
     painter.end();

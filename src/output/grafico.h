@@ -76,7 +76,7 @@ void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& p
 void PRINTG(QWidget* window, const QString& title, const ChartPreview& preview = showChartPreview);
 
 // The page PRINTG prints, on a printer or any other page-sized device: the title centred near the top and
-// the chart in a 27 x 6 cm band 7 cm down.
+// the chart in a 27 x 6 cm band 7 cm down, centred, narrowed to fit inside the page's margins.
 void printChartPage(TGraph& chart, const QString& title, QPaintDevice& page);
 
 } // namespace tandoril::output

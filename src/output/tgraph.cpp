@@ -8,6 +8,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace tandoril::output {
 namespace {
@@ -111,14 +112,16 @@ int TGraph::nMax() const {
 
 void TGraph::Paint(gui::Canvas& canvas) {
     PaintContext context(canvas);
+    context.bounds = QRectF(0, 0, width(), height());
     m_paint = &context;
     const auto done = qScopeGuard([this] { m_paint = nullptr; });
-    paintChart(QRectF(0, 0, width(), height()));
+    paintChart(context.bounds);
 }
 
 void TGraph::Print(gui::Canvas& printer, double dpiX, double dpiY, double top, double left, double width,
                    double height) {
     PaintContext context(printer, true, dpiX, dpiY);
+    context.bounds = QRectF(left, top, width, height);
     const QString keptBitmap = cBitmap;
     cBitmap.clear();
     m_paint = &context;
@@ -148,16 +151,21 @@ int TGraph::screenFontHeight(int font) const {
 }
 
 int TGraph::fontHeight(int font) const {
+    // In the device's pixels: on a printer (height - 3) points.
     const int screen = screenFontHeight(font);
-    return m_paint != nullptr && m_paint->printing ? std::max(1, screen - 3) : screen;
+    if (m_paint == nullptr || !m_paint->printing)
+        return screen;
+    return std::max(1, static_cast<int>(std::lround(std::max(1, screen - 3) * m_paint->dpiY / 72.0)));
 }
 
 QFont TGraph::deviceFont(int font) const {
     QFont f = aFont[static_cast<std::size_t>(font)];
     if (m_paint != nullptr && m_paint->printing) {
-        // A printer font of the same face, (height - 3) points high; only the main title stays bold.
-        f.setPixelSize(std::max(1, static_cast<int>(std::lround(fontHeight(font) * m_paint->dpiY / 72.0))));
+        // A printer font of the same face, (height - 3) points high; only the main title stays bold. Each
+        // letter its own glyph, so that a PDF's text reads as printed.
+        f.setPixelSize(fontHeight(font));
         f.setBold(font == TitleFont);
+        f.setStyleStrategy(QFont::PreferNoShaping);
     }
     return f;
 }
@@ -186,13 +194,88 @@ void TGraph::Say(double row, double column, const QString& text, int font, int c
         return;
     const QFont f = deviceFont(font);
     const double angle = font == ValueTitleFont ? kValueTitleAngle : 0;
+    const QRectF& bounds = m_paint->bounds;
+    QString shown = text;
+    if (angle == 0 && bounds.isValid()) {
+        // Inside the chart's rectangle: cut when it is wider, moved in when it would stand out.
+        shown = fitted(font, text, bounds.width() - 2);
+        const double width = m_paint->canvas.textWidth(shown, f);
+        double left = align == gui::TextAlign::Left    ? column
+                      : align == gui::TextAlign::Right ? column - width
+                                                       : column - width / 2;
+        const double movedLeft =
+            std::clamp(left, bounds.left() + 1, std::max(bounds.left() + 1, bounds.right() - 1 - width));
+        column += movedLeft - left;
+        row = std::clamp(row, bounds.top(), std::max(bounds.top(), bounds.bottom() - fontHeight(font)));
+    }
     if (shadow)
-        m_paint->canvas.text(QPointF(column + 1.5, row + 1.5), text, f, toQColor(kSilver), align, angle);
-    m_paint->canvas.text(QPointF(column, row), text, f, toQColor(color), align, angle);
+        m_paint->canvas.text(QPointF(column + 1.5, row + 1.5), shown, f, toQColor(kSilver), align, angle);
+    m_paint->canvas.text(QPointF(column, row), shown, f, toQColor(color), align, angle);
 }
 
 double TGraph::GetTextWidth(int font, const QString& text) const {
     return m_paint->canvas.textWidth(text, deviceFont(font));
+}
+
+QString TGraph::fitted(int font, const QString& text, double width) const {
+    if (GetTextWidth(font, text) <= width)
+        return text;
+    // The longest start that fits with the ellipsis.
+    const QString ellipsis(QChar(0x2026));
+    qsizetype low = 0, high = text.size();
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (GetTextWidth(font, text.left(middle) + ellipsis) <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low == 0 ? QString() : text.left(low).trimmed() + ellipsis;
+}
+
+void TGraph::sayValue(double column, const std::vector<double>& rows, const QString& text,
+                      const std::function<bool(const QRectF&)>& blocked, int cover) {
+    const double width = GetTextWidth(ValueLabelFont, text);
+    const double height = fontHeight(ValueLabelFont);
+    const QRectF& bounds = m_paint->bounds;
+    std::optional<QRectF> onTheLine;
+    for (double row : rows) {
+        QRectF place(column - width / 2, row, width, height);
+        // As Say moves it to stay inside the chart.
+        if (bounds.isValid()) {
+            place.moveLeft(std::clamp(place.left(), bounds.left() + 1,
+                                      std::max(bounds.left() + 1, bounds.right() - 1 - width)));
+            place.moveTop(
+                std::clamp(place.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - height)));
+        }
+        const auto taken = [&place](const QRectF& other) { return other.intersects(place); };
+        if (std::any_of(m_paint->labels.begin(), m_paint->labels.end(), taken))
+            continue;
+        if (blocked && blocked(place)) {
+            if (!onTheLine)
+                onTheLine = place;
+            continue;
+        }
+        // On a bar (half the label's box or more): a colour that shows on the bar's.
+        int color = nClrV;
+        double mostCovered = 0;
+        for (const auto& [bar, fill] : m_paint->bars) {
+            const QRectF common = bar.intersected(place);
+            const double covered = common.width() * common.height();
+            if (covered > mostCovered && covered * 2 >= place.width() * place.height()) {
+                mostCovered = covered;
+                color = contrastColor(fill);
+            }
+        }
+        m_paint->labels.push_back(place);
+        Say(place.top(), place.center().x(), text, ValueLabelFont, color, gui::TextAlign::Center);
+        return;
+    }
+    if (onTheLine) {
+        m_paint->labels.push_back(*onTheLine);
+        Say(onTheLine->top(), onTheLine->center().x(), text, ValueLabelFont, contrastColor(cover),
+            gui::TextAlign::Center);
+    }
 }
 
 double TGraph::screenTextWidth(const QString& text) const {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -149,6 +150,8 @@ private:
     Layout layout(const QRectF& area) const;
     // The amounts the value axis labels, above zero and below it, for the extents of a layout.
     std::vector<double> valueAxisAmounts(const Layout& g) const;
+    // Where a line series passes a point: the top of its ribbon in 3-D.
+    QPointF linePoint(const Layout& g, int serie, int point) const;
     void drawBackground(const Layout& g);
     void drawFrame(const Layout& g);
     void drawTitles(const Layout& g);
@@ -173,6 +176,14 @@ private:
     void Say(double row, double column, const QString& text, int font, int color, gui::TextAlign align,
              bool shadow = false);
     double GetTextWidth(int font, const QString& text) const;
+    // The text cut at its end (with "…") to the width, in that font.
+    QString fitted(int font, const QString& text, double width) const;
+    // Writes a value label in the first free place of those given (rows of its text's top), centred on the
+    // column; none when every place is taken by another label. A place the series' own line covers
+    // (blocked) is passed over while another is free; on it the label takes a colour that shows on the
+    // line's (cover).
+    void sayValue(double column, const std::vector<double>& rows, const QString& text,
+                  const std::function<bool(const QRectF&)>& blocked = {}, int cover = 0);
     double screenTextWidth(const QString& text) const;
 
     // The fonts of the device in use: screen fonts, or while printing printer fonts of (height - 3) points.
@@ -184,8 +195,12 @@ private:
     bool serie3D(int serie) const;
     void drawPieLegend(double top, double& right, bool pointsMode, double sx, double sy);
     void drawPieSide(const QRectF& pie, double start, double end, double sy, int color);
-    void drawPieLabels(const QRectF& pie, double middle, double size, int position, double sliceValue,
-                       double sx, double sy);
+    // The texts of a slice (its share, point label and value), one under the other beside the rim at the
+    // slice's middle, inside the frame.
+    void drawPieLabels(const QRectF& pie, const QRectF& frame, double middle, double size, int position,
+                       double sliceValue, double sx, double sy);
+    // The widest and the height of the texts of a slice, for the room the pie leaves around it.
+    QSizeF pieLabelBlock(double frameWidth) const;
     void chooseBackground();
 
     // Set while a paint runs.

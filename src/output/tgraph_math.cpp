@@ -214,6 +214,36 @@ QString widenedWhole(const QString& wholePicture, qsizetype digits, bool negativ
 
 } // namespace
 
+ValueAxis valueAxis(double highest, double lowest, int ranges, double smallest) {
+    highest = std::isfinite(highest) ? std::max(highest, 0.0) : 0;
+    lowest = std::isfinite(lowest) ? std::min(lowest, 0.0) : 0;
+    const double span = highest - lowest;
+    if (!(span > 0) || !std::isfinite(span))
+        return {};
+    const int most = std::max(1, ranges) + 1;
+    const double wanted = std::max(span / most, smallest > 0 && std::isfinite(smallest) ? smallest : 0.0);
+    double power = std::pow(10.0, std::floor(std::log10(wanted)));
+    // Counts of steps, kept clear of binary fractions (0.3 / 0.1 is 2.9999999999999996).
+    const auto steps = [](double extent, double step) { return std::ceil(extent / step - 1e-9); };
+    for (int tries = 0; tries < 4; ++tries, power *= 10) {
+        for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = multiple * power;
+            if (step < wanted * (1 - 1e-12))
+                continue;
+            const double up = steps(highest, step);
+            const double down = steps(-lowest, step);
+            if (up + down > most)
+                continue;
+            const double top = up * step;
+            const double bottom = -down * step;
+            if (!std::isfinite(top) || !std::isfinite(bottom))
+                return {span / most, highest, lowest};
+            return {step, top, bottom};
+        }
+    }
+    return {span / most, highest, lowest};
+}
+
 QString formatPicture(double value, const QString& picture) {
     const qsizetype dot = picture.indexOf(QLatin1Char('.'));
     const QString wholePicture = dot < 0 ? picture : picture.left(dot);

@@ -25,6 +25,17 @@ double COS(double angle, bool inRadians = false); // rounded to 6 decimals
 // ten (520 gives 525, 590 gives 600). Zero, NaN and infinities give 0.
 double DETMAXVAL(double value);
 
+// The value axis of a chart whose values run from `lowest` (0 or below) to `highest` (0 or above): a round
+// step (1, 2, 2.5 or 5 times a power of ten) and the multiples of it at the ends that hold every value, in
+// at most ranges + 1 steps, the step no finer than `smallest` (what the labels' picture can show). All
+// zero gives a step of 0 and both ends at 0.
+struct ValueAxis {
+    double step = 0;
+    double top = 0;    // highest or above
+    double bottom = 0; // lowest or below
+};
+ValueAxis valueAxis(double highest, double lowest, int ranges, double smallest = 0);
+
 // The point (x = column, y = row) at that angle on the ellipse inscribed in the rectangle.
 QPointF CountPoint(const QRectF& rect, double angle);
 

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QRectF>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tandoril::output {
 
@@ -35,6 +37,12 @@ inline constexpr int kRed = 255;
 inline constexpr int kMaroon = 128;
 inline constexpr int kYellow = 65535;
 
+// Black or white, whichever shows on a fill of that colour.
+inline int contrastColor(int fill) {
+    const Rgb rgb = rgbOf(fill);
+    return 0.299 * rgb.red + 0.587 * rgb.green + 0.114 * rgb.blue < 140 ? kWhite : kBlack;
+}
+
 inline QColor toQColor(int color) {
     const Rgb rgb = rgbOf(color);
     return QColor(rgb.red, rgb.green, rgb.blue);
@@ -59,6 +67,11 @@ struct TGraph::PaintContext {
     double sx;
     double sy;
     std::optional<int> pen; // colour of the pen in use
+    QRectF bounds;          // the rectangle the chart is given: no text is written outside it
+    // The bars drawn so far with their colours, and the value labels written, so that a label is never
+    // written over another and takes a colour that shows on a bar it sits on.
+    std::vector<std::pair<QRectF, int>> bars;
+    std::vector<QRectF> labels;
 };
 
 // Where the parts of a bar, line or point chart go, and the value scale.
@@ -81,9 +94,15 @@ struct TGraph::Layout {
     int points = 0; // of the first series
     bool onePoint = false;
     double maxValue = 0, minValue = 0;
-    double P = 0, N = 0; // positive and negative extent of the value axis
-    double k = 1;        // pixels per value unit
-    double Z = 0;        // row of zero at the front
+    double P = 0, N = 0;           // positive and negative extent of the value axis
+    double u = 0;                  // the value axis's step
+    double k = 1;                  // pixels per value unit
+    double Z = 0;                  // row of zero at the front
+    std::vector<int> legendSeries; // the series the legend lists: those with a name
+    double labelWidth = 0;         // the widest point label, as far as it is written
+    int labelStride = 1;           // every n-th point is labelled, so that the labels do not overlap
+    int valueStride = 1;           // every n-th point shows its values, so that they do not overlap
+    int gridStride = 1;            // every n-th point has its grid line, so that they do not fill the plot
 };
 
 } // namespace tandoril::output

@@ -57,17 +57,21 @@ void TGraph::DrawPie(double top, double left, double bottom, double right, doubl
     DrawLine(bottom, left, bottom, right, kSilver);
     DrawLine(frameTop, right, bottom, right, kSilver);
 
-    const double fw = frame.width();
-    const double fh = frame.height();
+    // With value labels the pie leaves room around it for them.
+    const QSizeF block = lViewVal ? pieLabelBlock(frame.width()) : QSizeF();
+    const double insetX = block.isEmpty() ? 0 : block.width() + 4 * sx;
+    const double insetY = block.isEmpty() ? 0 : block.height() / 2 + 4 * sy;
+    const double fw = std::max(frame.width() * 0.45, frame.width() - 2 * insetX);
+    const double fh = std::max(frame.height() * 0.45, frame.height() - 2 * insetY);
     QRectF pie;
     if (l3D) {
         // A flat ellipse raised over its shadow: the base is the same ellipse 20 rows lower.
-        const double e = std::min(fh, fw / 3);
-        const double height = e - 30;
-        const double width = fw - 60;
+        const double width = block.isEmpty() ? fw - 60 * sx : fw;
+        const double height =
+            block.isEmpty() ? std::min(fh, fw / 3) - 30 * sy : std::min(width * 0.6, fh - 20 * sy);
         if (height > 0 && width > 0) {
             const double middle = frame.center().y();
-            pie = QRectF(left + 30, middle - height / 2 - 10 * sy, width, height);
+            pie = QRectF(frame.center().x() - width / 2, middle - height / 2 - 10 * sy, width, height);
             const QRectF base = pie.translated(0, 20 * sy);
             const int shade = ClrShadow(32896, 3);
             canvas.ellipse(base, toQColor(kBlack), toQColor(shade));
@@ -94,8 +98,8 @@ void TGraph::DrawPie(double top, double left, double bottom, double right, doubl
                 if (l3D && slices.size() > 1 && slice.size != 0 && end > 100 && slice.start < 260)
                     drawPieSide(pie, slice.start, end, sy, color);
                 if (slice.size > 3 && lViewVal)
-                    drawPieLabels(pie, slice.start + slice.size / 2, slice.size, slice.position, slice.value,
-                                  sx, sy);
+                    drawPieLabels(pie, frame, slice.start + slice.size / 2, slice.size, slice.position,
+                                  slice.value, sx, sy);
             }
         }
     }
@@ -109,27 +113,39 @@ void TGraph::drawPieLegend(double top, double& right, bool pointsMode, double sx
         QString text;
         int color;
     };
+    // Only the points or series that have a name: a blank slice is no entry.
     QList<Entry> entries;
     if (pointsMode) {
         for (int j = 0; j < nMax(); ++j)
-            entries << Entry{aYVals.value(j), kPiePalette[static_cast<std::size_t>(j) % kPiePalette.size()]};
+            if (!aYVals.value(j).trimmed().isEmpty())
+                entries << Entry{aYVals.value(j).trimmed(),
+                                 kPiePalette[static_cast<std::size_t>(j) % kPiePalette.size()]};
     } else {
         for (const TGraphSeries& serie : std::as_const(aSeries))
-            entries << Entry{serie.name, serie.color};
+            if (!serie.name.trimmed().isEmpty())
+                entries << Entry{serie.name.trimmed(), serie.color};
     }
+    // As many entries as the chart's height holds.
+    const double step = 15 * sy;
+    const auto fit = static_cast<qsizetype>(
+        std::max(1.0, std::floor((m_paint->bounds.bottom() - (top - nBarD) - 4 * sy) / step)));
+    if (entries.size() > fit)
+        entries.resize(fit);
     if (entries.isEmpty())
         return;
     double width = 0;
     for (const Entry& entry : std::as_const(entries))
-        width = std::max(width, 30 + GetTextWidth(LegendFont, entry.text));
-    const double height = static_cast<double>(entries.size()) * 15 * sy - nBarD + 1;
+        width = std::max(width, 30 * sx + GetTextWidth(LegendFont, entry.text));
+    // At most two fifths of the chart; longer names are cut.
+    width = std::min(width, std::max(60 * sx, m_paint->bounds.width() * 0.4));
+    const double height = static_cast<double>(entries.size()) * step - nBarD + 1;
     right -= width;
 
     if (lBordLeg) {
         const double boxTop = top - nBarD;
         const double boxLeft = right + 8 * sx;
         const double boxBottom = top + height;
-        const double boxRight = m_paint->printing ? right + 2 * width + 10 : right + width + 1;
+        const double boxRight = right + width + 1;
         m_paint->canvas.fillRect(edges(boxTop, boxLeft, boxBottom, boxRight), toQColor(nClrBLeg));
         DrawLine(boxTop - 1, boxLeft - 1, boxTop - 1, boxRight, kDarkGrey);
         DrawLine(boxTop - 1, boxLeft - 1, boxBottom, boxLeft - 1, kDarkGrey);
@@ -140,7 +156,8 @@ void TGraph::drawPieLegend(double top, double& right, bool pointsMode, double sx
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const double row = top - nBarD + 2 + static_cast<double>(i) * 15 * sy;
         DrawBar(textColumn - 10 * sx, row + 9 * sy, 8 * sx, 7 * sy, 1, entries[i].color, l3D);
-        Say(row, textColumn, entries[i].text, LegendFont, nClrL, TextAlign::Left);
+        Say(row, textColumn, fitted(LegendFont, entries[i].text, right + width - textColumn - 2 * sx),
+            LegendFont, nClrL, TextAlign::Left);
     }
 }
 
@@ -164,24 +181,77 @@ void TGraph::drawPieSide(const QRectF& pie, double start, double end, double sy,
     }
 }
 
-void TGraph::drawPieLabels(const QRectF& pie, double middle, double size, int position, double sliceValue,
-                           double sx, double sy) {
-    const QString percent = formatPicture(size * 100 / 360, QStringLiteral("999")) + QLatin1Char('%');
-    const double tw = screenTextWidth(percent) * sx;
-    const double th = fontHeight(ValueAxisFont) * sy;
-    const QPointF anchor = CountPoint(pie, middle);
-    const PieLabelOffsets o = pieLabelOffsets(middle, l3D);
+QSizeF TGraph::pieLabelBlock(double frameWidth) const {
+    // The widest text of any slice: its share, its point label and its value (the labels cut to a quarter
+    // of the frame).
+    const double cut = std::max(0.0, frameWidth / 4);
+    double widest = GetTextWidth(ValueLabelFont, QStringLiteral("100%"));
+    for (const QList<double>& values : aData)
+        for (const double v : values)
+            widest = std::max(
+                widest, GetTextWidth(ValueLabelFont, formatPicture(std::isfinite(v) ? v : 0, cPicture)));
+    bool labels = false;
+    for (const QString& label : aYVals) {
+        widest = std::max(widest, std::min(cut, GetTextWidth(ValueLabelFont, label.trimmed())));
+        labels = labels || !label.trimmed().isEmpty();
+    }
+    const double line = fontHeight(ValueLabelFont) + 1;
+    return {widest, line * (labels ? 3 : 2)};
+}
+
+void TGraph::drawPieLabels(const QRectF& pie, const QRectF& frame, double middle, double size, int position,
+                           double sliceValue, double sx, double sy) {
+    QStringList texts = {formatPicture(size * 100 / 360, QStringLiteral("999")).trimmed() + QLatin1Char('%')};
+    const QString label = aYVals.value(position - 1).trimmed();
+    if (!label.isEmpty())
+        texts << fitted(ValueLabelFont, label, std::max(0.0, frame.width() / 4));
+    texts << formatPicture(sliceValue, cPicture).trimmed();
+    double width = 0;
+    for (const QString& text : std::as_const(texts))
+        width = std::max(width, GetTextWidth(ValueLabelFont, text));
+    const double line = fontHeight(ValueLabelFont) + 1;
+    const double height = line * static_cast<double>(texts.size());
+
+    // Off the rim at the slice's middle, in the corner that faces away from the pie: right of it on the
+    // right half, left of it on the left half, above it on the upper half, under it (and under the 3-D
+    // side) on the lower half; moved inside the frame.
+    const double sine = SIN(middle);
+    const double cosine = COS(middle);
+    const QPointF rim = CountPoint(pie, middle);
+    const bool right = sine >= 0;
+    double left = right ? rim.x() + 4 * sx : rim.x() - 4 * sx - width;
+    double top = cosine >= 0 ? rim.y() - 2 * sy - height : rim.y() + (l3D ? 20 * sy : 0) + 2 * sy;
+    left = std::clamp(left, frame.left() + 1, std::max(frame.left() + 1, frame.right() - 1 - width));
+    top = std::clamp(top, frame.top() + 1, std::max(frame.top() + 1, frame.bottom() - 1 - height));
+    QRectF block(left, top, width, height);
+    // Not over the texts of another slice: moved away from the pie's middle past them (up on the upper
+    // half, down on the lower one), else left out.
+    const bool upper = cosine >= 0;
+    for (int tries = 0; tries < 4; ++tries) {
+        const auto other = std::find_if(m_paint->labels.begin(), m_paint->labels.end(),
+                                        [&block](const QRectF& r) { return r.intersects(block); });
+        if (other == m_paint->labels.end())
+            break;
+        if (upper)
+            block.moveBottom(other->top() - 1);
+        else
+            block.moveTop(other->bottom() + 1);
+    }
+    if (block.top() < frame.top() + 1 || block.bottom() > frame.bottom() - 1)
+        return;
+    for (const QRectF& other : m_paint->labels)
+        if (other.intersects(block))
+            return;
+    m_paint->labels.push_back(block);
+
     const int color = sliceValue < 0 ? kMaroon : nClrX;
-    const double extra = m_paint->printing ? 30 * sy : 1;
-    const double row = anchor.y();
-    const double column = anchor.x();
-    Say(row - th / 2 + o.dyP + extra, column - tw / 2 + o.dxP, percent, ValueLabelFont, color,
-        TextAlign::Left);
-    if (!aYVals.isEmpty())
-        Say(row + th / 2 + o.dyV - 10, column - tw / 2 - o.dxV, aYVals.value(position - 1), ValueLabelFont,
-            color, TextAlign::Left);
-    Say(row + th / 2 + o.dyV, column - tw / 2 - o.dxV, formatPicture(sliceValue, cPicture), ValueLabelFont,
-        color, TextAlign::Left);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const double row = block.top() + static_cast<double>(i) * line;
+        if (right)
+            Say(row, block.left(), texts[i], ValueLabelFont, color, TextAlign::Left);
+        else
+            Say(row, block.right(), texts[i], ValueLabelFont, color, TextAlign::Right);
+    }
 }
 
 } // namespace tandoril::output

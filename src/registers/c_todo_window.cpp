@@ -43,6 +43,7 @@ const QString kFlowAlias = QStringLiteral("TMPFC");
 const QString kFlowOrders = QStringLiteral("tmpfcord");
 const QString kNameOrder = QStringLiteral("NOMBRE");
 constexpr const char* kFlowPicture = "@Z 99,999,999";
+constexpr int kFirstPeriodColumn = 1; // the grid column of p1
 
 QFont fontOf(const FontSpec& spec) {
     QFont font(spec.family);
@@ -135,8 +136,7 @@ public:
             return;
         analysis::CALFC(flow, m_figures.flow);
         addFlowOrders(state.TMPRUTA);
-        m_periodEnd = state.T_FECHA[5].last.isValid() ? state.T_FECHA[5].last : flow.start;
-        m_periods = state.T_SEM;
+        followTable();
         paint();
         if (!alive)
             return;
@@ -154,6 +154,25 @@ protected:
     }
 
 private:
+    // The rows of tmpfc are those of its last fill, the dashboard's own or the cash-flow window's: the
+    // headings and the drill-downs' dates follow the periods of that fill, and the heading clicks' orders
+    // are made again on the refilled table.
+    void followTable() {
+        const CashFlowTableFill& shown = appState().flowTableFill;
+        if (shown.fill == m_fill)
+            return;
+        m_fill = shown.fill;
+        m_periods = shown.periodTexts;
+        m_flowStart = shown.start;
+        m_periodEnd = shown.periods[5].last.isValid() ? shown.periods[5].last : shown.start;
+        if (m_grid == nullptr)
+            return;
+        for (int p = 1; p < 6; ++p)
+            m_grid->setHeading(kFirstPeriodColumn + p, m_periods.value(p));
+        if (const xbase::WorkArea* flow = m_grid->area(); flow != nullptr && flow->orderCount() == 0)
+            addFlowOrders(appState().TMPRUTA);
+    }
+
     // The orders of the grid's heading clicks on the rows CALFC left; the rows stay in the order written.
     static void addFlowOrders(const QString& folder) {
         xbase::WorkArea* flow = xbase::Workspace::instance().find(kFlowAlias);
@@ -287,6 +306,10 @@ private:
         m_grid->table().setItemDelegate(delegate);
         m_grid->table().frozenView()->setItemDelegate(delegate);
         connect(m_grid, &gui::GridView::doubleClicked, this, [this] { openStatement(); });
+        // The grid rereads tmpfc when another window refills it: the rows changed (a reset) or only their
+        // cells (the same number of rows).
+        connect(&m_grid->model(), &QAbstractItemModel::modelReset, this, [this] { followTable(); });
+        connect(&m_grid->model(), &QAbstractItemModel::dataChanged, this, [this] { followTable(); });
         m_grid->show();
         place();
         m_grid->refresh();
@@ -334,6 +357,7 @@ private:
     Dashboard m_figures;
     QDate m_flowStart, m_periodEnd;
     QStringList m_periods;
+    std::uint64_t m_fill = 0; // the fill of tmpfc the grid's headings belong to
     gui::GridView* m_grid = nullptr;
     QFrame* m_panel = nullptr;
     struct PanelRow {

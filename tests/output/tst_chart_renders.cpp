@@ -8,8 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
+#include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QWidget>
 #include <cmath>
 #include <functional>
@@ -285,9 +288,43 @@ TEST(ChartRenders, PrintedPage) {
            [&pdf](QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
                printer.setOutputFormat(QPrinter::PdfFormat);
                printer.setOutputFileName(pdf);
+               // The margins of a printer that cannot print to the paper's edge.
+               printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
                paint(printer);
            });
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    // Every word inside the page (the printer's margins are outside the page Qt paints on), the legend's
+    // entries among them, and the titles centred on the page.
+    QProcess words;
+    words.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(words.waitForFinished());
+    const QString boxes = QString::fromUtf8(words.readAllStandardOutput());
+    const QRegularExpression pageSize(QStringLiteral(R"re(<page width="([0-9.]+)" height="([0-9.]+)")re"));
+    const QRegularExpressionMatch page = pageSize.match(boxes);
+    ASSERT_TRUE(page.hasMatch());
+    const double width = page.captured(1).toDouble();
+    const double height = page.captured(2).toDouble();
+    EXPECT_GT(width, height); // landscape
+    const double mm = 72 / 25.4;
+    const QMarginsF margins(15 * mm, 15 * mm, 15 * mm, 15 * mm);
+    const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re"));
+    QMap<QString, double> middles;
+    int count = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++count;
+        EXPECT_GE(m.captured(1).toDouble(), margins.left() - 1) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(3).toDouble(), width - margins.right() + 1) << m.captured(5).toStdString();
+        EXPECT_LE(m.captured(4).toDouble(), height - margins.bottom() + 1) << m.captured(5).toStdString();
+        middles[m.captured(5)] = (m.captured(1).toDouble() + m.captured(3).toDouble()) / 2;
+    }
+    EXPECT_GT(count, 20);
+    EXPECT_TRUE(middles.contains(QStringLiteral("anterior")));
+    EXPECT_TRUE(middles.contains(QStringLiteral("actual")));
+    const double centre = margins.left() + (width - margins.left() - margins.right()) / 2;
+    EXPECT_NEAR(middles.value(QStringLiteral("BALANCE")), centre, width * 0.01);
+    EXPECT_NEAR(middles.value(QStringLiteral("Y")), centre, width * 0.05); // GANANCIAS Y PERDIDAS
     // A picture of the page for readers without a PDF viewer.
     QProcess::execute(QStringLiteral("pdftoppm"),
                       {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),

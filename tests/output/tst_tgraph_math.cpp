@@ -72,6 +72,32 @@ TEST(TGraphMath, AxisTopRoundsToQuartersOfTheLeadingPower) {
     }
 }
 
+// The value axis: a round step and ends that hold every value, in at most five steps of four ranges.
+TEST(TGraphMath, ValueAxisOnARoundStep) {
+    struct Case {
+        double highest, lowest, smallest;
+        double step, top, bottom;
+    };
+    const Case cases[] = {
+        {120, -30, 0, 50, 150, -50},
+        {152300, -4985, 1, 50000, 200000, -50000},
+        {112000, -29839, 1, 50000, 150000, -50000},
+        {0, -29839, 1, 10000, 0, -30000},
+        {98, 0, 0.01, 20, 100, 0},
+        {2, 0, 1, 1, 2, 0}, // the labels show whole units: no step of 0.5
+        {0.3, -0.05, 0.01, 0.1, 0.3, -0.1},
+        {0, 0, 1, 0, 0, 0},
+        {1e308, -1e300, 0, 2.5e307, 1e308, -2.5e307},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.highest << " " << c.lowest);
+        const ValueAxis axis = valueAxis(c.highest, c.lowest, 4, c.smallest);
+        EXPECT_DOUBLE_EQ(axis.step, c.step);
+        EXPECT_DOUBLE_EQ(axis.top, c.top);
+        EXPECT_DOUBLE_EQ(axis.bottom, c.bottom);
+    }
+}
+
 TEST(TGraphMath, SineAndCosineOfTheChart) {
     struct Case {
         double angle;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -43,6 +44,74 @@ std::vector<CanvasOp> select(const RecordingCanvas& canvas, Kind kind,
     return found;
 }
 
+// What a drawing call covers: a text its box as aligned, the others their points or rectangles.
+QRectF covered(const RecordingCanvas& canvas, const CanvasOp& op) {
+    switch (op.kind) {
+    case Kind::Line:
+        return QRectF(op.from, op.to).normalized().adjusted(0, 0, 0.001, 0.001);
+    case Kind::Polygon:
+        return op.polygon.boundingRect();
+    case Kind::Path:
+        return op.path.boundingRect();
+    case Kind::Text: {
+        const double width = canvas.textWidth(op.text, op.font);
+        const double left = op.align == TextAlign::Left    ? op.from.x()
+                            : op.align == TextAlign::Right ? op.from.x() - width
+                                                           : op.from.x() - width / 2;
+        if (op.angle != 0) // written upwards from its point
+            return QRectF(op.from.x(), op.from.y() - width / 2, RecordingCanvas::fontPixelHeight(op.font),
+                          width);
+        return QRectF(left, op.from.y(), width, RecordingCanvas::fontPixelHeight(op.font));
+    }
+    default:
+        return op.rect;
+    }
+}
+
+// The drawing calls that reach outside the rectangle, described one a line; empty when none does.
+std::string outside(const RecordingCanvas& canvas, const QRectF& bounds) {
+    QStringList found;
+    const QRectF allowed = bounds.adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (const CanvasOp& op : canvas.ops) {
+        QRectF box = covered(canvas, op).normalized();
+        // A flat shape (a bar of zero, a rule) is contained by its points.
+        box.setWidth(std::max(box.width(), 0.001));
+        box.setHeight(std::max(box.height(), 0.001));
+        if (!allowed.contains(box))
+            found << QStringLiteral("%1 %2 at %3,%4 %5x%6")
+                         .arg(static_cast<int>(op.kind))
+                         .arg(op.text.left(20))
+                         .arg(box.x())
+                         .arg(box.y())
+                         .arg(box.width())
+                         .arg(box.height());
+    }
+    return found.join(u'\n').toStdString();
+}
+
+// The texts in a plain font (labels, values, legend: not the titles and their shadows) of one alignment,
+// as boxes.
+std::vector<QRectF> textBoxes(const RecordingCanvas& canvas, TextAlign align) {
+    std::vector<QRectF> boxes;
+    for (const CanvasOp& op : canvas.ops)
+        if (op.kind == Kind::Text && op.align == align && op.angle == 0 && !op.font.bold())
+            boxes.push_back(covered(canvas, op));
+    return boxes;
+}
+
+bool overlapping(const std::vector<QRectF>& boxes) {
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            if (boxes[i].intersected(boxes[j]).width() > 0.5 &&
+                boxes[i].intersected(boxes[j]).height() > 0.5) {
+                std::cerr << "overlap " << boxes[i].x() << "," << boxes[i].y() << " " << boxes[i].width()
+                          << "x" << boxes[i].height() << " and " << boxes[j].x() << "," << boxes[j].y() << " "
+                          << boxes[j].width() << "x" << boxes[j].height() << "\n";
+                return true;
+            }
+    return false;
+}
+
 class ChartPaint : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { tandoril::testing::guiApp(); }
@@ -66,8 +135,8 @@ protected:
 
 } // namespace
 
-// Values 120 and -30 on four ranges: top 125, bottom 30, step 31.25; grid at 0 (twice), 31.25, 62.5 and
-// 93.75; labels 0 (twice), 31.25, 62.5, 93.75 and 125, none below zero; a red zero line.
+// Values 120 and -30 on four ranges: a round step of 50 from -50 to 150, which holds both; grid lines at
+// 0, 50 and 100 (the ends are the frame's edges); labels -50, 0, 50, 100 and 150; a red zero line.
 TEST_F(ChartPaint, ValueAxisOfPositiveAndNegativeValues) {
     auto graph = chart(600, 400);
     graph->aSeries = {{QStringLiteral("S"), kTeal}};
@@ -77,18 +146,18 @@ TEST_F(ChartPaint, ValueAxisOfPositiveAndNegativeValues) {
 
     // Plot: T 31, L 31 + the value-label width 50 = 81, B 383, R 513; flat, so d = 1.
     const double T = 31, L = 81, B = 383, R = 513, d = 1;
-    const double k = (B - T - d) / 155;
-    const double Z = B - 30 * k;
-    const double step = 31.25 * k;
+    const double k = (B - T - d) / 200;
+    const double Z = B - 50 * k;
+    const double step = 50 * k;
 
     const auto labels =
         select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Right; });
     QStringList texts;
     for (const CanvasOp& op : labels)
         texts << op.text;
-    EXPECT_EQ(texts, QStringList({"      0.00", "      0.00", "     31.25", "     62.50", "     93.75",
-                                  "    125.00"}));
-    EXPECT_DOUBLE_EQ(labels.front().from.y(), Z - 5);
+    EXPECT_EQ(texts, QStringList({"    -50.00", "      0.00", "     50.00", "    100.00", "    150.00"}));
+    EXPECT_DOUBLE_EQ(labels[1].from.y(), Z - 5);
+    EXPECT_NEAR(labels.front().from.y(), B - d + d - 5, 1e-9);
     EXPECT_NEAR(labels.back().from.y(), T + d - 5, 1e-9);
     for (const CanvasOp& op : labels)
         EXPECT_DOUBLE_EQ(op.from.x(), L - d - 10);
@@ -101,10 +170,8 @@ TEST_F(ChartPaint, ValueAxisOfPositiveAndNegativeValues) {
         rows.insert(std::lround(op.from.y() * 1000));
     const std::set<long> distinct(rows.begin(), rows.end());
     const std::set<long> expected = {std::lround((Z - d) * 1000), std::lround((Z - d - step) * 1000),
-                                     std::lround((Z - d - 2 * step) * 1000),
-                                     std::lround((Z - d - 3 * step) * 1000)};
+                                     std::lround((Z - d - 2 * step) * 1000)};
     EXPECT_EQ(distinct, expected);
-    EXPECT_EQ(rows.count(std::lround((Z - d) * 1000)), 2 * rows.count(std::lround((Z - d - step) * 1000)));
 
     // Dotted: 2-pixel dashes every 3 pixels.
     const auto dashes = select(canvas, Kind::Line, [&](const CanvasOp& op) {
@@ -125,7 +192,62 @@ TEST_F(ChartPaint, ValueAxisOfPositiveAndNegativeValues) {
     EXPECT_EQ(zero[0].to, QPointF(R, Z - 1));
 }
 
-// A total of -123,456,789.12 under the report windows' picture: the axis labels from -31,250,000 down to
+// The value axis holds every value, negatives included, on a round step (1, 2, 2.5 or 5 times a power
+// of ten): no bar runs past the axis's ends, and its lowest label is at or below the lowest value.
+TEST_F(ChartPaint, ValueAxisHoldsEveryValueOnARoundStep) {
+    struct Case {
+        const char* name;
+        QList<double> values;
+        double bottom;
+        double top;
+    };
+    const Case cases[] = {
+        {"banks with a small negative petty cash", {152300, 80500, -4985, 31200}, -50000, 200000},
+        {"units with a large negative", {112000, -29839, 45000}, -50000, 150000},
+        {"all negative", {-29839, -1200}, -30000, 0},
+        {"all positive", {98, 12}, 0, 100},
+        {"fractions", {0.3, -0.05}, -0.1, 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool threeD : {false, true}) {
+            auto graph = chart(700, 400, threeD);
+            graph->aSeries = {{QStringLiteral("Saldo"), kTeal}};
+            graph->aData = {c.values};
+            graph->cPicture = QStringLiteral("9,999,999.99");
+            const RecordingCanvas canvas = paint(*graph);
+            QList<double> amounts;
+            for (const CanvasOp& op :
+                 select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Right; }))
+                amounts << op.text.trimmed().remove(u',').toDouble();
+            ASSERT_GE(amounts.size(), 3);
+            EXPECT_NEAR(amounts.front(), c.bottom, 1e-9);
+            EXPECT_NEAR(amounts.back(), c.top, 1e-9);
+            const double step = amounts[1] - amounts[0];
+            const double power = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            const double multiple = step / power;
+            EXPECT_TRUE(std::any_of(std::begin({1.0, 2.0, 2.5, 5.0}), std::end({1.0, 2.0, 2.5, 5.0}),
+                                    [&](double m) { return std::abs(m - multiple) < 1e-6; }))
+                << step;
+            for (qsizetype i = 1; i < amounts.size(); ++i)
+                EXPECT_NEAR(amounts[i] - amounts[i - 1], step, 1e-9);
+            EXPECT_LE(amounts.size(), 6);
+            // The bars stay between the rows of the axis's ends.
+            const auto axis =
+                select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Right; });
+            const double topRow = axis.back().from.y() + 5 - (threeD ? 15 : 1);
+            const double bottomRow = axis.front().from.y() + 5 + (threeD ? 0 : 0);
+            for (const CanvasOp& bar :
+                 select(canvas, Kind::Rect, [](const CanvasOp& op) { return op.color == color(kTeal); }))
+                if (bar.rect.width() > 10) { // not the legend's square
+                    EXPECT_GE(bar.rect.top(), topRow - 1);
+                    EXPECT_LE(bar.rect.bottom(), bottomRow + 1);
+                }
+        }
+    }
+}
+
+// A total of -123,456,789.12 under the report windows' picture: the axis labels from -25,000,000 down to
 // -125,000,000 and the bar's own value show whole, and the value axis makes room for them inside the chart.
 TEST_F(ChartPaint, LargeAmountsShowWholeOnTheAxis) {
     for (const bool threeD : {false, true}) {
@@ -142,8 +264,13 @@ TEST_F(ChartPaint, LargeAmountsShowWholeOnTheAxis) {
             texts << op.text.trimmed();
             EXPECT_GE(op.from.x() - canvas.textWidth(op.text, op.font), 2) << op.text.toStdString();
         }
-        EXPECT_EQ(texts, QStringList({"0", "0", "-31,250,000", "-62,500,000", "-93,750,000", "-125,000,000",
-                                      "-123,456,789"}));
+        // The axis goes a step beyond -125,000,000: the value's label fits under its bar.
+        EXPECT_EQ(texts, QStringList({"-150,000,000", "-100,000,000", "-50,000,000", "0"}));
+        const auto value = select(canvas, Kind::Text, [](const CanvasOp& op) {
+            return op.text.trimmed() == QStringLiteral("-123,456,789");
+        });
+        ASSERT_EQ(value.size(), 1u);
+        EXPECT_GE(value[0].from.x() - canvas.textWidth(value[0].text, value[0].font) / 2, 1);
     }
 }
 
@@ -308,10 +435,9 @@ TEST_F(ChartPaint, PieSlicesLegendAndLabels) {
         EXPECT_FALSE(
             select(canvas, Kind::Rect, [&](const CanvasOp& op) { return op.color == color(c); }).empty());
 
-    const auto percents = select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == " 50%"; });
+    const auto percents = select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "50%"; });
     EXPECT_EQ(percents.size(), 2u);
-    EXPECT_EQ(select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "     50.00"; }).size(),
-              2u);
+    EXPECT_EQ(select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "50.00"; }).size(), 2u);
 }
 
 // A negative slice takes its amount's size and maroon labels; slices of 3 degrees or less get no labels,
@@ -330,12 +456,10 @@ TEST_F(ChartPaint, PieOfNegativeTinyAndZeroValues) {
     EXPECT_NEAR(slices[0].span, 300.0 * 360 / 404, 1e-9);
     EXPECT_EQ(select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text.endsWith('%'); }).size(),
               2u);
-    const auto negative =
-        select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "   -300.00"; });
+    const auto negative = select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "-300.00"; });
     ASSERT_EQ(negative.size(), 1u);
     EXPECT_EQ(negative[0].color, color(128));
-    const auto positive =
-        select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "    100.00"; });
+    const auto positive = select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "100.00"; });
     ASSERT_EQ(positive.size(), 1u);
     EXPECT_EQ(positive[0].color, color(kNavy));
 
@@ -431,6 +555,10 @@ TEST_F(ChartPaint, BadDataStillDraws) {
                 graph->aYVals = {"a", "b", "c"};
                 c.set(*graph);
                 const RecordingCanvas canvas = paint(*graph);
+                // Nothing drawn outside the chart (a 1-pixel chart has no room for anything).
+                if (std::string(c.name) != "tiny control") {
+                    EXPECT_EQ(outside(canvas, QRectF(0, 0, 400, 300)), "");
+                }
                 for (const CanvasOp& op : canvas.ops) {
                     ASSERT_TRUE(std::isfinite(op.from.x()) && std::isfinite(op.from.y()) &&
                                 std::isfinite(op.to.x()) && std::isfinite(op.to.y()));
@@ -449,9 +577,9 @@ TEST_F(ChartPaint, BadDataStillDraws) {
     }
 }
 
-// A chart of more points than pixel columns (a register's running total) draws the grid line of each pixel
-// column once, and every column a point falls on has its line.
-TEST_F(ChartPaint, DensePointsDrawEachGridColumnOnce) {
+// A chart of more points than pixel columns (a register's running total) keeps its grid lines at least
+// 30 pixels apart, the first on the first point: the plot is not filled with them.
+TEST_F(ChartPaint, DensePointsKeepTheirGridLinesApart) {
     auto graph = chart(600, 400, false, TGraph::Points);
     graph->aSeries = {{QStringLiteral("A"), kTeal}};
     QList<double> values;
@@ -474,8 +602,181 @@ TEST_F(ChartPaint, DensePointsDrawEachGridColumnOnce) {
         columns.insert(dash.first);
     }
     EXPECT_EQ(drawnAgain, 0);
-    // The plot's point columns, from the first point's to the last's: one line in each.
-    ASSERT_FALSE(columns.empty());
-    EXPECT_EQ(static_cast<long>(columns.size()), *columns.rbegin() - *columns.begin() + 1);
-    EXPECT_GT(columns.size(), 300u);
+    ASSERT_GT(columns.size(), 5u);
+    EXPECT_LT(columns.size(), 20u);
+    for (auto it = std::next(columns.begin()); it != columns.end(); ++it)
+        EXPECT_GE(*it - *std::prev(it), 29);
+    // Plot: L 81 (value labels 50 wide), R 513: the first point one step in.
+    EXPECT_EQ(*columns.begin(), std::lround(81 + 432.0 / 20001));
+}
+
+// The current accounts of 627 partners: every n-th partner is labelled, no label runs into another, the
+// value labels never overlap, the grid lines stand apart and nothing is drawn outside the chart, on the
+// screen and inside a printer's rectangle.
+TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
+    for (const int type : {TGraph::Bars, TGraph::Lines}) {
+        SCOPED_TRACE(type);
+        auto graph = chart(1100, 330, true, type);
+        graph->aSeries = {{QStringLiteral("Saldo"), kTeal}};
+        QList<double> values;
+        QStringList names;
+        for (int j = 0; j < 627; ++j) {
+            values << (j % 7 == 3 ? -1500.0 * (j % 5) : 200.0 * j);
+            names << QStringLiteral("CLIENTE NUMERO %1 S.A.C.").arg(j + 1);
+        }
+        graph->aData = {values};
+        graph->aYVals = names;
+        graph->lViewVal = true;
+        graph->nClrGrid = kGrid;
+        graph->cTitle = QStringLiteral("CUENTAS CORRIENTES PROVEEDORES CLIENTES");
+        const RecordingCanvas canvas = paint(*graph);
+        EXPECT_EQ(outside(canvas, QRectF(0, 0, 1100, 330)), "");
+        std::vector<QRectF> labels;
+        for (const CanvasOp& op : canvas.ops)
+            if (op.kind == Kind::Text && op.text.startsWith(QStringLiteral("CLIENTE")))
+                labels.push_back(covered(canvas, op));
+        EXPECT_GT(labels.size(), 3u);
+        EXPECT_LT(labels.size(), 60u);
+        EXPECT_FALSE(overlapping(labels));
+        EXPECT_FALSE(overlapping(textBoxes(canvas, TextAlign::Center)));
+        // Values on the named points only, none inside a bar too narrow for it.
+        const auto amounts = select(canvas, Kind::Text, [](const CanvasOp& op) {
+            return op.align == TextAlign::Center && !op.text.startsWith(QStringLiteral("CLIENTE")) &&
+                   op.from.y() > 40;
+        });
+        EXPECT_GT(amounts.size(), 3u);
+        EXPECT_LE(amounts.size(), labels.size());
+        for (const CanvasOp& op : amounts)
+            EXPECT_EQ(op.color, color(graph->nClrV)) << op.text.toStdString();
+        std::set<long> columns;
+        for (const CanvasOp& op : select(canvas, Kind::Line, [](const CanvasOp& op) {
+                 return op.color == color(kGrid) && op.from.x() == op.to.x();
+             }))
+            columns.insert(std::lround(op.from.x()));
+        for (auto it = std::next(columns.begin()); it != columns.end(); ++it)
+            EXPECT_GE(*it - *std::prev(it), 29);
+
+        RecordingCanvas printer;
+        graph->Print(printer, 1200, 1200, 3000, 1000, 12000, 3000);
+        EXPECT_EQ(outside(printer, QRectF(1000, 3000, 12000, 3000)), "");
+    }
+}
+
+// Value labels stand above their bars (below a negative one) in the label colour, the axis leaving the
+// highest room; in a chart too low for that, the tallest bar's goes inside the bar in a colour that shows
+// on it. A line chart's labels stay inside the plot's frame.
+TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
+    const auto balances = [this](int height) {
+        auto graph = chart(600, height, true);
+        graph->aSeries = {{QStringLiteral("Saldo"), kTeal}};
+        graph->aData = {{15000, 9100, -3200}};
+        graph->cPicture = QStringLiteral("9,999,999");
+        graph->lViewVal = true;
+        graph->nClrV = 4473924; // RGB(68,68,68)
+        return graph;
+    };
+    RecordingCanvas canvas;
+    const auto label = [&](const char* text) {
+        const auto found = select(canvas, Kind::Text, [&](const CanvasOp& op) { return op.text == text; });
+        EXPECT_EQ(found.size(), 1u) << text;
+        return found.empty() ? CanvasOp{} : found[0];
+    };
+    const auto tealBars = [&] {
+        return select(canvas, Kind::Rect,
+                      [](const CanvasOp& op) { return op.color == color(kTeal) && op.rect.width() > 10; });
+    };
+    // A chart too low for room above its highest bar: the label goes inside, white on teal.
+    canvas = paint(*balances(120));
+    std::vector<CanvasOp> bars = tealBars();
+    ASSERT_EQ(bars.size(), 3u);
+    const CanvasOp inside = label("15,000");
+    EXPECT_EQ(inside.color, color(16777215));
+    EXPECT_TRUE(bars[0].rect.contains(covered(canvas, inside)));
+
+    // Room enough: the axis leaves the highest label room above its bar.
+    auto graph = balances(400);
+    canvas = paint(*graph);
+    bars = tealBars();
+    ASSERT_EQ(bars.size(), 3u);
+    const CanvasOp top = label("15,000");
+    EXPECT_EQ(top.color, color(4473924));
+    EXPECT_LE(covered(canvas, top).bottom(), bars[0].rect.top() - 15);
+    const CanvasOp middle = label("9,100");
+    EXPECT_EQ(middle.color, color(4473924));
+    EXPECT_LE(covered(canvas, middle).bottom(), bars[1].rect.top() - 15); // above the 3-D top face
+    const CanvasOp negative = label("-3,200");
+    EXPECT_EQ(negative.color, color(4473924));
+    EXPECT_GE(covered(canvas, negative).top(), bars[2].rect.bottom());
+
+    graph->nType = TGraph::Lines;
+    graph->l3D = false;
+    graph->aData = {{15000, 14900, 200, 15000}};
+    canvas = paint(*graph);
+    // The plot's frame: its top edge is the grey line at the top of the back wall.
+    double frameTop = 1e9;
+    for (const CanvasOp& op : select(canvas, Kind::Line, [](const CanvasOp& op) {
+             return op.color == color(8421504) && op.from.y() == op.to.y();
+         }))
+        frameTop = std::min(frameTop, op.from.y());
+    const auto values =
+        select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Center; });
+    EXPECT_EQ(values.size(), 4u);
+    for (const CanvasOp& op : values)
+        EXPECT_GT(covered(canvas, op).top(), frameTop) << op.text.toStdString();
+    EXPECT_FALSE(overlapping(textBoxes(canvas, TextAlign::Center)));
+
+    // A 3-D ribbon climbing to the top of the axis (the weekly cash flow's balances): no label on it.
+    graph->l3D = true;
+    graph->aData = {{595948, 607853, 665958, 645910, 761040, 787396}};
+    canvas = paint(*graph);
+    const auto ribbon =
+        select(canvas, Kind::Polygon, [](const CanvasOp& op) { return op.color == color(kTeal); });
+    ASSERT_EQ(ribbon.size(), 5u);
+    for (const CanvasOp& op :
+         select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Center; })) {
+        const QRectF box = covered(canvas, op).adjusted(1, 1, -1, -1);
+        for (const CanvasOp& piece : ribbon)
+            EXPECT_FALSE(piece.polygon.intersects(QPolygonF(box))) << op.text.toStdString();
+    }
+}
+
+// A legend lists the series that exist: the dashboard's third series without a name, and a pie's slices
+// without a label, are no entries; a legend of long names stays inside the chart.
+TEST_F(ChartPaint, LegendListsOnlyRealSeriesAndFits) {
+    auto graph = chart(688, 400, true);
+    graph->aSeries = {{QStringLiteral("Año anterior"), kTeal},
+                      {QStringLiteral("Año actual"), kNavy},
+                      {QStringLiteral(" "), 15921906}};
+    graph->aData = {{1, 2}, {3, 4}, {0, 0}};
+    RecordingCanvas canvas = paint(*graph);
+    QStringList legend;
+    for (const CanvasOp& op :
+         select(canvas, Kind::Text, [](const CanvasOp& op) { return op.align == TextAlign::Left; }))
+        legend << op.text;
+    EXPECT_EQ(legend, QStringList({"Año anterior", "Año actual"}));
+
+    graph->aSeries[0].name = QString(300, u'N');
+    canvas = paint(*graph);
+    EXPECT_EQ(outside(canvas, QRectF(0, 0, 688, 400)), "");
+
+    auto pie = chart(450, 340, true, TGraph::Pie);
+    pie->aSeries = {{QStringLiteral("GASTOS"), kTeal}};
+    pie->aYVals = {"PLANILLAS", "ALQUILER", " ", " ", " ", " "};
+    pie->aData = {{3000, 1000, 0, 0, 0, 0}};
+    pie->lViewVal = true;
+    canvas = paint(*pie);
+    legend.clear();
+    for (const CanvasOp& op : canvas.ops)
+        if (op.kind == Kind::Text && op.text.trimmed().isEmpty())
+            legend << op.text;
+    EXPECT_TRUE(legend.isEmpty());
+    EXPECT_EQ(select(canvas, Kind::Text, [](const CanvasOp& op) { return op.text == "PLANILLAS"; }).size(),
+              2u); // the legend's entry and the slice's label
+    EXPECT_EQ(outside(canvas, QRectF(0, 0, 450, 340)), "");
+    // The share, the label and the value of a slice stand one under the other, apart.
+    std::vector<QRectF> texts;
+    for (const CanvasOp& op : canvas.ops)
+        if (op.kind == Kind::Text && (op.text.endsWith(u'%') || op.text == "ALQUILER" || op.text == "1,000"))
+            texts.push_back(covered(canvas, op));
+    EXPECT_FALSE(overlapping(texts));
 }
