@@ -218,11 +218,19 @@ bool ReportWindow::usesAlias(const QString& alias) const {
 
 bool ReportWindow::compute() {
     for (const FilterField& field : m_definition.filters) {
-        if (field.kind == FilterKind::Code && !checkCodeField(field, m_controls.value(field.id))) {
-            m_controls.value(field.id).control->setFocus();
+        if (field.kind != FilterKind::Code)
+            continue;
+        const FieldControl& built = m_controls.value(field.id);
+        if (const auto* edit = dynamic_cast<const CodeEdit*>(built.control);
+            edit != nullptr && edit->untouched())
+            continue;
+        if (!checkCodeField(field, built)) {
+            built.control->setFocus();
             return false;
         }
     }
+    if (m_definition.check && !m_definition.check(filterValues()))
+        return false;
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());
         const FilterValues values = filterValues();

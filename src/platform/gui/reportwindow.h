@@ -63,6 +63,9 @@ struct ReportWindowDefinition {
     std::vector<FilterField> filters; // none: no filter panel
     std::vector<GridColumn> columns;
     std::function<void(ComputeContext&)> compute;
+    // The window's own check of the panel's values on PROCESAR, before anything is computed or the wait
+    // line shows: false stops there (the check has told the user why).
+    std::function<bool(const FilterValues&)> check;
     bool computeOnShow = false; // windows without a filter panel compute when first shown
     std::function<void(ReportWindow&)> onEnter;
     std::function<void(ReportWindow&)> onDoubleClick;
@@ -98,11 +101,12 @@ public:
     QWidget* filterControl(const QString& id) const;
     bool usesAlias(const QString& alias) const;
 
-    // PROCESAR (and the first display of a window that computes then): checks the code fields, runs the
-    // compute function, refreshes grid and footers. While the function runs, the wait cursor is shown, the
-    // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
-    // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
-    // code field refused its value (the field then has the focus).
+    // PROCESAR (and the first display of a window that computes then): checks the code fields (those never
+    // entered, still blank, ask nothing), then the window's own check, runs the compute function, refreshes
+    // grid and footers. While the function runs, the wait cursor is shown, the window's controls are disabled
+    // and the line "Procesando..." (object name "procesando") stands over the grid; all of it goes when the
+    // function ends, also by an exception, which is passed on. False when a code field refused its value (the
+    // field then has the focus) or the window's check refused the values.
     bool compute();
     // "Salir": closes the definition's exit tables that no other open window shows, runs its afterExit and
     // ends the window.
