@@ -231,6 +231,7 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
     dialog.title = QStringLiteral("CAJA CHICA");
     dialog.style = output::windowStyle();
     dialog.acceptId = QStringLiteral("111");
+    dialog.acceptCaption = QStringLiteral("Grabar");
     const auto text = [](const char* id, const char* label, const QString& value, int width) {
         return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Text,
                            value.trimmed())
@@ -308,6 +309,24 @@ PettyCashEntry answeredEntry(const PettyCashEntry& shown, const gui::FilterValue
     return entry;
 }
 
+bool inWorkingPeriod(const QDate& date, const PettyCashSession& session) {
+    return date.isValid() && date.month() == session.month.toInt() &&
+           QString::number(date.year()) == session.settings.year.trimmed();
+}
+
+// The field to put right when the voucher does not balance: the amounts when there are none, else the
+// non-taxed part of an invoice that has one, else the base that the register amounts come from.
+QString faultyAmountField(const PettyCashEntry& entry) {
+    Decimal expenses;
+    for (const ExpenseLine& line : entry.expenses)
+        expenses += line.amount;
+    if (expenses.isZero())
+        return QStringLiteral("179");
+    if (entry.kind == DocumentKind::Invoice && !entry.monto4.isZero())
+        return QStringLiteral("165");
+    return entry.kind == DocumentKind::Other ? QStringLiteral("179") : QStringLiteral("198");
+}
+
 bool sameEntry(PettyCashEntry a, PettyCashEntry b) {
     for (PettyCashEntry* e : {&a, &b}) {
         for (QString* t : {&e->doc, &e->numero, &e->rut, &e->glosa, &e->fe, &e->tbien})
@@ -356,17 +375,28 @@ bool CAJADET(gui::GridView& grid, const QString& mode) {
     dialog.prepare = [loaded, settings = session->settings, worked](QDialog& built) {
         tieEntryDialog(built, loaded, settings, worked);
     };
+    // "Grabar" checks the voucher with the dialog still open: what is refused keeps everything typed, the
+    // focus on the field to put right.
+    const EntryAccounts accounts = entryAccounts(*session);
+    dialog.acceptCheck = [&loaded, session, worked, accounts,
+                          number](const gui::FilterValues& values) -> std::optional<QString> {
+        const PettyCashEntry entry = answeredEntry(loaded, values, session->settings, *worked);
+        if (!inWorkingPeriod(entry.fecha, *session)) {
+            gui::MsgInfo(QStringLiteral("La fecha de rendición debe caer en el mes y el año de trabajo."),
+                         kAttention);
+            return QStringLiteral("188");
+        }
+        const BuiltVoucher built = pettyCashVoucher(entry, accounts, session->settings.origin, number);
+        if (!built.voucher) {
+            gui::MsgInfo(built.refusal, kAttention);
+            return faultyAmountField(entry);
+        }
+        return std::nullopt;
+    };
     const std::optional<gui::FilterValues> answer = gui::runEntryDialog(dialog, grid.window());
     if (!answer)
         return false;
     const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings, *worked);
-    const QDate date = entry.fecha;
-    if (!date.isValid() || date.month() != session->month.toInt() ||
-        QString::number(date.year()) != session->settings.year.trimmed()) {
-        gui::MsgInfo(QStringLiteral("La fecha de rendición debe caer en el mes y el año de trabajo."),
-                     kAttention);
-        return false;
-    }
     if (change && sameEntry(entry, loaded))
         return true; // nothing changed: the books stay exactly as they were
     return saveEntry(grid, entry, number);
