@@ -270,8 +270,9 @@ TEST_F(MasterWindows, TheMastersBehaveAlike) {
                 (concepts ? QLatin1String("7A01") : QLatin1String("A001")))
                 break;
         }
-        if (!concepts)
+        if (!concepts) {
             ASSERT_TRUE(tandoril::testing::runOnBooks(*books, "UPDATE zep_plan SET epg='A001'", {}));
+        }
         boxes.shown.clear();
         boxes.answers = {0};
         deleteRow(rows);
