@@ -109,6 +109,10 @@ ScopedPresenter::~ScopedPresenter() {
     g_presenter = m_previous;
 }
 
+MessagePresenter& currentPresenter() {
+    return *g_presenter;
+}
+
 int presentMessage(const MessageRequest& request) {
     return g_presenter->present(request);
 }
