@@ -375,10 +375,11 @@ bool CAJADET(gui::GridView& grid, const QString& mode) {
     dialog.prepare = [loaded, settings = session->settings, worked](QDialog& built) {
         tieEntryDialog(built, loaded, settings, worked);
     };
-    // "Grabar" checks the voucher with the dialog still open: what is refused keeps everything typed, the
-    // focus on the field to put right.
+    // "Grabar" checks and posts the voucher with the dialog still open: what is refused, or not posted,
+    // keeps everything typed, the focus on the field to put right.
     const EntryAccounts accounts = entryAccounts(*session);
-    dialog.acceptCheck = [&loaded, session, worked, accounts,
+    bool done = false;
+    dialog.acceptCheck = [&grid, &loaded, &done, change, session, worked, accounts,
                           number](const gui::FilterValues& values) -> std::optional<QString> {
         const PettyCashEntry entry = answeredEntry(loaded, values, session->settings, *worked);
         if (!inWorkingPeriod(entry.fecha, *session)) {
@@ -391,15 +392,13 @@ bool CAJADET(gui::GridView& grid, const QString& mode) {
             gui::MsgInfo(built.refusal, kAttention);
             return faultyAmountField(entry);
         }
+        // Nothing changed: the books stay exactly as they were.
+        if (!(change && sameEntry(entry, loaded)) && !saveEntry(grid, entry, number))
+            return QString(); // saveEntry has said why
+        done = true;
         return std::nullopt;
     };
-    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(dialog, grid.window());
-    if (!answer)
-        return false;
-    const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings, *worked);
-    if (change && sameEntry(entry, loaded))
-        return true; // nothing changed: the books stay exactly as they were
-    return saveEntry(grid, entry, number);
+    return gui::runEntryDialog(dialog, grid.window()).has_value() && done;
 }
 
 bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number) {

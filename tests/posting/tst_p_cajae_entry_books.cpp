@@ -3,6 +3,7 @@
 // vouchers of another origin, a closed month and an unbalanced voucher change nothing and say why.
 
 #include "posting/cajabooks.h"
+#include "posting/failingconnection.h"
 #include "posting/p_cajae.h"
 
 #include "appstate/appstate.h"
@@ -343,13 +344,14 @@ TEST_P(CashEntryBooks, ADocumentInTheBooksAlreadyIsWarnedAndPosted) {
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
 
-// "Grabar" checks the voucher date and the voucher's balance with the dialog open: a refusal keeps the
-// dialog and everything typed, the focus on the field to put right; once right, the voucher is posted.
+// "Grabar" checks the voucher date and the voucher's balance and posts with the dialog open: a refusal, or
+// a voucher the books do not take, keeps the dialog and everything typed, the focus on the field to put
+// right; once right, the voucher is posted.
 TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
     ReportWindow* window = processed();
     ASSERT_NE(window, nullptr);
     QStringList steps;
-    tandoril::testing::whenModal([&steps](QWidget* modal) {
+    tandoril::testing::whenModal([&steps, books = books](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         const auto edit = [dialog](const char* id) {
@@ -384,12 +386,20 @@ TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
         afterSave();
         steps << edit("194")->text() << edit("179")->text();
 
+        // The books refuse the voucher: nothing lost, "Grabar" again once they take it.
         edit("165")->setText(QStringLiteral("0.00"));
+        auto refusing = std::make_shared<tandoril::testing::FailingConnection>(books, 0);
+        refusing->failOn(QStringLiteral("insert into zep_vou"));
+        tandoril::testing::useCompany(refusing);
+        save->click();
+        steps << (dialog->isVisible() ? edit("194")->text() : QStringLiteral("closed"));
+        tandoril::testing::useCompany(books);
         afterSave();
     });
     EXPECT_TRUE(CAJADET(window->grid(), QStringLiteral("A")));
-    EXPECT_EQ(steps, (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100", "closed"}));
-    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(steps,
+              (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100", "PASAJES", "closed"}));
+    ASSERT_EQ(boxes.shown.size(), 3);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("fecha de rendición")));
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("no cuadra")));
     const sql::Result posted = books->execute(
