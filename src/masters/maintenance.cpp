@@ -202,9 +202,11 @@ gui::FilterValues valuesOf(const QDialog& dialog, const std::vector<gui::FilterF
     return values;
 }
 
-// The entry dialog's fields; when adding, the code field refuses, as it is left, a code the store holds.
+// The entry dialog's fields; when adding, the code field refuses, as it is left, a code the store holds,
+// and notes the key it found free (so that "Grabar" does not ask the store again for the same key).
 std::vector<gui::FilterField> wiredFields(const MaintenanceDefinition& def, const MasterRow& current,
-                                          bool adding, const std::shared_ptr<QPointer<QDialog>>& shown) {
+                                          bool adding, const std::shared_ptr<QPointer<QDialog>>& shown,
+                                          const std::shared_ptr<QString>& freeKey) {
     std::vector<gui::FilterField> fields = def.dialogFields(current, adding);
     if (!adding || def.codeFieldId.isEmpty())
         return fields;
@@ -212,7 +214,7 @@ std::vector<gui::FilterField> wiredFields(const MaintenanceDefinition& def, cons
         if (field.id != def.codeFieldId || field.validate)
             continue;
         field.kind = gui::FilterKind::Code;
-        field.checkedBy([&def, &current, shown, ids = fields](QString& code, QString& name) {
+        field.checkedBy([&def, &current, shown, freeKey, ids = fields](QString& code, QString& name) {
             name.clear();
             const QDialog* dialog = shown->data();
             if (dialog == nullptr || code.trimmed().isEmpty())
@@ -220,8 +222,12 @@ std::vector<gui::FilterField> wiredFields(const MaintenanceDefinition& def, cons
             gui::FilterValues values = valuesOf(*dialog, ids);
             values.set(def.codeFieldId, code);
             const QString key = def.rowFrom(values, current, true).value(def.keyField);
-            if (key.trimmed().isEmpty() || !def.store->contains(key))
+            if (key.trimmed().isEmpty())
                 return true;
+            if (!def.store->contains(key)) {
+                *freeKey = key;
+                return true;
+            }
             gui::MsgAlert(def.duplicateMessage, def.duplicateTitle);
             return false;
         });
@@ -445,12 +451,13 @@ void editRow(gui::GridView& grid, bool adding) {
         return;
 
     const auto shown = std::make_shared<QPointer<QDialog>>();
+    const auto freeKey = std::make_shared<QString>();
     gui::EntryDialogDefinition dialog;
     dialog.id = def->dialogId;
     dialog.title = def->dialogTitle;
     dialog.style = def->style;
     dialog.acceptCaption = QStringLiteral("Grabar");
-    dialog.fields = wiredFields(*def, current, adding, shown);
+    dialog.fields = wiredFields(*def, current, adding, shown, freeKey);
     dialog.prepare = [def, adding, shown](QDialog& built) {
         *shown = &built;
         tieDialog(built, *def, adding);
@@ -460,8 +467,8 @@ void editRow(gui::GridView& grid, bool adding) {
     // "Grabar" saves with the dialog still open, so that a refused row keeps what was typed.
     bool saved = false;
     bool withoutKey = false;
-    dialog.acceptCheck = [def, table, &current, adding, &saved,
-                          &withoutKey](const gui::FilterValues& values) -> std::optional<QString> {
+    dialog.acceptCheck = [def, table, &current, adding, &saved, &withoutKey,
+                          freeKey](const gui::FilterValues& values) -> std::optional<QString> {
         if (def->acceptCheck)
             if (std::optional<QString> fault = def->acceptCheck(values))
                 return fault;
@@ -471,7 +478,7 @@ void editRow(gui::GridView& grid, bool adding) {
             withoutKey = true; // closes; the alert follows
             return std::nullopt;
         }
-        if (adding && def->store->contains(key)) {
+        if (adding && key != *freeKey && def->store->contains(key)) {
             gui::MsgAlert(def->duplicateMessage, def->duplicateTitle);
             return def->codeFieldId;
         }

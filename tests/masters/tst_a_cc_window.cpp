@@ -311,3 +311,57 @@ TEST_F(MasterWindows, TheMastersBehaveAlike) {
     EXPECT_TRUE(readOnly);
     classification->salir();
 }
+
+// The store is asked once whether an added code is free: as the code field is left, not again on "Grabar"
+// for the same code (a store that cannot answer says so once).
+TEST_F(MasterWindows, AnAddedCodeIsLookedUpOnce) {
+    ASSERT_NE(A_CC(), nullptr);
+    struct AskingStore final : MaintenanceStore {
+        int asked = 0;
+        bool contains(const QString&) override {
+            ++asked;
+            gui::MsgStop(QStringLiteral("La base de datos no responde"));
+            return false;
+        }
+        bool add(xbase::WorkArea& table, const MasterRow& row) override { return appendLocalRow(table, row); }
+        bool change(xbase::WorkArea& table, const MasterRow& row) override {
+            return writeLocalRow(table, row);
+        }
+        bool remove(xbase::WorkArea& table) override { return deleteLocalRow(table); }
+    };
+    auto store = std::make_shared<AskingStore>();
+    MaintenanceDefinition def;
+    def.module = QStringLiteral("a_cc");
+    def.title = QStringLiteral("PRUEBA");
+    def.alias = QStringLiteral("cc");
+    def.closes = QStringList{};
+    def.columns = {{QStringLiteral("codigo"), QStringLiteral("Código")},
+                   {QStringLiteral("nom"), QStringLiteral("Nombre")}};
+    def.keyField = QStringLiteral("codigo");
+    def.dialogFields = [](const MasterRow&, bool) {
+        return std::vector<gui::FilterField>{
+            gui::FilterField(QStringLiteral("173"), QStringLiteral("Código"))
+                .withPicture(QStringLiteral("@!"), 10),
+            gui::FilterField(QStringLiteral("177"), QStringLiteral("Nombre")).withPicture({}, 20)};
+    };
+    def.codeFieldId = QStringLiteral("173");
+    def.rowFrom = [](const gui::FilterValues& values, const MasterRow&, bool) {
+        return MasterRow{{QStringLiteral("codigo"), values.text(QStringLiteral("173")).trimmed()},
+                         {QStringLiteral("nom"), values.text(QStringLiteral("177"))}};
+    };
+    def.store = store;
+    QPointer<gui::ReportWindow> window = openMaintenanceWindow(def);
+    ASSERT_NE(window, nullptr);
+    tandoril::testing::whenModal([](QWidget* dialog) {
+        auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("173"));
+        QTest::keyClicks(code, QStringLiteral("z9"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("177")), QStringLiteral("ZONA"));
+        dialog->findChild<QAbstractButton*>(QStringLiteral("111"))->click();
+    });
+    editRow(window->grid(), true);
+    EXPECT_EQ(store->asked, 1);
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(window->grid().area()->text("codigo").trimmed(), QStringLiteral("Z9"));
+    window->salir();
+}
