@@ -2,6 +2,7 @@
 
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/waitmsg.h"
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
@@ -35,9 +36,13 @@ LockTry retryLock(std::optional<double> seconds, RetryOrder order, const std::fu
         return last;
     double left = *seconds;
     const bool unlimited = left == 0;
+    // The window is held while the program waits: the wait cursor says so.
+    std::optional<gui::WaitCursor> waiting;
     while (unlimited || left > 0) {
         if (unlimited && last == LockTry::Hopeless)
             return LockTry::Hopeless;
+        if (!waiting)
+            waiting.emplace();
         if (order == RetryOrder::TryThenWait) {
             last = attempt();
             if (last == LockTry::Granted)

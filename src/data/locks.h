@@ -26,7 +26,8 @@ enum class RetryOrder {
 // The retry rule. `seconds` is the time to keep trying (0: without limit; nullopt: the first try only;
 // negative: one try); each wait takes half a second off it. With a limit of n seconds there are 2n + 1
 // tries. A hopeless try ends an unlimited retry at once; a limited one keeps to its count. The answer is
-// Granted, or what the last try gave.
+// Granted, or what the last try gave. From the first retry until the answer the wait cursor shows (the
+// window is held meanwhile); a message about the answer comes after it.
 LockTry retryLock(std::optional<double> seconds, RetryOrder order, const std::function<LockTry()>& attempt,
                   const std::function<void()>& wait);
 

@@ -9,7 +9,6 @@
 #include "masters/maintenance.h"
 #include "output/brwbtnbar.h"
 #include "platform/gui/gridview.h"
-#include "platform/gui/msgbox.h"
 
 namespace tandoril::masters {
 
@@ -30,9 +29,10 @@ std::vector<gui::GridColumn> columns(bool nameEditable) {
 }
 
 std::vector<gui::FilterField> dialogFields(const MasterRow& current, bool adding) {
-    const auto kind = adding ? gui::FilterKind::Code : gui::FilterKind::Text;
+    Q_UNUSED(adding);
     return {
-        gui::FilterField(QStringLiteral("173"), QStringLiteral("Código"), kind, current.value("codigo"))
+        gui::FilterField(QStringLiteral("173"), QStringLiteral("Código"), gui::FilterKind::Text,
+                         current.value("codigo"))
             .withPicture(QStringLiteral("!!!!!!!!!!"), kCodeWidth)
             .withLabelId(QStringLiteral("301")),
         gui::FilterField(QStringLiteral("177"), QStringLiteral("Nombre"), gui::FilterKind::Text,
@@ -54,19 +54,7 @@ MaintenanceDefinition definition(const AppState& state) {
     def.keyWidth = kCodeWidth;
     def.insertDeleteKeys = true;
     def.dialogId = QStringLiteral("DatosCc");
-    def.dialogFields = [store](const MasterRow& current, bool adding) {
-        std::vector<gui::FilterField> fields = dialogFields(current, adding);
-        if (adding)
-            // A code the books hold already, in any case, cannot leave the field (Esc still leaves).
-            fields[0].checkedBy([store](QString& code, QString& name) {
-                name.clear();
-                if (code.trimmed().isEmpty() || !store->contains(code))
-                    return true;
-                gui::MsgAlert(QStringLiteral("El código ya existe"), QStringLiteral("Atencion"));
-                return false;
-            });
-        return fields;
-    };
+    def.dialogFields = dialogFields;
     def.codeFieldId = QStringLiteral("173");
     def.dependents = {QStringLiteral("177")};
     def.rowFrom = [](const gui::FilterValues& values, const MasterRow&, bool adding) {

@@ -15,6 +15,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("CONCEPTOS");
 const QString kAlias = QStringLiteral("icg");
+const QString kNoName = QStringLiteral("Debe ingresar el nombre del concepto");
 
 std::vector<gui::FilterField> dialogFields(const MasterRow& current) {
     const QString code = current.value("icg");
@@ -50,19 +51,24 @@ MaintenanceDefinition definition() {
     def.codeFieldId = QStringLiteral("173");
     def.dependents = {QStringLiteral("177")};
     def.addOnly = {QStringLiteral("4003")};
-    def.acceptCheck = [](const gui::FilterValues& values) {
+    def.acceptCheck = [](const gui::FilterValues& values) -> std::optional<QString> {
         if (values.text(QStringLiteral("173")).trimmed().isEmpty() ||
             !values.text(QStringLiteral("177")).trimmed().isEmpty())
-            return true;
-        gui::MsgAlert(QStringLiteral("Debe ingresar el nombre del concepto"), QStringLiteral("Atencion"));
-        return false;
+            return std::nullopt;
+        gui::MsgAlert(kNoName, QStringLiteral("Atencion"));
+        return QStringLiteral("177");
     };
+    def.required = {{QStringLiteral("nombre"), kNoName}};
     def.rowFrom = [](const gui::FilterValues& values, const MasterRow&, bool adding) {
         return conceptRow(values.number(QStringLiteral("4003")), values.text(QStringLiteral("173")),
                           values.text(QStringLiteral("177")), adding);
     };
     def.duplicateMessage = QStringLiteral("Cuenta Repetida");
     def.deleteQuestion = QStringLiteral("¿ Está seguro de querer borrar este código ?");
+    def.deleteNote = [](const MasterRow& row) {
+        return conceptUsageNote(usageCount(data::companyQuery()(
+            usageQuery(QStringLiteral("zep_plan"), QStringLiteral("icg"), row.value("icg")))));
+    };
     def.reportTemplate = QStringLiteral("kvticg");
     def.store = std::make_shared<BookStore>(conceptBookTable(), data::companyQuery());
     def.style = output::windowStyle();

@@ -16,7 +16,9 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 
 namespace tandoril::masters {
 
@@ -64,6 +66,10 @@ gui::FilterField lookedUp(const char* id, const char* label, const char* labelId
 
 std::vector<gui::FilterField> dialogFields(const MasterRow& current) {
     return {
+        // The account the dialog classifies, read-only.
+        gui::FilterField(QStringLiteral("cuenta"), QStringLiteral("Cuenta:"), gui::FilterKind::Text,
+                         current.value("cuenta") + QStringLiteral("  ") + current.value("nombre"))
+            .withMinimumWidth(300),
         gui::FilterField(QStringLiteral("174"), QString(), gui::FilterKind::Options,
                          distributionChoice(current.value("cru")), distributionChoices()),
         gui::FilterField(QStringLiteral("4004"), QStringLiteral("Proyectar:"), gui::FilterKind::Code,
@@ -108,6 +114,10 @@ MaintenanceDefinition definition() {
     def.canModify = [](const MasterRow& row) { return row.value("bd").trimmed() == QLatin1String("3"); };
     def.dialogId = QStringLiteral("SeleImp12");
     def.dialogFields = [](const MasterRow& current, bool) { return dialogFields(current); };
+    def.prepareDialog = [](QDialog& dialog) {
+        if (auto* account = dialog.findChild<QLineEdit*>(QStringLiteral("cuenta")))
+            gui::showReadOnly(*account);
+    };
     def.rowFrom = [](const gui::FilterValues& values, const MasterRow&, bool) {
         return classificationRow(values.number(QStringLiteral("174")), values.text(QStringLiteral("4004")),
                                  values.text(QStringLiteral("185")), values.text(QStringLiteral("186")));

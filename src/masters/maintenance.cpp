@@ -18,13 +18,13 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QPointer>
 #include <QShortcut>
 
 namespace tandoril::masters {
 
 namespace {
 
-const QString kEmptyCode = QStringLiteral("Debe ingresar una Código para que el registro se valide");
 const QString kAttention = QStringLiteral("Atencion");
 
 QString rightTrimmed(const QString& text) {
@@ -106,7 +106,8 @@ void tieDialog(QDialog& dialog, const MaintenanceDefinition& definition, bool ad
     auto* code = dialog.findChild<QLineEdit*>(definition.codeFieldId);
     if (code == nullptr)
         return;
-    code->setReadOnly(!adding);
+    if (!adding)
+        gui::showReadOnly(*code);
     for (const QString& id : definition.addOnly)
         if (auto* widget = dialog.findChild<QWidget*>(id))
             widget->setEnabled(adding);
@@ -146,6 +147,11 @@ bool saveCellOn(const MaintenanceDefinition& def, xbase::WorkArea& table, const 
                       kAttention);
         return false;
     }
+    if (const auto required = def.required.constFind(field.toLower());
+        required != def.required.cend() && value.trimmed().isEmpty()) {
+        gui::MsgAlert(*required, kAttention);
+        return false;
+    }
     return def.store->change(table, {{field, rightTrimmed(value)}});
 }
 
@@ -163,6 +169,70 @@ std::vector<gui::GridColumn> wiredColumns(const std::shared_ptr<const Maintenanc
         };
     }
     return columns;
+}
+
+// The field columns without an order of their own get one, built over the window's table when it opens, so
+// that a click on any heading sorts the grid; the table stays on its first order.
+void sortableColumns(std::vector<gui::GridColumn>& columns, xbase::WorkArea& table) {
+    const int kept = table.order();
+    const std::uint32_t row = table.recNo();
+    for (gui::GridColumn& column : columns) {
+        if (!column.sortOrder.isEmpty() || column.value || column.field.isEmpty() ||
+            table.fieldPos(column.field) <= 0)
+            continue;
+        const QString name = table.alias().toLower() + QLatin1Char('_') + column.field.toLower();
+        const QFileInfo file(table.path());
+        try {
+            table.createIndex(file.dir().filePath(name), column.field);
+            column.sorted(name);
+        } catch (const xbase::Error&) {
+            // No order for it: the heading does not sort.
+        }
+    }
+    table.setOrder(kept);
+    table.goTo(row);
+}
+
+// The dialog's values as they stand, by the ids of its fields.
+gui::FilterValues valuesOf(const QDialog& dialog, const std::vector<gui::FilterField>& fields) {
+    gui::FilterValues values;
+    for (const gui::FilterField& field : fields)
+        if (const auto* control = dialog.findChild<QWidget*>(field.id))
+            values.set(field.id, gui::fieldValue(control));
+    return values;
+}
+
+// The entry dialog's fields; when adding, the code field refuses, as it is left, a code the store holds,
+// and notes the key it found free (so that "Grabar" does not ask the store again for the same key).
+std::vector<gui::FilterField> wiredFields(const MaintenanceDefinition& def, const MasterRow& current,
+                                          bool adding, const std::shared_ptr<QPointer<QDialog>>& shown,
+                                          const std::shared_ptr<QString>& freeKey) {
+    std::vector<gui::FilterField> fields = def.dialogFields(current, adding);
+    if (!adding || def.codeFieldId.isEmpty())
+        return fields;
+    for (gui::FilterField& field : fields) {
+        if (field.id != def.codeFieldId || field.validate)
+            continue;
+        field.kind = gui::FilterKind::Code;
+        field.checkedBy([&def, &current, shown, freeKey, ids = fields](QString& code, QString& name) {
+            name.clear();
+            const QDialog* dialog = shown->data();
+            if (dialog == nullptr || code.trimmed().isEmpty())
+                return true;
+            gui::FilterValues values = valuesOf(*dialog, ids);
+            values.set(def.codeFieldId, code);
+            const QString key = def.rowFrom(values, current, true).value(def.keyField);
+            if (key.trimmed().isEmpty())
+                return true;
+            if (!def.store->contains(key)) {
+                *freeKey = key;
+                return true;
+            }
+            gui::MsgAlert(def.duplicateMessage, def.duplicateTitle);
+            return false;
+        });
+    }
+    return fields;
 }
 
 } // namespace
@@ -227,7 +297,18 @@ bool BookStore::stillThere(const QString& key) {
 }
 
 bool BookStore::add(xbase::WorkArea& table, const MasterRow& row) {
-    return m_query(insertStatement(m_table, row)) != nullptr && appendLocalRow(table, row);
+    makeCurrent(table);
+    if (!data::ADD_REC(0))
+        return false;
+    if (m_query(insertStatement(m_table, row)) == nullptr) {
+        // The books refused it: the blank local row goes again.
+        table.deleteRow();
+        table.unlockRow();
+        return false;
+    }
+    writeFields(table, row);
+    table.unlockRow();
+    return true;
 }
 
 bool BookStore::change(xbase::WorkArea& table, const MasterRow& row) {
@@ -240,20 +321,36 @@ bool BookStore::change(xbase::WorkArea& table, const MasterRow& row) {
             columns << column;
     MasterRow written = row;
     written.remove(m_table.key); // a row's code never changes
+    makeCurrent(table);
+    if (!data::REC_LOCK(0))
+        return false;
     if (!columns.isEmpty()) {
         MasterRow keyed = written;
         keyed.insert(m_table.key, key);
-        if (m_query(updateStatement(m_table, keyed, columns)) == nullptr)
+        if (m_query(updateStatement(m_table, keyed, columns)) == nullptr) {
+            table.unlockRow();
             return false;
+        }
     }
-    return writeLocalRow(table, written);
+    writeFields(table, written);
+    table.unlockRow();
+    return true;
 }
 
 bool BookStore::remove(xbase::WorkArea& table) {
     const QString key = localRow(table).value(m_table.key);
     if (table.eof() || !stillThere(key))
         return false;
-    return m_query(deleteStatement(m_table, key)) != nullptr && deleteLocalRow(table);
+    makeCurrent(table);
+    if (!data::REC_LOCK(0))
+        return false;
+    if (m_query(deleteStatement(m_table, key)) == nullptr) {
+        table.unlockRow();
+        return false;
+    }
+    table.deleteRow();
+    table.unlockRow();
+    return true;
 }
 
 const MaintenanceDefinition* maintenanceDefinition(const gui::GridView& grid) {
@@ -306,6 +403,8 @@ gui::ReportWindow* openMaintenanceWindow(MaintenanceDefinition definition) {
     def.placement = gui::GridPlacement::DetailFull;
     def.frozenColumns = shared->frozenColumns;
     def.columns = wiredColumns(shared);
+    if (xbase::WorkArea* table = workspace.find(shared->alias); table != nullptr && shared->sortByHeadings)
+        sortableColumns(def.columns, *table);
     def.compute = [](gui::ComputeContext&) {};
     def.style = shared->style;
     if (shared->onEnter) {
@@ -351,41 +450,48 @@ void editRow(gui::GridView& grid, bool adding) {
     if (!adding && def->canModify && !def->canModify(current))
         return;
 
+    const auto shown = std::make_shared<QPointer<QDialog>>();
+    const auto freeKey = std::make_shared<QString>();
     gui::EntryDialogDefinition dialog;
     dialog.id = def->dialogId;
     dialog.title = def->dialogTitle;
     dialog.style = def->style;
     dialog.acceptCaption = QStringLiteral("Grabar");
-    dialog.fields = def->dialogFields(current, adding);
-    dialog.prepare = [def, adding](QDialog& built) {
+    dialog.fields = wiredFields(*def, current, adding, shown, freeKey);
+    dialog.prepare = [def, adding, shown](QDialog& built) {
+        *shown = &built;
         tieDialog(built, *def, adding);
         if (def->prepareDialog)
             def->prepareDialog(built);
     };
-    dialog.acceptCheck = [def, &current, adding](const gui::FilterValues& values) {
-        if (def->acceptCheck && !def->acceptCheck(values))
-            return false;
-        if (!adding)
-            return true;
-        const QString key = def->rowFrom(values, current, true).value(def->keyField);
-        if (key.trimmed().isEmpty() || !def->store->contains(key))
-            return true;
-        gui::MsgAlert(def->duplicateMessage, def->duplicateTitle);
-        return false;
-    };
-    const std::optional<gui::FilterValues> values = gui::runEntryDialog(dialog, grid.window());
-    if (values) {
-        const MasterRow row = def->rowFrom(*values, current, adding);
+    // "Grabar" saves with the dialog still open, so that a refused row keeps what was typed.
+    bool saved = false;
+    bool withoutKey = false;
+    dialog.acceptCheck = [def, table, &current, adding, &saved, &withoutKey,
+                          freeKey](const gui::FilterValues& values) -> std::optional<QString> {
+        if (def->acceptCheck)
+            if (std::optional<QString> fault = def->acceptCheck(values))
+                return fault;
+        const MasterRow row = def->rowFrom(values, current, adding);
         const QString key = adding ? row.value(def->keyField) : current.value(def->keyField);
         if (key.trimmed().isEmpty()) {
-            gui::MsgAlert(kEmptyCode);
-            backTo(*table, kept);
-        } else if (!(adding ? def->store->add(*table, row) : def->store->change(*table, row))) {
-            backTo(*table, kept);
+            withoutKey = true; // closes; the alert follows
+            return std::nullopt;
         }
-    } else {
+        if (adding && key != *freeKey && def->store->contains(key)) {
+            gui::MsgAlert(def->duplicateMessage, def->duplicateTitle);
+            return def->codeFieldId;
+        }
+        if (!(adding ? def->store->add(*table, row) : def->store->change(*table, row)))
+            return QString(); // the store has said why
+        saved = true;
+        return std::nullopt;
+    };
+    const std::optional<gui::FilterValues> values = gui::runEntryDialog(dialog, grid.window());
+    if (values && withoutKey)
+        gui::MsgAlert(def->emptyKeyMessage);
+    if (!saved)
         backTo(*table, kept);
-    }
     focusGrid(grid);
 }
 
@@ -423,9 +529,14 @@ void searchRow(gui::GridView& grid) {
     dialog.id = QStringLiteral("Buscar por");
     dialog.title = QStringLiteral("Buscar por");
     dialog.style = def->style;
-    dialog.fields = {gui::FilterField(QStringLiteral("codigo"), QStringLiteral("Codigo"),
-                                      gui::FilterKind::Text, QString(def->keyWidth, QLatin1Char(' ')))
-                         .withPicture(QStringLiteral("@!"), def->keyWidth)};
+    const QString shownCode = table->eof() ? QString() : rightTrimmed(table->text(def->keyField));
+    dialog.fields = {
+        gui::FilterField(QStringLiteral("codigo"), QStringLiteral("Codigo"), gui::FilterKind::Text, shownCode)
+            .withPicture(QStringLiteral("@!"), def->keyWidth)};
+    dialog.prepare = [](QDialog& built) {
+        if (auto* code = built.findChild<QLineEdit*>(QStringLiteral("codigo")))
+            code->selectAll();
+    };
     const std::optional<gui::FilterValues> values = gui::runEntryDialog(dialog, grid.window());
     if (!values)
         return focusGrid(grid);

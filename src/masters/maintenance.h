@@ -16,6 +16,7 @@
 #include "platform/gui/reportwindow.h"
 #endif
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -57,9 +58,11 @@ bool deleteLocalRow(xbase::WorkArea& table);
 // The current row's text fields, their trailing blanks cut.
 MasterRow localRow(const xbase::WorkArea& table);
 
-// A master kept in the books: each change is one statement through the query runner (which shows the
-// database's words when it refuses it), then the local table. A change or delete of a row that another
-// workstation has deleted meanwhile is refused with a message.
+// A master kept in the books: each change takes the local row first (the appended row, or the row's lock),
+// then sends its one statement through the query runner (which shows the database's words when it refuses
+// it), then writes the local row; a refused statement gives the local row back untouched, and a local row
+// that cannot be had sends nothing. A change or delete of a row that another workstation has deleted
+// meanwhile is refused with a message.
 class BookStore final : public MaintenanceStore {
 public:
     BookStore(BookTable table, sql::Query query);
@@ -103,14 +106,24 @@ struct MaintenanceDefinition {
     QStringList addOnly; // further fields that only an added row may set
     // The master's own touches to the built dialog (a masked field, a further button), after the frame's.
     std::function<void(QDialog&)> prepareDialog;
-    // The master's own check of the values on "Grabar", before the duplicate check; false keeps the dialog
-    // open (the check has said why).
-    std::function<bool(const gui::FilterValues& values)> acceptCheck;
+    // The master's own check of the values on "Grabar", before the duplicate check: an answer keeps the
+    // dialog open on the field it names (the check has said why).
+    std::function<std::optional<QString>(const gui::FilterValues& values)> acceptCheck;
     // The row the dialog's values give, from the current one (its key is kept when modifying). An empty
     // key is never saved.
     std::function<MasterRow(const gui::FilterValues& values, const MasterRow& current, bool adding)> rowFrom;
+    // An added row's code is refused as it leaves the code field, and again on "Grabar", when the store
+    // holds it already.
     QString duplicateMessage = QStringLiteral("El código ya existe");
     QString duplicateTitle = QStringLiteral("Atencion");
+    // The alert for a row confirmed without a code (the dialog then closes).
+    QString emptyKeyMessage = QStringLiteral("Debe ingresar una Código para que el registro se valide");
+    // Fields a row may not leave blank, with the alert that refuses a blank one; a cell edited in place
+    // is refused alike (the dialog's own check says so for its fields).
+    QMap<QString, QString> required;
+    // A heading click sorts the grid on its column (the code's column on its index tag, the other field
+    // columns on an order the window builds when it opens).
+    bool sortByHeadings = true;
 
     // The delete question's own line, and a note it adds for a row (the lines that use a unit); none
     // when empty.
@@ -155,12 +168,15 @@ gui::ReportWindow* frontMaintenanceWindow(const QString& title);
 gui::ReportWindow* openMaintenanceWindow(MaintenanceDefinition definition);
 
 // The frame's functions on the grid of a master's window (nothing on any other grid):
-// the entry dialog, adding (a blank row to start from) or modifying the current row;
+// the entry dialog, adding (a blank row to start from) or modifying the current row. "Grabar" saves while
+// the dialog is still open: a row the store refuses (a lock held elsewhere, a statement refused) keeps the
+// dialog open with everything typed;
 void editRow(gui::GridView& grid, bool adding);
 // the delete question, then the delete; the grid moves up one row;
 void deleteRow(gui::GridView& grid);
-// the search by code: the grid goes to the first code equal to or following the typed one, with soft seek
-// on for the search alone; a search past every code leaves the grid where it was and says so;
+// the search by code: the box opens on the current code, selected, so that what is typed takes its place;
+// the grid goes to the first code equal to or following the typed one, with soft seek on for the search
+// alone; a search past every code leaves the grid where it was and says so;
 void searchRow(gui::GridView& grid);
 // the print of the local table through the master's template;
 void printRows(gui::GridView& grid);

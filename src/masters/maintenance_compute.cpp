@@ -57,6 +57,17 @@ QString deleteQuestion(const QString& question, const QString& code, const QStri
     return text;
 }
 
+sql::Statement usageQuery(const QString& table, const QString& column, const QString& code) {
+    return {QStringLiteral("SELECT count(*) AS filas FROM %1 WHERE %2=?").arg(table, column),
+            {rightTrimmed(code)}};
+}
+
+int usageCount(const sql::RecordSet* rows) {
+    if (rows == nullptr || rows->Eof())
+        return 0;
+    return static_cast<int>(rows->Fields(u"filas").toLongLong());
+}
+
 bool fitsField(const QString& value, int width) {
     return rightTrimmed(value).size() <= width;
 }

@@ -4,6 +4,7 @@
 // small master table and look a row up by its key. Table and column names are the program's own; every
 // value typed by the user goes in as a bound value.
 
+#include "platform/sql/recordset.h"
 #include "platform/sql/statement.h"
 
 #include <QMap>
@@ -37,6 +38,11 @@ sql::Statement keyQuery(const BookTable& table, const QString& key);
 // further line when `note` is not empty.
 QString deleteQuestion(const QString& question, const QString& code, const QString& name,
                        const QString& note = {});
+
+// How many rows of `table` carry the code in `column`: the rows that use a master's code.
+sql::Statement usageQuery(const QString& table, const QString& column, const QString& code);
+// The count that usageQuery answers; 0 when it failed.
+int usageCount(const sql::RecordSet* rows);
 
 // Whether a typed text fits a field of `width` characters once its trailing blanks are gone.
 bool fitsField(const QString& value, int width);

@@ -108,6 +108,7 @@ gui::ReportWindow* P_MCC() {
     def.keyField = QStringLiteral("mtv");
     def.nameField = QStringLiteral("glosa");
     def.keyWidth = 13;
+    def.sortByHeadings = false; // the posted lines stay in the order they were read
     def.store = store;
     def.style = output::windowStyle();
     return openMaintenanceWindow(std::move(def));

@@ -39,8 +39,9 @@ void IMPCAJA(gui::GridView& grid, const output::ReportRunner& runner = output::r
 bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number);
 
 // The entry dialog "cajadet": mode "A" a new voucher, "C" the voucher of the grid's current row, loaded from
-// the books. "Grabar" saves it through saveEntry; a voucher saved unchanged is not posted again, so the books
-// stay exactly as they were. The voucher date must fall in the working month and year. True when saved.
+// the books. "Grabar" saves it through saveEntry with the dialog still open, so that a voucher refused or not
+// posted keeps what was typed; a voucher saved unchanged is not posted again, so the books stay exactly as
+// they were. The voucher date must fall in the working month and year. True when saved.
 bool CAJADET(gui::GridView& grid, const QString& mode);
 
 // Deletes the voucher of the grid's current row after the question (unless `ask` is false), in one

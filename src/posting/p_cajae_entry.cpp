@@ -233,6 +233,7 @@ gui::EntryDialogDefinition entryDialog(const PettyCashEntry& entry, const PettyC
     dialog.title = QStringLiteral("CAJA CHICA");
     dialog.style = output::windowStyle();
     dialog.acceptId = QStringLiteral("111");
+    dialog.acceptCaption = QStringLiteral("Grabar");
     const auto text = [](const char* id, const char* label, const QString& value, int width) {
         return FilterField(QString::fromLatin1(id), QString::fromUtf8(label), FilterKind::Text,
                            value.trimmed())
@@ -311,6 +312,24 @@ PettyCashEntry answeredEntry(const PettyCashEntry& shown, const gui::FilterValue
     return entry;
 }
 
+bool inWorkingPeriod(const QDate& date, const PettyCashSession& session) {
+    return date.isValid() && date.month() == session.month.toInt() &&
+           QString::number(date.year()) == session.settings.year.trimmed();
+}
+
+// The field to put right when the voucher does not balance: the amounts when there are none, else the
+// non-taxed part of an invoice that has one, else the base that the register amounts come from.
+QString faultyAmountField(const PettyCashEntry& entry) {
+    Decimal expenses;
+    for (const ExpenseLine& line : entry.expenses)
+        expenses += line.amount;
+    if (expenses.isZero())
+        return QStringLiteral("179");
+    if (entry.kind == DocumentKind::Invoice && !entry.monto4.isZero())
+        return QStringLiteral("165");
+    return entry.kind == DocumentKind::Other ? QStringLiteral("179") : QStringLiteral("198");
+}
+
 bool sameEntry(PettyCashEntry a, PettyCashEntry b) {
     for (PettyCashEntry* e : {&a, &b}) {
         for (QString* t : {&e->doc, &e->numero, &e->rut, &e->glosa, &e->fe, &e->tbien})
@@ -359,20 +378,30 @@ bool CAJADET(gui::GridView& grid, const QString& mode) {
     dialog.prepare = [loaded, settings = session->settings, worked](QDialog& built) {
         tieEntryDialog(built, loaded, settings, worked);
     };
-    const std::optional<gui::FilterValues> answer = gui::runEntryDialog(dialog, grid.window());
-    if (!answer)
-        return false;
-    const PettyCashEntry entry = answeredEntry(loaded, *answer, session->settings, *worked);
-    const QDate date = entry.fecha;
-    if (!date.isValid() || date.month() != session->month.toInt() ||
-        QString::number(date.year()) != session->settings.year.trimmed()) {
-        gui::MsgInfo(QStringLiteral("La fecha de rendición debe caer en el mes y el año de trabajo."),
-                     kAttention);
-        return false;
-    }
-    if (change && sameEntry(entry, loaded))
-        return true; // nothing changed: the books stay exactly as they were
-    return saveEntry(grid, entry, number);
+    // "Grabar" checks and posts the voucher with the dialog still open: what is refused, or not posted,
+    // keeps everything typed, the focus on the field to put right.
+    const EntryAccounts accounts = entryAccounts(*session);
+    bool done = false;
+    dialog.acceptCheck = [&grid, &loaded, &done, change, session, worked, accounts,
+                          number](const gui::FilterValues& values) -> std::optional<QString> {
+        const PettyCashEntry entry = answeredEntry(loaded, values, session->settings, *worked);
+        if (!inWorkingPeriod(entry.fecha, *session)) {
+            gui::MsgInfo(QStringLiteral("La fecha de rendición debe caer en el mes y el año de trabajo."),
+                         kAttention);
+            return QStringLiteral("188");
+        }
+        const BuiltVoucher built = pettyCashVoucher(entry, accounts, session->settings.origin, number);
+        if (!built.voucher) {
+            gui::MsgInfo(built.refusal, kAttention);
+            return faultyAmountField(entry);
+        }
+        // Nothing changed: the books stay exactly as they were.
+        if (!(change && sameEntry(entry, loaded)) && !saveEntry(grid, entry, number))
+            return QString(); // saveEntry has said why
+        done = true;
+        return std::nullopt;
+    };
+    return gui::runEntryDialog(dialog, grid.window()).has_value() && done;
 }
 
 bool saveEntry(gui::GridView& grid, const PettyCashEntry& entry, int number) {

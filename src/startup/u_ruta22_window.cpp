@@ -134,9 +134,15 @@ void searchDescription(gui::GridView& grid) {
     dialog.id = QStringLiteral("Buscar por");
     dialog.title = QStringLiteral("Buscar por");
     dialog.style = output::windowStyle();
-    dialog.fields = {gui::FilterField(QStringLiteral("empresa"), QStringLiteral("Empresa"),
-                                      gui::FilterKind::Text, QString(kSearchWidth, QLatin1Char(' ')))
-                         .withPicture(QStringLiteral("@!"), kSearchWidth)};
+    // The current description, selected: what is typed takes its place.
+    const QString shown = emp->eof() ? QString() : emp->text("des").trimmed().left(kSearchWidth);
+    dialog.fields = {
+        gui::FilterField(QStringLiteral("empresa"), QStringLiteral("Empresa"), gui::FilterKind::Text, shown)
+            .withPicture(QStringLiteral("@!"), kSearchWidth)};
+    dialog.prepare = [](QDialog& built) {
+        if (auto* typed = built.findChild<QLineEdit*>(QStringLiteral("empresa")))
+            typed->selectAll();
+    };
     if (const auto values = gui::runEntryDialog(dialog, grid.window())) {
         const QString typed = values->text(QStringLiteral("empresa"));
         if (!seekDescription(*emp, typed))
@@ -196,6 +202,9 @@ masters::MaintenanceDefinition definition() {
         return rowFrom(values);
     };
     def.duplicateMessage = QStringLiteral("Ya hay una empresa con esa descripción");
+    def.emptyKeyMessage =
+        QStringLiteral("Debe ingresar el nombre de la Empresa para que el registro se valide");
+    def.sortByHeadings = false; // the list keeps its own order
     def.deleteText = [](const masters::MasterRow& row) {
         return QStringLiteral("Atención:\r\n Está seguro de querer borrar esta Empresa ?\r\n\r\n") +
                row.value("des");

@@ -162,6 +162,13 @@ gui::ReportWindow* C_BAL2(output::ReportRunner runner) {
                          {QStringLiteral("&Soles"), QStringLiteral("&Dólares")}),
     };
     def.columns = columns(session);
+    // A blank account is refused before anything is computed.
+    def.check = [](const gui::FilterValues& values) {
+        if (!runOptions(values).account.trimmed().isEmpty())
+            return true;
+        gui::MsgAlert(QStringLiteral("Debe ingresar una Cuenta"), QStringLiteral("Atención"));
+        return false;
+    };
     def.compute = [session](gui::ComputeContext& context) {
         const UnitExpenseOptions options = runOptions(context.filters);
         const UnitExpenses result = CALCC2(context.window, options);

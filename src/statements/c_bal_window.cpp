@@ -114,6 +114,7 @@ gui::ReportWindow* C_BAL() {
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 1;
     def.filters = {unitFilterField()};
+    def.check = unitGiven;
     def.columns = columns();
     def.compute = [session](gui::ComputeContext& context) {
         const QString unit = unitCode(context.filters.text(kUnitFilter));

@@ -212,8 +212,15 @@ gui::ReportWindow* C_SCC(output::ReportRunner runner) {
                    gui::FilterField(kLevelFilter, QStringLiteral("Conceptos"), gui::FilterKind::Options, 1,
                                     {QStringLiteral("&Sin Conceptos"), QStringLiteral("&Con Conceptos")})};
     def.columns = columns();
-    def.compute = [opened](gui::ComputeContext& context) {
-        CALSCC(context.window, runOptions(context.filters, opened.period), opened.currencyName);
+    // A blank or reversed range empties the grid and keeps the footers of the last statement shown.
+    auto lastShown = std::make_shared<SccStatement>();
+    def.compute = [opened, lastShown](gui::ComputeContext& context) {
+        const SccOptions options = runOptions(context.filters, opened.period);
+        const SccStatement shown = CALSCC(context.window, options, opened.currencyName);
+        if (isUnitRange(options.from, options.to))
+            *lastShown = shown;
+        else
+            setFooters(context.grid, *lastShown);
     };
     // NLINEAG: Enter charts the current row.
     def.onEnter = [](gui::ReportWindow& window) { drawRowChart(window, QStringLiteral(" ")); };

@@ -131,6 +131,7 @@ gui::ReportWindow* C_TAVIN() {
     def.placement = gui::GridPlacement::RightChart;
     def.frozenColumns = 2; // the row's name stays in view beside the months
     def.filters = {unitFilterField()};
+    def.check = unitGiven;
     def.columns = columns();
     def.compute = [session](gui::ComputeContext& context) {
         MonthlyResultOptions options = session->options;

@@ -2,6 +2,7 @@
 
 #include "appstate/appstate.h"
 #include "lookups/catalogue.h"
+#include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 
 #include <QLabel>
@@ -32,6 +33,13 @@ gui::FilterField unitFilterField() {
     return gui::FilterField(kUnitFilter, QStringLiteral("Código"), gui::FilterKind::Code, QString())
         .withPicture(QString(), 10)
         .checkedBy(checkUnit);
+}
+
+bool unitGiven(const gui::FilterValues& values) {
+    if (!values.text(kUnitFilter).trimmed().isEmpty())
+        return true;
+    gui::MsgAlert(QStringLiteral("Debe ingresar un Centro de Costos"), QStringLiteral("Atención"));
+    return false;
 }
 
 QString unitFilterName(const gui::ReportWindow& window) {

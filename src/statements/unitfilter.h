@@ -19,6 +19,10 @@ inline const QString kUnitFilter = QStringLiteral("W_CC");
 // A blank code is accepted as blank (the window decides what it means); any other goes through HELPCC.
 gui::FilterField unitFilterField();
 
+// PROCESAR's check of the panel: a blank unit is refused with "Debe ingresar un Centro de Costos" before
+// anything is computed.
+bool unitGiven(const gui::FilterValues& values);
+
 // The unit's name as the window's field shows it beside the code (trimmed).
 QString unitFilterName(const gui::ReportWindow& window);
 

@@ -5,11 +5,13 @@
 #include "appstate/appstate.h"
 #include "data/locks.h"
 #include "platform/xbase/workspace.h"
+#include "support/application.h"
 #include "support/recordingpresenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -132,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(
         RetryCase{"LimitedKeepsItsCountOnOwnLock", 1.0, RetryOrder::TryThenWait, 0, LockTry::Hopeless,
                   "TTWTW", LockTry::Hopeless}),
     [](const ::testing::TestParamInfo<RetryCase>& info) { return std::string(info.param.name); });
+
+// While the program waits for a lock, the window is held: the wait cursor shows from the first retry until
+// the answer, and not for a lock had at the first try.
+TEST(LockWait, TheWaitCursorShowsFromTheFirstRetryUntilTheAnswer) {
+    tandoril::testing::guiApp();
+    const auto waiting = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+    };
+    QString seen;
+    int tries = 0;
+    const LockTry result = retryLock(
+        2.0, RetryOrder::TryThenWait,
+        [&] {
+            seen += waiting() ? u'T' : u't';
+            return ++tries == 3 ? LockTry::Granted : LockTry::Busy;
+        },
+        [&] { seen += waiting() ? u'W' : u'w'; });
+    EXPECT_EQ(result, LockTry::Granted);
+    EXPECT_EQ(seen, QStringLiteral("tTWT"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    seen.clear();
+    retryLock(
+        0.0, RetryOrder::TryThenWait,
+        [&] {
+            seen += waiting() ? u'T' : u't';
+            return LockTry::Granted;
+        },
+        [] {});
+    EXPECT_EQ(seen, QStringLiteral("t"));
+}
 
 TEST_F(LocalTables, RowHeldByAnotherProgramIsTriedForTwoSeconds) {
     LockHolder holder(table, {QStringLiteral("row"), QStringLiteral("1"), QStringLiteral("20000")});

@@ -114,26 +114,37 @@ inline QStringList localRows(xbase::WorkArea& table, const QStringList& fields) 
 }
 
 // On the next modal dialog: the line edits by id take their texts, then the button `button` is clicked;
-// `seen` (when given) is called first with the dialog.
+// `seen` (when given) is called first with the dialog. A dialog that stays open after the click (a row
+// refused keeps it, with what was typed) is then cancelled; `kept` (when given) says so.
 inline void fillNextDialog(QMap<QString, QString> texts, QString button = QStringLiteral("111"),
-                           std::function<void(QWidget*)> seen = {}) {
-    whenModal(
-        [texts = std::move(texts), button = std::move(button), seen = std::move(seen)](QWidget* dialog) {
-            if (seen)
-                seen(dialog);
-            for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-                auto* edit = dialog->findChild<QLineEdit*>(it.key());
-                if (edit == nullptr) {
-                    ADD_FAILURE() << "no field " << it.key().toStdString();
-                    continue;
-                }
-                edit->setText(it.value());
+                           std::function<void(QWidget*)> seen = {}, bool* kept = nullptr) {
+    if (kept != nullptr)
+        *kept = false;
+    whenModal([texts = std::move(texts), button = std::move(button), seen = std::move(seen),
+               kept](QWidget* dialog) {
+        if (seen)
+            seen(dialog);
+        for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+            auto* edit = dialog->findChild<QLineEdit*>(it.key());
+            if (edit == nullptr) {
+                ADD_FAILURE() << "no field " << it.key().toStdString();
+                continue;
             }
-            if (auto* click = dialog->findChild<QAbstractButton*>(button))
-                click->click();
-            else
-                ADD_FAILURE() << "no button " << button.toStdString();
+            edit->setText(it.value());
+        }
+        if (auto* click = dialog->findChild<QAbstractButton*>(button))
+            click->click();
+        else
+            ADD_FAILURE() << "no button " << button.toStdString();
+        QTimer::singleShot(0, dialog, [dialog, kept] {
+            if (!dialog->isVisible())
+                return;
+            if (kept != nullptr)
+                *kept = true;
+            if (auto* cancel = dialog->findChild<QAbstractButton*>(QStringLiteral("112")))
+                cancel->click();
         });
+    });
 }
 
 } // namespace tandoril::testing

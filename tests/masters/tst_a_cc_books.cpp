@@ -124,15 +124,24 @@ TEST_P(UnitBooks, ADuplicateInAnotherCaseCannotLeaveTheCodeField) {
     EXPECT_FALSE(mirror().eof()); // no blank row is left current
 }
 
-TEST_P(UnitBooks, ARefusedInsertLeavesBooksAndMirrorAsTheyWere) {
+TEST_P(UnitBooks, ARefusedInsertLeavesBooksAndMirrorAsTheyWereAndKeepsTheDialog) {
     ASSERT_TRUE(books().execute("ALTER TABLE zep_cc RENAME TO zep_cc_x").ok);
-    fillNextDialog({{"173", "N01"}, {"177", "NUEVA"}});
+    QStringList kept;
+    fillNextDialog({{"173", "N01"}, {"177", "NUEVA"}}, "111", [&](QWidget* dialog) {
+        // Refused by the books: the dialog is still there with what was typed.
+        QTimer::singleShot(0, dialog, [dialog, &kept] {
+            if (dialog->isVisible())
+                for (const char* id : {"173", "177"})
+                    kept << dialog->findChild<QLineEdit*>(id)->text();
+            dialog->findChild<QAbstractButton*>("112")->click();
+        });
+    });
     EDITCC(grid(), true);
     ASSERT_TRUE(books().execute("ALTER TABLE zep_cc_x RENAME TO zep_cc").ok);
+    EXPECT_EQ(kept, (QStringList{"N01", "NUEVA"}));
     expectBoth(kSeed);
     EXPECT_TRUE(shown("zep_cc")) << "the database's words are shown";
     EXPECT_FALSE(mirror().eof());
-    EXPECT_EQ(mirror().recCount(), 3u) << "no blank row was appended";
 }
 
 TEST_P(UnitBooks, AnEmptyCodeIsNeverSaved) {

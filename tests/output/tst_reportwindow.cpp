@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -258,6 +259,54 @@ TEST_F(Frame, ComputeShowsThatItIsWorking) {
         window->salir();
         EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
     }
+}
+
+// The window's own check runs on PROCESAR before the wait line shows, and refuses without computing; a
+// message shown during the computation never stands under "Procesando...": the line steps aside meanwhile.
+TEST_F(Frame, ChecksComeBeforeTheWaitLineAndMessagesNeverStandUnderIt) {
+    struct LineSeen final : gui::MessagePresenter {
+        QPointer<QWidget> window;
+        QStringList seen;
+        int present(const gui::MessageRequest& request) override {
+            const auto* line = window ? window->findChild<QLabel*>(QStringLiteral("procesando")) : nullptr;
+            seen << request.text + (line != nullptr && line->isVisible() ? " (over the line)" : "");
+            return 1;
+        }
+    } boxes;
+    const gui::ScopedPresenter presenter(boxes);
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("EJEMPLO");
+    def.alias = QStringLiteral("TMPsbco");
+    def.columns = {{"cuenta", "Cuenta"}};
+    def.filters = {{"moneda", "Moneda", FilterKind::Options, 1, {"&Soles", "&Dolares"}}};
+    def.closes = QStringList{};
+    def.buildBar = output::buttonBar(QStringLiteral("r_sbco"), output::BarKind::Main, {});
+    def.check = [](const gui::FilterValues& values) {
+        if (values.number(QStringLiteral("moneda")) == 1)
+            return true;
+        gui::MsgAlert(QStringLiteral("Elija soles"));
+        return false;
+    };
+    bool lineAfter = false;
+    int runs = 0;
+    def.compute = [&](ComputeContext& context) {
+        ++runs;
+        gui::MsgInfo(QStringLiteral("No hay movimientos"));
+        const auto* line = context.window.findChild<QLabel*>(QStringLiteral("procesando"));
+        lineAfter = line != nullptr && line->isVisible();
+    };
+    QPointer<ReportWindow> window = current = openReportWindow(def, ws);
+    boxes.window = window.data();
+    EXPECT_TRUE(waitFor("the window to be shown", [&] { return window->isVisible(); }));
+    EXPECT_TRUE(window->compute());
+    window->findChildren<QRadioButton*>().at(1)->setChecked(true);
+    EXPECT_FALSE(window->compute());
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(lineAfter) << "the line comes back once the box is answered";
+    EXPECT_EQ(boxes.seen, (QStringList{"No hay movimientos", "Elija soles"}));
+    window->salir();
+    EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
 }
 
 TEST(BarMembers, EachModuleGetsItsButtons) {

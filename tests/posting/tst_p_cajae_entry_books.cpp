@@ -20,6 +20,7 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
+#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -395,3 +396,67 @@ TEST_P(CashEntryBooks, ADocumentInTheBooksAlreadyIsWarnedAndPosted) {
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, CashEntryBooks, ::testing::Values(Kind::MySql, Kind::File),
                          tandoril::testing::kindName);
+
+// "Grabar" checks the voucher date and the voucher's balance and posts with the dialog open: a refusal, or
+// a voucher the books do not take, keeps the dialog and everything typed, the focus on the field to put
+// right; once right, the voucher is posted.
+TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    QStringList steps;
+    tandoril::testing::whenModal([&steps, books = books](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        const auto edit = [dialog](const char* id) {
+            return dialog->findChild<QLineEdit*>(QString::fromLatin1(id));
+        };
+        auto* save = dialog->findChild<QPushButton*>(QStringLiteral("111"));
+        ASSERT_NE(save, nullptr);
+        steps << save->text();
+        const auto afterSave = [&] {
+            save->click();
+            const QWidget* focus = dialog->focusWidget();
+            if (!dialog->isVisible())
+                steps << QStringLiteral("closed");
+            else
+                steps << QStringLiteral("open") << (focus != nullptr ? focus->objectName() : QString());
+        };
+        edit("179")->selectAll();
+        QTest::keyClicks(edit("179"), QStringLiteral("100"));
+        emit edit("179")->editingFinished();
+        auto* account = dynamic_cast<gui::CodeEdit*>(edit("184"));
+        ASSERT_NE(account, nullptr);
+        account->setText(QStringLiteral("6361"));
+        ASSERT_TRUE(account->leave());
+        QTest::keyClicks(edit("194"), QStringLiteral("PASAJES"));
+        auto* date = dialog->findChild<QDateEdit*>(QStringLiteral("188"));
+        ASSERT_NE(date, nullptr);
+        date->setDate(QDate(2024, 3, 1)); // outside the working month
+        afterSave();
+
+        date->setDate(QDate(2024, 2, 15));
+        edit("165")->setText(QStringLiteral("5")); // a non-taxed part without its debit
+        afterSave();
+        steps << edit("194")->text() << edit("179")->text();
+
+        // The books refuse the voucher: nothing lost, "Grabar" again once they take it.
+        edit("165")->setText(QStringLiteral("0.00"));
+        auto refusing = std::make_shared<tandoril::testing::FailingConnection>(books, 0);
+        refusing->failOn(QStringLiteral("insert into zep_vou"));
+        tandoril::testing::useCompany(refusing);
+        save->click();
+        steps << (dialog->isVisible() ? edit("194")->text() : QStringLiteral("closed"));
+        tandoril::testing::useCompany(books);
+        afterSave();
+    });
+    EXPECT_TRUE(CAJADET(window->grid(), QStringLiteral("A")));
+    EXPECT_EQ(steps,
+              (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100", "PASAJES", "closed"}));
+    ASSERT_EQ(boxes.shown.size(), 3);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("fecha de rendición")));
+    EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("no cuadra")));
+    const sql::Result posted = books->execute(
+        QStringLiteral("SELECT cuenta, debe, haber FROM zep_vou WHERE glosa='PASAJES' ORDER BY cuenta"));
+    ASSERT_TRUE(posted.ok);
+    EXPECT_EQ(posted.rows.rowCount(), 3) << qPrintable(sql::describe(posted.rows));
+}

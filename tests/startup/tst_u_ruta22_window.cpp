@@ -150,7 +150,9 @@ TEST_F(CompanyWindow, ListEditedDefaultedAndReopened) {
     // Modifying changes what may change only.
     bool fixedReadOnly = false;
     fillNextDialog({{"121", "OTRA"}, {"4005", "dos2023"}}, "111", [&fixedReadOnly](QWidget* dialog) {
-        fixedReadOnly = dialog->findChild<QLineEdit*>("121")->isReadOnly() &&
+        // The description cannot be typed into, and looks so: no frame, the focus passes it by.
+        const auto* des = dialog->findChild<QLineEdit*>("121");
+        fixedReadOnly = des->isReadOnly() && !des->hasFrame() && des->focusPolicy() == Qt::NoFocus &&
                         !dialog->findChild<QLineEdit*>("4006")->isEnabled();
     });
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("edit"))->click();
@@ -189,6 +191,40 @@ TEST_F(CompanyWindow, ListEditedDefaultedAndReopened) {
         }
     }
     EXPECT_EQ(rows, (QStringList{" DEMO1|ZEREZODU.mdb||", "*EMPRESA DOS|DOS.mdb|s3cr'et|DOS2023"}));
+}
+
+// "Buscar" opens on the current description, selected: what is typed is searched. A row added without a
+// description is refused with a message that names the description.
+TEST_F(CompanyWindow, TheSearchTakesWhatIsTypedAndABlankDescriptionIsNamed) {
+    QPointer<gui::ReportWindow> window = companyWindow();
+    ASSERT_TRUE(window);
+    fillNextDialog({{"121", "OTRA EMPRESA"}, {"174", base}, {"122", "DOS.mdb"}});
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
+    ASSERT_EQ(emp().text("des").trimmed(), "OTRA EMPRESA");
+
+    for (const char* typed : {"dem", "otra"}) {
+        SCOPED_TRACE(typed);
+        const QString before = emp().text("des").trimmed();
+        QString opened;
+        whenModal([&opened, typed](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>(QStringLiteral("empresa"));
+            ASSERT_NE(field, nullptr);
+            opened = field->selectedText();
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        window->buttonBar().findChild<QToolButton*>(QStringLiteral("search"))->click();
+        EXPECT_EQ(opened, before);
+        EXPECT_TRUE(emp().text("des").startsWith(QString::fromLatin1(typed).toUpper()));
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    fillNextDialog({{"121", "  "}, {"174", base}, {"122", "TRES.mdb"}});
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("Debe ingresar el nombre de la Empresa para que el registro se valide"));
+    window->salir();
 }
 
 TEST_F(CompanyWindow, AnotherCompanyOpensAfterTheWindowsOfTheFirstClose) {

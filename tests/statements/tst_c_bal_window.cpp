@@ -125,3 +125,26 @@ TEST_F(UnitResultWindow, FromTheMenuToTheStatementItsPieAndItsPrint) {
     EXPECT_EQ(xbase::Workspace::instance().find(alias), nullptr);
     EXPECT_TRUE(boxes.shown.isEmpty()); // nothing more said since the unit that no row has
 }
+
+// A blank unit is refused before anything is computed: the message never stands over "Procesando...".
+TEST_F(UnitResultWindow, ABlankUnitIsRefusedBeforeTheWaitLineShows) {
+    struct WaitLineSeen final : gui::MessagePresenter {
+        QStringList texts;
+        bool waitLine = false;
+        int present(const gui::MessageRequest& request) override {
+            texts << request.text;
+            for (QWidget* widget : QApplication::allWidgets())
+                waitLine = waitLine || widget->objectName() == QLatin1String("procesando");
+            return 1;
+        }
+    } seen;
+    for (gui::ReportWindow* (*open)() : {statements::C_BAL, statements::C_TAVIN}) {
+        QPointer<gui::ReportWindow> window = open();
+        ASSERT_FALSE(window.isNull());
+        const gui::ScopedPresenter presenter(seen);
+        processUnit(*window, "");
+        window->salir();
+    }
+    EXPECT_EQ(seen.texts, QStringList(2, QStringLiteral("Debe ingresar un Centro de Costos")));
+    EXPECT_FALSE(seen.waitLine);
+}

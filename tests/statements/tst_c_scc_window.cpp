@@ -1,6 +1,7 @@
 // The "SALDO POR UNIDAD DE NEGCIO" window offscreen over a file company, opened from its menu item: an
 // empty grid until "PROCESAR", then the units with their footers and the first row's chart; a reversed
-// range clears grid, footers and chart; another window writing the shared period mode between two runs
+// range clears grid and chart and keeps the footers; blank codes never entered give an empty grid without a
+// pick list; another window writing the shared period mode between two runs
 // does not move the figures; "Reporte" prints through "kvtsun" with the footers' totals; "Salir" closes the
 // window's table. The balances per account window fills a table of its own meanwhile.
 
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -144,11 +146,12 @@ TEST_F(SccWindow, FromTheMenuToTheUnitsFootersChartAndPrint) {
         EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                    << printed.toStdString();
 
-    // A reversed range clears the grid, the footers and the chart.
+    // A reversed range clears the grid and the chart; the footers stay those of the last statement.
+    const QString total = grid.footer(15);
     process(*window, "0102", "0101");
     EXPECT_EQ(grid.model().rowCount(), 0);
-    EXPECT_EQ(grid.footer(3), QString());
-    EXPECT_EQ(grid.footer(15), QString());
+    EXPECT_EQ(grid.footer(3), QStringLiteral("800"));
+    EXPECT_EQ(grid.footer(15), total);
     chart = output::windowChart(window);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->aData[0], QList<double>(12, 0.0));
@@ -160,4 +163,24 @@ TEST_F(SccWindow, FromTheMenuToTheUnitsFootersChartAndPrint) {
     window->buttonBar().findChild<QToolButton*>(QStringLiteral("CLOSE"))->click();
     EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
     EXPECT_EQ(xbase::Workspace::instance().find(alias), nullptr);
+}
+
+TEST_F(SccWindow, BlankCodesNeverEnteredGiveAnEmptyGridWithoutAPickList) {
+    QPointer<gui::ReportWindow> window = C_SCC();
+    ASSERT_FALSE(window.isNull());
+    window->activateWindow();
+    ASSERT_TRUE(waitFor("the window to show", [&window] { return window->isActiveWindow(); }));
+    bool listed = false;
+    tandoril::testing::whenModal([&listed](QWidget* modal) {
+        listed = true;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+    });
+    // A click on PROCESAR, the focus still in the first code field.
+    QTest::mouseClick(window->procesar(), Qt::LeftButton);
+    QCoreApplication::processEvents(); // what the click queued
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(window->grid().model().rowCount(), 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    window->salir();
 }

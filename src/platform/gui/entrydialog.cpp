@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace tandoril::gui {
@@ -17,7 +18,31 @@ QPushButton* addButton(const QString& caption, const QString& id, QDialog& dialo
     return button;
 }
 
+QString rightTrimmed(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.left(end);
+}
+
+// A text field's blanks fill it to its width: a field full of them takes nothing more that is typed.
+FilterField unpadded(FilterField field) {
+    if ((field.kind == FilterKind::Text || field.kind == FilterKind::Code) &&
+        field.defaultValue.typeId() == QMetaType::QString)
+        field.defaultValue = rightTrimmed(field.defaultValue.toString());
+    return field;
+}
+
 } // namespace
+
+void showReadOnly(QLineEdit& edit) {
+    edit.setReadOnly(true);
+    edit.setFrame(false);
+    edit.setFocusPolicy(Qt::NoFocus);
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit.setPalette(palette);
+}
 
 std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definition, QWidget* parent) {
     QDialog dialog(parent);
@@ -31,7 +56,7 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
     for (const FilterField& field : definition.fields) {
         auto* label = new QLabel(field.label, &dialog);
         label->setObjectName(field.labelId);
-        const FieldControl control = buildFieldControl(field, &dialog);
+        const FieldControl control = buildFieldControl(unpadded(field), &dialog);
         layout->addWidget(label, row, 0);
         layout->addWidget(control.control, row, 1);
         if (control.name != nullptr)
@@ -58,8 +83,16 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
                 return;
             }
         }
-        if (definition.acceptCheck && !definition.acceptCheck(values()))
-            return;
+        if (definition.acceptCheck) {
+            if (const std::optional<QString> fault = definition.acceptCheck(values())) {
+                if (auto* field = dialog.findChild<QWidget*>(*fault); field != nullptr && !fault->isEmpty()) {
+                    field->setFocus(Qt::OtherFocusReason);
+                    if (auto* edit = qobject_cast<QLineEdit*>(field))
+                        edit->selectAll();
+                }
+                return;
+            }
+        }
         dialog.accept();
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QDialog;
+class QLineEdit;
 class QWidget;
 
 namespace tandoril::gui {
@@ -29,13 +30,20 @@ struct EntryDialogDefinition {
     // Runs once the controls are built, before the dialog shows: a window may tie one control to another
     // (a field read-only, or enabled while another holds text) or choose where the focus starts.
     std::function<void(QDialog&)> prepare;
-    // Runs on "Aceptar" after the code fields' checks, with the values as they stand: false keeps the
-    // dialog open (the check has told the user why).
-    std::function<bool(const FilterValues&)> acceptCheck;
+    // Runs on "Aceptar" after the code fields' checks, with the values as they stand. An answer keeps the
+    // dialog open, with everything typed, and names the field at fault, which takes the focus (an empty id
+    // leaves the focus where it is); the check has told the user why. No answer closes the dialog.
+    std::function<std::optional<QString>(const FilterValues&)> acceptCheck;
 };
 
-// Shows the dialog and waits. "Aceptar" first checks the code fields (a refused code keeps the dialog open
-// with the focus on it) and answers the fields' values by id; "Cancelar" and Esc answer nothing.
+// An edit field that may not be typed into, drawn so: the dialog's background behind its text, no frame,
+// and the focus passes it by.
+void showReadOnly(QLineEdit& edit);
+
+// Shows the dialog and waits. A text field opens with its text without the trailing blanks that pad it to
+// its width, so that what is typed lands in it. "Aceptar" first checks the code fields (a refused code
+// keeps the dialog open with the focus on it), then the dialog's own check, and answers the fields' values
+// by id; "Cancelar" and Esc answer nothing.
 std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definition, QWidget* parent);
 
 } // namespace tandoril::gui

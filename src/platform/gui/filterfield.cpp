@@ -64,6 +64,11 @@ CodeEdit::CodeEdit(int width, Check check, QWidget* parent)
     : QLineEdit(parent), m_width(width), m_check(std::move(check)) {
     if (width > 0)
         setMaxLength(width);
+    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+}
+
+bool CodeEdit::untouched() const {
+    return !m_typed && !m_accepted && text().trimmed().isEmpty();
 }
 
 bool CodeEdit::leave() {
@@ -134,8 +139,8 @@ bool CodeEdit::event(QEvent* event) {
 void CodeEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (m_checking || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-        reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+    if (m_checking || untouched() || reason == Qt::ActiveWindowFocusReason ||
+        reason == Qt::PopupFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
         return;
     // The focus went to another control by a click: check there, and come back when refused.
     QTimer::singleShot(0, this, [this] { leave(); });

@@ -127,6 +127,9 @@ public:
     bool isChecking() const { return m_checking; }
     // What a pick list picked while the check runs: the field shows it when the check ends.
     void showPicked(const QString& code, const QString& name);
+    // Whether it still holds the blanks it started with, never typed into nor checked: a field never
+    // entered asks nothing of its check when the focus leaves it by a click, nor on PROCESAR.
+    bool untouched() const;
 
     // The code field whose check is running, if any (checks run one at a time: their lists are modal).
     static CodeEdit* beingChecked();
@@ -151,6 +154,7 @@ private:
     bool m_matchedNothing = false;
     std::optional<Picked> m_picked;
     std::optional<QString> m_accepted; // the text as last accepted
+    bool m_typed = false;              // the user has typed into it
 };
 
 // A field's control as built: the control (its object name is the field's id) and, for a code field, the

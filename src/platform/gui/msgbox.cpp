@@ -109,6 +109,10 @@ ScopedPresenter::~ScopedPresenter() {
     g_presenter = m_previous;
 }
 
+MessagePresenter& currentPresenter() {
+    return *g_presenter;
+}
+
 namespace {
 int g_presented = 0;
 }

@@ -44,6 +44,9 @@ private:
     MessagePresenter* m_previous;
 };
 
+// The presenter in force: a guard may install one that hands every box on to it.
+MessagePresenter& currentPresenter();
+
 int presentMessage(const MessageRequest& request);
 int presentNamed(const MessageRequest& request, const QVariant& icon);
 // How many boxes have been presented so far: code that tells the user something only when nothing has

@@ -43,14 +43,54 @@ QStringList ownTables(const ReportWindowDefinition& definition) {
     return tables;
 }
 
+// A message box shown while the line stands over the grid: the line steps aside until it is answered.
+class LineAside final : public MessagePresenter {
+public:
+    explicit LineAside(QWidget& line) : m_line(&line), m_next(currentPresenter()) {}
+    int present(const MessageRequest& request) override {
+        const Aside aside(m_line);
+        return m_next.present(request);
+    }
+    int presentNamed(const MessageRequest& request, const QVariant& icon) override {
+        const Aside aside(m_line);
+        return m_next.presentNamed(request, icon);
+    }
+
+private:
+    class Aside {
+    public:
+        explicit Aside(QPointer<QWidget> line)
+            : m_line(std::move(line)), m_shown(m_line && m_line->isVisible()) {
+            if (m_shown)
+                m_line->hide();
+        }
+        ~Aside() {
+            if (m_shown && m_line) {
+                m_line->show();
+                m_line->repaint();
+            }
+        }
+        Aside(const Aside&) = delete;
+        Aside& operator=(const Aside&) = delete;
+
+    private:
+        QPointer<QWidget> m_line;
+        bool m_shown;
+    };
+    QPointer<QWidget> m_line;
+    MessagePresenter& m_next;
+};
+
 // While a computation runs the window says so: the wait cursor, its controls off (PROCESAR among them,
-// and no "Salir" halfway through the run) and a line over the grid; all of it undone, and the focus given
-// back, however the run ends. The line is painted at once, since the run holds the thread.
+// and no "Salir" halfway through the run) and a line over the grid, which steps aside while a message box
+// is up; all of it undone, and the focus given back, however the run ends. The line is painted at once,
+// since the run holds the thread.
 class Working {
 public:
     Working(QWidget& window, const QRect& grid)
         : m_focus(window.isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr),
-          m_busy(std::in_place, &window), m_line(std::make_unique<QLabel>(kWorkingText, &window)) {
+          m_busy(std::in_place, &window), m_line(std::make_unique<QLabel>(kWorkingText, &window)),
+          m_aside(*m_line), m_presenter(m_aside) {
         m_line->setObjectName(QStringLiteral("procesando"));
         m_line->setAlignment(Qt::AlignCenter);
         m_line->setFrameShape(QFrame::Box);
@@ -78,6 +118,8 @@ private:
     WaitCursor m_cursor;
     std::optional<BusyGuard> m_busy;
     std::unique_ptr<QLabel> m_line;
+    LineAside m_aside;
+    ScopedPresenter m_presenter;
 };
 
 } // namespace
@@ -254,11 +296,17 @@ bool ReportWindow::usesAlias(const QString& alias) const {
 
 bool ReportWindow::compute() {
     for (const FilterField& field : m_definition.filters) {
-        if (!checkField(field, m_controls.value(field.id))) {
-            m_controls.value(field.id).control->setFocus();
+        const FieldControl& built = m_controls.value(field.id);
+        if (const auto* edit = dynamic_cast<const CodeEdit*>(built.control);
+            edit != nullptr && edit->untouched())
+            continue; // a code field never entered, still blank, asks nothing
+        if (!checkField(field, built)) {
+            built.control->setFocus();
             return false;
         }
     }
+    if (m_definition.check && !m_definition.check(filterValues()))
+        return false;
     const int told = messagesPresented();
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());

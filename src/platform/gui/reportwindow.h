@@ -64,6 +64,9 @@ struct ReportWindowDefinition {
     std::vector<FilterField> filters; // none: no filter panel
     std::vector<GridColumn> columns;
     std::function<void(ComputeContext&)> compute;
+    // The window's own check of the panel's values on PROCESAR, before anything is computed or the wait
+    // line shows: false stops there (the check has told the user why).
+    std::function<bool(const FilterValues&)> check;
     bool computeOnShow = false; // windows without a filter panel compute when first shown
     std::function<void(ReportWindow&)> onEnter;
     std::function<void(ReportWindow&)> onDoubleClick;
@@ -98,13 +101,14 @@ public:
     QWidget* filterControl(const QString& id) const;
     bool usesAlias(const QString& alias) const;
 
-    // PROCESAR (and the first display of a window that computes then): checks the code fields, runs the
-    // compute function, refreshes grid and footers. While the function runs, the wait cursor is shown, the
-    // window's controls are disabled and the line "Procesando..." (object name "procesando") stands over the
-    // grid; all of it goes when the function ends, also by an exception, which is passed on. False when a
-    // field refused its value (the field then has the focus). A report window with filters whose result
-    // has no rows, or that computed for a code that no row has, says why, unless the function has told
-    // the user something itself.
+    // PROCESAR (and the first display of a window that computes then): checks the fields (a code field never
+    // entered, still blank, asks nothing), then the window's own check, runs the compute function, refreshes
+    // grid and footers. While the function runs, the wait cursor is shown, the window's controls are disabled
+    // and the line "Procesando..." (object name "procesando") stands over the grid; all of it goes when the
+    // function ends, also by an exception, which is passed on. False when a field refused its value (the
+    // field then has the focus) or the window's check refused the values. A report window with filters whose
+    // result has no rows, or that computed for a code that no row has, says why, unless the function has
+    // told the user something itself.
     bool compute();
     // Whether the compute function has run once (PROCESAR, or the first display of a window without
     // filters).

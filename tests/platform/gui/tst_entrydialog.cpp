@@ -108,3 +108,41 @@ TEST(EntryDialog, CodeFieldIsCheckedWhenLeftWithItsCodePaddedAndNotAgainWhileUnc
     ASSERT_TRUE(values);
     EXPECT_EQ(values->text(QStringLiteral("cuenta")), QStringLiteral("101"));
 }
+
+// A text field opens without the blanks that pad its default to its width, so that what is typed lands in
+// it; the dialog's own check keeps it open, with what was typed, on the field it names.
+TEST(EntryDialog, TypedTextLandsAndARefusalKeepsTheDialogOnTheFieldAtFault) {
+    guiApp();
+    EntryDialogDefinition def;
+    def.id = QStringLiteral("Buscar por");
+    def.fields = {
+        FilterField(QStringLiteral("codigo"), QStringLiteral("Codigo"), FilterKind::Text, QString(10, u' '))
+            .withPicture(QStringLiteral("@!"), 10),
+        FilterField(QStringLiteral("nombre"), QStringLiteral("Nombre")).withPicture({}, 20),
+    };
+    int checks = 0;
+    def.acceptCheck = [&checks](const FilterValues& values) -> std::optional<QString> {
+        ++checks;
+        if (values.text(QStringLiteral("nombre")).isEmpty())
+            return QStringLiteral("nombre");
+        return std::nullopt;
+    };
+    QString focusAfterRefusal;
+    whenModal([&](QWidget* window) {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("codigo"));
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("ab01"));
+        window->findChild<QPushButton*>(QStringLiteral("111"))->click();
+        focusAfterRefusal = window->isVisible() && window->focusWidget() != nullptr
+                                ? window->focusWidget()->objectName()
+                                : QStringLiteral("closed");
+        QTest::keyClicks(window->findChild<QLineEdit*>(QStringLiteral("nombre")), QStringLiteral("Lima"));
+        window->findChild<QPushButton*>(QStringLiteral("111"))->click();
+    });
+    const std::optional<FilterValues> values = runEntryDialog(def, nullptr);
+    ASSERT_TRUE(values.has_value());
+    EXPECT_EQ(values->text(QStringLiteral("codigo")), QStringLiteral("AB01"));
+    EXPECT_EQ(values->text(QStringLiteral("nombre")), QStringLiteral("Lima"));
+    EXPECT_EQ(focusAfterRefusal, QStringLiteral("nombre"));
+    EXPECT_EQ(checks, 2);
+}
