@@ -11,6 +11,7 @@
 #include "platform/gui/filterfield.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/gui/typededit.h"
 #include "platform/shell/clock.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
@@ -20,7 +21,6 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
-#include <QDateEdit>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -429,7 +429,7 @@ TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
         account->setText(QStringLiteral("6361"));
         ASSERT_TRUE(account->leave());
         QTest::keyClicks(edit("194"), QStringLiteral("PASAJES"));
-        auto* date = dialog->findChild<QDateEdit*>(QStringLiteral("188"));
+        auto* date = dialog->findChild<gui::DateEdit*>(QStringLiteral("188"));
         ASSERT_NE(date, nullptr);
         date->setDate(QDate(2024, 3, 1)); // outside the working month
         afterSave();
@@ -451,8 +451,9 @@ TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
     });
     EXPECT_TRUE(CAJADET(window->grid(), QStringLiteral("A")));
     EXPECT_EQ(steps,
-              (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100", "PASAJES", "closed"}));
-    ASSERT_EQ(boxes.shown.size(), 3);
+              (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100.00", "PASAJES", "closed"}));
+    // The books' refusal; a file company then shows the refused line's values too.
+    ASSERT_EQ(boxes.shown.size(), GetParam() == Kind::File ? 4 : 3);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("fecha de rendición")));
     EXPECT_TRUE(boxes.shown[1].text.contains(QStringLiteral("no cuadra")));
     const sql::Result posted = books->execute(
