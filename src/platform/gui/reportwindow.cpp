@@ -333,16 +333,23 @@ bool ReportWindow::compute() {
 
 void ReportWindow::tellWhyEmpty() const {
     QStringList unmatched;
+    bool codes = false;       // the window has code fields
+    bool codeEntered = false; // and the user has entered one of them
     for (const FilterField& field : m_definition.filters) {
         const auto* code = dynamic_cast<const CodeEdit*>(m_controls.value(field.id).control);
-        if (code != nullptr && code->matchedNothing() && !code->text().trimmed().isEmpty())
+        if (code == nullptr)
+            continue;
+        codes = true;
+        codeEntered = codeEntered || !code->untouched();
+        if (code->matchedNothing() && !code->text().trimmed().isEmpty())
             unmatched << QStringLiteral("\"%1\"").arg(code->text().trimmed());
     }
     if (!unmatched.isEmpty())
         MsgInfo(QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
                     .arg(unmatched.join(QStringLiteral(", "))),
                 QStringLiteral("Atención"));
-    else if (m_grid->model().rowCount() == 0)
+    // Code fields never entered ask for nothing: their empty grid needs no word.
+    else if (m_grid->model().rowCount() == 0 && (!codes || codeEntered))
         MsgInfo(QStringLiteral("No hay datos que mostrar para los filtros elegidos."),
                 QStringLiteral("Atención"));
 }
