@@ -95,25 +95,27 @@ std::optional<AmountFault> readAmounts(const FeeReceiptColumns& columns, FeeRece
 
 } // namespace
 
+namespace {
+
+// A file past one of the import's bounds: how much it has, and how much is imported.
+QString pastBound(qint64 count, qint64 bound, const QString& unit) {
+    return QStringLiteral("El archivo tiene %1 %3 y se importan archivos de hasta %2 %3: no se importó nada.")
+        .arg(count)
+        .arg(bound)
+        .arg(unit);
+}
+
+} // namespace
+
 QString feeReceiptFileTooLarge(qint64 size, const FeeReceiptLimits& limits) {
-    if (size <= limits.bytes)
-        return {};
-    return QStringLiteral("El archivo tiene %1 bytes y se importan archivos de hasta %2 bytes: no se importó "
-                          "nada.")
-        .arg(size)
-        .arg(limits.bytes);
+    return size <= limits.bytes ? QString() : pastBound(size, limits.bytes, QStringLiteral("bytes"));
 }
 
 QString feeReceiptFileTooManyLines(QByteArrayView bytes, const FeeReceiptLimits& limits) {
     qint64 lines = bytes.count('\n');
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         ++lines;
-    if (lines <= limits.lines)
-        return {};
-    return QStringLiteral("El archivo tiene %1 líneas y se importan archivos de hasta %2 líneas: no se "
-                          "importó nada.")
-        .arg(lines)
-        .arg(limits.lines);
+    return lines <= limits.lines ? QString() : pastBound(lines, limits.lines, QStringLiteral("líneas"));
 }
 
 FeeReceiptColumns splitFeeReceiptLine(const QString& line, const FeeReceiptColumns& previous) {

@@ -6,6 +6,7 @@
 #include "data/locks.h"
 #include "platform/xbase/workspace.h"
 #include "support/application.h"
+#include "support/otherprogram.h"
 #include "support/recordingpresenter.h"
 
 #include <QCoreApplication>
@@ -36,28 +37,7 @@ struct RetryCase {
 
 class RetryRule : public ::testing::TestWithParam<RetryCase> {};
 
-// A second program holding a lock on a table (tests/data/lockholder.cpp).
-class LockHolder {
-public:
-    LockHolder(const QString& table, const QStringList& what) {
-        m_process.start(QStringLiteral(LOCKHOLDER), QStringList{table} + what);
-        m_process.waitForStarted();
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(10000)) {
-        }
-        m_answer = QString::fromUtf8(m_process.readLine()).trimmed();
-    }
-    ~LockHolder() {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    const QString& answer() const { return m_answer; }
-
-private:
-    QProcess m_process;
-    QString m_answer;
-};
+using LockHolder = tandoril::testing::OtherProgramLock;
 
 class LocalTables : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 #include "masters/a_pcc.h"
 #include "masters/maintenance.h"
 #include "masters/masterbooks.h"
-#include "masters/otherprogram.h"
+#include "support/otherprogram.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/document.h"
