@@ -38,7 +38,8 @@ public:
 
     void addRow(const std::vector<Cell>& cells);
     // Writes the file. Gives the reason in Spanish when it could not be written (a folder that cannot be
-    // written, too many rows); the file is then not left half-written.
+    // written, too many rows); the file is then not left half-written, and a file of an earlier export
+    // under the same name is replaced only by a finished workbook.
     std::optional<QString> finish();
 
 private:
