@@ -189,20 +189,24 @@ struct XlsxSheet::State {
     lxw_worksheet* sheet = nullptr;
     lxw_format* heading = nullptr;
     lxw_format* date = nullptr;
-    std::map<int, lxw_format*> numbers; // by places
+    std::map<std::pair<int, bool>, lxw_format*> numbers; // by places and zero blank
     lxw_row_t row = 0;
     lxw_error error = LXW_NO_ERROR;
 
-    lxw_format* numberFormat(int places) {
-        auto found = numbers.find(places);
+    // "#,##0.00", or "#,##0.00;-#,##0.00;" when a zero shows blank (the empty third section).
+    lxw_format* numberFormat(int places, bool zeroBlank) {
+        const auto key = std::make_pair(places, zeroBlank);
+        auto found = numbers.find(key);
         if (found != numbers.end())
             return found->second;
         lxw_format* format = workbook_add_format(workbook);
         QByteArray pattern("#,##0");
         if (places > 0)
             pattern += '.' + QByteArray(places, '0');
+        if (zeroBlank)
+            pattern += ";-" + pattern + ';';
         format_set_num_format(format, pattern.constData());
-        numbers.emplace(places, format);
+        numbers.emplace(key, format);
         return format;
     }
 
@@ -272,9 +276,10 @@ void XlsxSheet::addRow(const std::vector<Cell>& cells) {
         } else if (const auto* number = std::get_if<text::Decimal>(&cell)) {
             // The amount as the column shows it: rounded to its places.
             const int places = c < s.columns.size() ? s.columns[c].decimals : 2;
+            const bool zeroBlank = c < s.columns.size() && s.columns[c].zeroBlank;
             s.note(worksheet_write_number(s.sheet, row, col,
                                           number->rounded(std::clamp(places, 0, 10)).toDouble(),
-                                          s.numberFormat(places)));
+                                          s.numberFormat(places, zeroBlank)));
         } else if (const auto* date = std::get_if<QDate>(&cell)) {
             if (!date->isValid())
                 continue;

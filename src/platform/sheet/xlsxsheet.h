@@ -16,8 +16,9 @@ using Cell = std::variant<std::monostate, QString, text::Decimal, QDate, bool>;
 
 struct SheetColumn {
     QString heading;
-    int decimals = 2; // places shown for the column's numbers (amounts: two)
-    double width = 0; // in characters; 0 leaves the spreadsheet's default
+    int decimals = 2;       // places shown for the column's numbers (amounts: two)
+    double width = 0;       // in characters; 0 leaves the spreadsheet's default
+    bool zeroBlank = false; // a zero shows blank (its cell still holds 0), as under an "@Z" picture
 };
 
 // The name a worksheet can take for a title: at most 31 characters, none of []:*?/\ (each becomes a
