@@ -124,8 +124,9 @@ std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path) {
     for (int c = 0; c < model.columnCount(); ++c) {
         const auto spec = model.fieldSpec(c);
         const gui::GridColumn& column = model.columns()[static_cast<std::size_t>(c)];
-        columns.push_back(
-            {heading(column).trimmed(), shownPlaces(column, spec), grid.table().columnWidth(c) / 7.0});
+        columns.push_back({heading(column).trimmed(), shownPlaces(column, spec),
+                           grid.table().columnWidth(c) / 7.0,
+                           text::Picture::parse(column.picture).zeroBlank});
     }
     sheet::XlsxSheet book(path, std::move(columns), grid.window()->windowTitle());
     std::vector<sheet::Cell> cells(static_cast<std::size_t>(model.columnCount()));

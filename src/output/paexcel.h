@@ -21,7 +21,7 @@ void PAEXCEL(gui::GridView& grid);
 
 // The grid's spreadsheet export: headings without surrounding blanks and the cells' values with their
 // types (amounts as numbers rounded to the places the grid shows them with, its picture's or else its
-// field's; dates as dates, text as text), on a sheet named after the grid's window. The reason when it
+// field's, a zero blank where the picture blanks it; dates as dates, text as text), on a sheet named after the grid's window. The reason when it
 // could not be written.
 std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 

@@ -39,9 +39,13 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
     EXPECT_EQ(cells.value("C1").value, QStringLiteral("Total"));
     EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
     EXPECT_EQ(cells.value("C2").value, QStringLiteral("2250"));
-    // The amounts as the grid's picture shows them: whole, rounded half away from zero.
-    EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0"));
+    // The amounts as the grid's picture shows them: whole, rounded half away from zero, a zero blank
+    // under "@Z" (the cell still holds it, so that sums take it).
+    EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0;-#,##0;"));
     EXPECT_EQ(cells.value("C3").value, QStringLiteral("-6"));
+    EXPECT_EQ(cells.value("C4").type, QStringLiteral("n"));
+    EXPECT_EQ(cells.value("C4").value, QStringLiteral("0"));
+    EXPECT_EQ(cells.value("C4").format, QStringLiteral("#,##0;-#,##0;"));
     EXPECT_EQ(cells.value("D2").format, QStringLiteral("dd/mm/yyyy"));
     EXPECT_EQ(cells.value("A4").value, QStringLiteral("=1+2"));
     EXPECT_FALSE(cells.value("A4").formula);
@@ -81,7 +85,7 @@ TEST_F(Excel, ComputedDatesAreDatesAndAmountsTheirPicturesValue) {
     const auto cells = tandoril::testing::sheetCells(book);
     EXPECT_EQ(cells.value("A1").value, QStringLiteral("Monto S/"));
     EXPECT_EQ(cells.value("A2").value, QStringLiteral("674097.31"));
-    EXPECT_EQ(cells.value("A2").format, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(cells.value("A2").format, QStringLiteral("#,##0.00;-#,##0.00;"));
     EXPECT_EQ(cells.value("B2").type, QStringLiteral("n"));
     EXPECT_EQ(cells.value("B2").value.toInt(), QDate(1899, 12, 30).daysTo(QDate(2026, 1, 11)));
     EXPECT_EQ(cells.value("B2").format, QStringLiteral("dd/mm/yyyy"));

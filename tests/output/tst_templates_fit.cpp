@@ -123,3 +123,60 @@ TEST(TemplatesFit, EveryTextOfARowPrintsWhole) {
                 << printed.toStdString();
     }
 }
+
+// The header lines at the widths REPORTE gives them (a company name of 60 characters, address lines of
+// 30), printed by every template in its page header: each shows whole on paper beside the working year,
+// read back from the PDF.
+TEST(TemplatesFit, HeaderLinesPrintWhole) {
+    tandoril::testing::guiApp();
+    QTemporaryDir dir;
+    struct Line {
+        const char* field;
+        int width;
+    };
+    const Line lines[] = {{"var30", 60}, {"var31", 30}, {"var32", 30}, {"var33", 30}};
+    DataSet var = report::testing::varSet();
+    for (const Line& line : lines) {
+        const auto at = std::find_if(var.fields.begin(), var.fields.end(),
+                                     [&](const auto& f) { return f.name == QLatin1String(line.field); });
+        ASSERT_NE(at, var.fields.end());
+        // Capitals as company names are written, the widest letters of them among them.
+        const QString last = QStringLiteral("FIN%1").arg(line.field);
+        QString text;
+        for (const QString& word :
+             {QStringLiteral("CORPORACION"), QStringLiteral("MANUFACTURERA"), QStringLiteral("WAMAN"),
+              QStringLiteral("DEL"), QStringLiteral("MOQUEGUA")}) {
+            if (text.size() + word.size() + 1 + last.size() > line.width)
+                break;
+            text += word + u' ';
+        }
+        while (text.size() + last.size() < line.width)
+            text += u'M';
+        var.rows[0][static_cast<std::size_t>(at - var.fields.begin())] = text + last;
+    }
+    for (const Print& print : kPrints) {
+        SCOPED_TRACE(print.templateName);
+        const TemplateResult loaded =
+            loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/") +
+                         QString::fromLatin1(print.templateName) + QStringLiteral(".fr3"));
+        ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+        DataSet data;
+        data.name = QStringLiteral("data");
+        const Document document = layoutReport(*loaded.report, {data, var});
+        const QString pdf = dir.filePath(QString::fromLatin1(print.templateName) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writePdf(document, pdf));
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished());
+        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        EXPECT_TRUE(printed.contains(QStringLiteral("Ejercicio 2024")) || !loaded.report->pageHeader)
+            << print.templateName << ": the year is cut\n"
+            << printed.toStdString();
+        for (const Line& line : lines) {
+            const QString last = QStringLiteral("FIN%1").arg(line.field);
+            EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("%1\\b").arg(last))))
+                << print.templateName << ": the header line " << line.field << " is cut\n"
+                << printed.toStdString();
+        }
+    }
+}

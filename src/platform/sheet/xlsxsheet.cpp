@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <unzip.h>
 #include <utility>
@@ -76,7 +77,8 @@ bool isWorksheet(const char* name) {
 }
 
 // Copies the archive `from` to `to`, each worksheet's numbers cleaned. The library writes a double with
-// 16 significant digits, which shows binary noise ("674097.3100000001" for 674097.31).
+// 16 significant digits, which shows binary noise ("674097.3100000001" for 674097.31). Members are
+// written as the library writes them: deflated, without ZIP64 records.
 bool cleanNumbers(const QString& from, const QString& to) {
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
@@ -90,7 +92,8 @@ bool cleanNumbers(const QString& from, const QString& to) {
     }
     bool ok = true;
     std::vector<char> buffer(1 << 16);
-    for (int step = unzGoToFirstFile(in); ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
+    int step = unzGoToFirstFile(in);
+    for (; ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
         char name[512];
         unz_file_info64 info{};
         if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
@@ -101,7 +104,7 @@ bool cleanNumbers(const QString& from, const QString& to) {
         zip_fileinfo stamp{};
         stamp.dosDate = info.dosDate;
         ok = zipOpenNewFileInZip64(out, name, &stamp, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                   Z_DEFAULT_COMPRESSION, 1) == ZIP_OK;
+                                   Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
         const bool sheet = isWorksheet(name);
         NumberCleaner cleaner;
         const auto write = [&](const QByteArray& bytes) {
@@ -117,12 +120,48 @@ bool cleanNumbers(const QString& from, const QString& to) {
         }
         ok = ok && read == 0;
         write(cleaner.finish());
-        unzCloseCurrentFile(in);
+        ok = unzCloseCurrentFile(in) == UNZ_OK && ok; // the member's checksum
         ok = zipCloseFileInZip(out) == ZIP_OK && ok;
     }
+    ok = ok && step == UNZ_END_OF_LIST_OF_FILE;
     unzClose(in);
     ok = zipClose(out, nullptr) == ZIP_OK && ok;
     return ok;
+}
+
+// The number of members of the archive, each read through to its end with its checksum right; none when
+// a member cannot be read.
+std::optional<qint64> wholeMembers(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    unzFile in = unzOpen64(name.constData());
+    if (in == nullptr)
+        return std::nullopt;
+    std::vector<char> buffer(1 << 16);
+    qint64 members = 0;
+    bool ok = true;
+    int step = unzGoToFirstFile(in);
+    for (; ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
+        if (unzOpenCurrentFile(in) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        int read = 0;
+        while ((read = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+        }
+        ok = read == 0 && unzCloseCurrentFile(in) == UNZ_OK;
+        ++members;
+    }
+    ok = ok && step == UNZ_END_OF_LIST_OF_FILE;
+    unzClose(in);
+    return ok ? std::optional<qint64>(members) : std::nullopt;
+}
+
+// Puts the written file in the place of `to` in one step: a file already there stays whole until then.
+bool replaceFile(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                            error);
+    return !error;
 }
 
 } // namespace
@@ -150,20 +189,24 @@ struct XlsxSheet::State {
     lxw_worksheet* sheet = nullptr;
     lxw_format* heading = nullptr;
     lxw_format* date = nullptr;
-    std::map<int, lxw_format*> numbers; // by places
+    std::map<std::pair<int, bool>, lxw_format*> numbers; // by places and zero blank
     lxw_row_t row = 0;
     lxw_error error = LXW_NO_ERROR;
 
-    lxw_format* numberFormat(int places) {
-        auto found = numbers.find(places);
+    // "#,##0.00", or "#,##0.00;-#,##0.00;" when a zero shows blank (the empty third section).
+    lxw_format* numberFormat(int places, bool zeroBlank) {
+        const auto key = std::make_pair(places, zeroBlank);
+        auto found = numbers.find(key);
         if (found != numbers.end())
             return found->second;
         lxw_format* format = workbook_add_format(workbook);
         QByteArray pattern("#,##0");
         if (places > 0)
             pattern += '.' + QByteArray(places, '0');
+        if (zeroBlank)
+            pattern += ";-" + pattern + ';';
         format_set_num_format(format, pattern.constData());
-        numbers.emplace(places, format);
+        numbers.emplace(key, format);
         return format;
     }
 
@@ -233,9 +276,10 @@ void XlsxSheet::addRow(const std::vector<Cell>& cells) {
         } else if (const auto* number = std::get_if<text::Decimal>(&cell)) {
             // The amount as the column shows it: rounded to its places.
             const int places = c < s.columns.size() ? s.columns[c].decimals : 2;
+            const bool zeroBlank = c < s.columns.size() && s.columns[c].zeroBlank;
             s.note(worksheet_write_number(s.sheet, row, col,
                                           number->rounded(std::clamp(places, 0, 10)).toDouble(),
-                                          s.numberFormat(places)));
+                                          s.numberFormat(places, zeroBlank)));
         } else if (const auto* date = std::get_if<QDate>(&cell)) {
             if (!date->isValid())
                 continue;
@@ -260,14 +304,19 @@ std::optional<QString> XlsxSheet::finish() {
         return QStringLiteral("No se pudo escribir el archivo %1 (%2).")
             .arg(s.path, QString::fromUtf8(lxw_strerror(reason)));
     }
+    // The workbook as the library wrote it is whole; the copy with its numbers cleaned takes its place
+    // only when it was written through and reads back with every member. When the copy cannot be made
+    // (no room, a name in the way) the library's workbook is kept: its numbers carry the noise of their
+    // last digit, but nothing is lost.
     const QString cleanPath = s.path + QStringLiteral(".num");
-    const bool cleaned = cleanNumbers(s.partPath, cleanPath);
+    const std::optional<qint64> members = wholeMembers(s.partPath);
+    const bool cleaned = members && cleanNumbers(s.partPath, cleanPath) && wholeMembers(cleanPath) == members;
+    const QString& written = cleaned ? cleanPath : s.partPath;
+    const bool placed = replaceFile(written, s.path);
+    QFile::remove(cleanPath);
     QFile::remove(s.partPath);
-    QFile::remove(s.path);
-    if (!cleaned || !QFile::rename(cleanPath, s.path)) {
-        QFile::remove(cleanPath);
+    if (!placed)
         return QStringLiteral("No se pudo escribir el archivo %1.").arg(s.path);
-    }
     return std::nullopt;
 }
 

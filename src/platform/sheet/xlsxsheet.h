@@ -16,8 +16,9 @@ using Cell = std::variant<std::monostate, QString, text::Decimal, QDate, bool>;
 
 struct SheetColumn {
     QString heading;
-    int decimals = 2; // places shown for the column's numbers (amounts: two)
-    double width = 0; // in characters; 0 leaves the spreadsheet's default
+    int decimals = 2;       // places shown for the column's numbers (amounts: two)
+    double width = 0;       // in characters; 0 leaves the spreadsheet's default
+    bool zeroBlank = false; // a zero shows blank (its cell still holds 0), as under an "@Z" picture
 };
 
 // The name a worksheet can take for a title: at most 31 characters, none of []:*?/\ (each becomes a
@@ -38,7 +39,8 @@ public:
 
     void addRow(const std::vector<Cell>& cells);
     // Writes the file. Gives the reason in Spanish when it could not be written (a folder that cannot be
-    // written, too many rows); the file is then not left half-written.
+    // written, too many rows); the file is then not left half-written, and a file of an earlier export
+    // under the same name is replaced only by a finished workbook.
     std::optional<QString> finish();
 
 private:

@@ -111,6 +111,44 @@ TEST(XlsxSheet, UnwritableFolderIsReported) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("no-es-carpeta")});
 }
 
+// The numbers are cleaned in a copy of the finished workbook. When that copy cannot be written (here a
+// folder stands in its way) the workbook as the library wrote it takes the file's place, whole; a file of
+// an earlier export under the same name is replaced only by a finished workbook, and nothing else stays.
+TEST(XlsxSheet, WorkbookKeptWhenItsNumbersCannotBeCleaned) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.xlsx"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("libro.xlsx.num")));
+    QFile earlier(path);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("exportación anterior");
+    earlier.close();
+
+    sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta"), 0, 0}, {QStringLiteral("Monto"), 2, 0}});
+    book.addRow({QStringLiteral("1041"), Decimal::fromString("674097.31")});
+    ASSERT_EQ(book.finish(), std::nullopt);
+
+    const auto cells = tandoril::testing::sheetCells(path);
+    EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
+    EXPECT_EQ(cells.value("B2").type, QStringLiteral("n"));
+    EXPECT_DOUBLE_EQ(cells.value("B2").value.toDouble(), 674097.31);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("libro.xlsx")});
+}
+
+// A workbook that cannot take the file's place (a folder of that name is in the way) is reported, and
+// neither its parts nor its cleaned copy stay behind.
+TEST(XlsxSheet, WorkbookThatCannotTakeItsPlaceIsReported) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("libro.xlsx"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("libro.xlsx/ocupado")));
+    sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta")}});
+    book.addRow({QStringLiteral("1041")});
+    const auto error = book.finish();
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(path));
+    EXPECT_TRUE(QDir(path).exists(QStringLiteral("ocupado")));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 // The sheet takes the window's title, made into a name the spreadsheet accepts: 31 characters at most,
 // none of []:*?/\, no blank or apostrophe at either end.
 TEST(XlsxSheet, SheetNamedAfterTheTitle) {
