@@ -130,7 +130,7 @@ private:
     void placeChildren();
     QRect gridPlace() const;
     QSize availableSize() const;
-    void tellWhyEmpty() const; // a code that matched nothing, or a result without rows
+    void tellWhyEmpty() const; // a code that matched nothing, a reversed date range, or a result without rows
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;

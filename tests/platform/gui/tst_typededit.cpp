@@ -279,3 +279,40 @@ TEST(TypedFields, ProcesarComputesNothingOnARefusedDateAndThenWithTheDateTyped) 
     ASSERT_EQ(boxes.shown.size(), 1); // the result has no rows
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay datos que mostrar para los filtros elegidos."));
 }
+
+// A range typed the wrong way round holds nothing, and the empty result says so, also where a code field
+// of the panel was never entered.
+TEST(TypedFields, AnEmptyResultOfAReversedRangeSaysWhy) {
+    guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    const ScopedPresenter presenter(boxes);
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("VENTAS");
+    def.filters = {
+        FilterField(QStringLiteral("rut"), QStringLiteral("R.Social"), FilterKind::Code, QString(15, u' '))
+            .checkedBy([](QString&, QString&) { return true; })
+            .withPicture(QString(), 15),
+        FilterField(QStringLiteral("fecha1"), QStringLiteral("F.inicio : "), FilterKind::Date,
+                    QDate(2026, 1, 1)),
+        FilterField(QStringLiteral("fecha2"), QStringLiteral("F.término: "), FilterKind::Date,
+                    QDate(2026, 12, 17)),
+    };
+    int computed = 0;
+    def.compute = [&computed](ComputeContext&) { ++computed; };
+    ReportWindow window(std::move(def), xbase::Workspace::instance());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [id, typed] : {std::pair{"fecha1", "31/12/2026"}, std::pair{"fecha2", "01/12/2026"}}) {
+        auto* field = qobject_cast<DateEdit*>(window.filterControl(QLatin1String(id)));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+        QTest::keyClicks(field, QLatin1String(typed));
+    }
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("No hay datos que mostrar: F.inicio (31/12/2026) es posterior "
+                             "a F.término (01/12/2026)."));
+}
