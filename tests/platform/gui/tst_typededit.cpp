@@ -11,9 +11,12 @@
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -315,4 +318,22 @@ TEST(TypedFields, AnEmptyResultOfAReversedRangeSaysWhy) {
     EXPECT_EQ(boxes.shown[0].text,
               QStringLiteral("No hay datos que mostrar: F.inicio (31/12/2026) es posterior "
                              "a F.término (01/12/2026)."));
+}
+
+// The calendar of a date field speaks Spanish, as the rest of the program, and picking a day gives that date.
+TEST(TypedFields, TheCalendarShowsItsMonthsInSpanishAndGivesThePickedDay) {
+    guiApp();
+    Form form;
+    form.date->setDate(QDate(2026, 12, 18));
+    auto* open = form.date->findChild<QAction*>(QStringLiteral("calendario"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    auto* calendar = form.date->findChild<QCalendarWidget*>(QStringLiteral("calendario"));
+    ASSERT_NE(calendar, nullptr);
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toLower(), QStringLiteral("diciembre"));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    emit calendar->activated(QDate(2026, 12, 1));
+    EXPECT_EQ(form.date->date(), QDate(2026, 12, 1));
 }
