@@ -307,8 +307,16 @@ bool ReportWindow::compute() {
             return false;
         }
     }
-    if (m_definition.check && !m_definition.check(filterValues()))
-        return false;
+    if (m_definition.check) {
+        if (const std::optional<QString> fault = m_definition.check(filterValues())) {
+            if (QWidget* field = m_controls.value(*fault).control; field != nullptr) {
+                field->setFocus(Qt::OtherFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(field))
+                    edit->selectAll();
+            }
+            return false;
+        }
+    }
     const int told = messagesPresented();
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());

@@ -337,3 +337,37 @@ TEST(TypedFields, TheCalendarShowsItsMonthsInSpanishAndGivesThePickedDay) {
     emit calendar->activated(QDate(2026, 12, 1));
     EXPECT_EQ(form.date->date(), QDate(2026, 12, 1));
 }
+
+// The window's own check refusing what PROCESAR read gives the focus back to the field at fault, so that
+// the code typed next lands in it and the next PROCESAR computes with it.
+TEST(TypedFields, ARefusedPanelKeepsTheFocusOnTheFieldAtFault) {
+    guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    const ScopedPresenter presenter(boxes);
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("RESULTADO");
+    def.filters = {FilterField(QStringLiteral("W_CC"), QStringLiteral("Código"), FilterKind::Code, QString())
+                       .checkedBy([](QString&, QString&) { return true; })
+                       .withPicture(QString(), 10)};
+    def.check = [](const FilterValues& values) -> std::optional<QString> {
+        if (!values.text(QStringLiteral("W_CC")).trimmed().isEmpty())
+            return std::nullopt;
+        MsgAlert(QStringLiteral("Debe ingresar un Centro de Costos"));
+        return QStringLiteral("W_CC");
+    };
+    QStringList computed;
+    def.compute = [&computed](ComputeContext& context) {
+        computed << context.filters.text(QStringLiteral("W_CC"));
+    };
+    ReportWindow window(std::move(def), xbase::Workspace::instance());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_TRUE(computed.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), window.filterControl(QStringLiteral("W_CC")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0101"));
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, QStringList{QStringLiteral("0101")});
+}
