@@ -12,6 +12,7 @@
 #include "masters/maintenance.h"
 #include "output/brwbtnbar.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/msgbox.h"
 #include "platform/text/collation.h"
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
@@ -79,7 +80,12 @@ std::vector<gui::FilterField> dialogFields(const MasterRow& current) {
             .checkedBy([](QString& typed, QString& name) {
                 name.clear();
                 typed = text::upper(typed);
-                return validProjection(typed);
+                if (validProjection(typed))
+                    return true;
+                gui::MsgAlert(QStringLiteral("En Proyectar escriba D (naturaleza deudora) o H (acreedora), o "
+                                             "déjelo en blanco si la cuenta no va en el gráfico mensual."),
+                              QStringLiteral("Atención"));
+                return false;
             }),
         lookedUp("185", "Concepto:", "301", current.value("icg"), lookups::HELPICG, &AppState::W_ICG),
         lookedUp("186", "E.P.G.:", "302", current.value("epg"), lookups::HELPEPG, &AppState::W_EPG),

@@ -107,7 +107,10 @@ QString dashboardOptionText(const DashboardOptions& o) {
 }
 
 QString titleFieldText(const QString& title) {
-    return text::upper(title + QString(kTitlePadding, QLatin1Char(' '))).left(kSettingWidth);
+    qsizetype end = title.size();
+    while (end > 0 && title.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text::upper(title.left(end)).left(kSettingWidth);
 }
 
 std::vector<sql::Statement> optionUpdates(const QString& optionText, const QString& title) {

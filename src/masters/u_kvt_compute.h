@@ -44,15 +44,15 @@ struct DashboardOptions {
 constexpr int kOptionTextLength = 18;
 // The widths of the settings texts (zep_af.adescri).
 constexpr int kSettingWidth = 40;
-// The title field of the options dialog: the title followed by 20 blanks, at most 40 characters.
-constexpr int kTitlePadding = 20;
 
 // The option text as the dashboard reads it.
 DashboardOptions readDashboardOptions(const QString& text);
 // The 18 characters saved for the options: flags "S"/"N", position 7 "L"/"B", the period letters, a blank.
 QString dashboardOptionText(const DashboardOptions& options);
 
-// The text the title field offers: the title, 20 blanks, upper case, cut to 40 characters.
+// The text the title field offers: the title without the blanks that pad it, upper case, cut to 40
+// characters. The field takes at most 40, so blanks offered after the title would take the room of what
+// is typed, or come between the title and it.
 QString titleFieldText(const QString& title);
 
 // The two updates that save the options and the title.

@@ -163,11 +163,11 @@ gui::ReportWindow* C_BAL2(output::ReportRunner runner) {
     };
     def.columns = columns(session);
     // A blank account is refused before anything is computed.
-    def.check = [](const gui::FilterValues& values) {
+    def.check = [](const gui::FilterValues& values) -> std::optional<QString> {
         if (!runOptions(values).account.trimmed().isEmpty())
-            return true;
+            return std::nullopt;
         gui::MsgAlert(QStringLiteral("Debe ingresar una Cuenta"), QStringLiteral("Atención"));
-        return false;
+        return kAccountFilter;
     };
     def.compute = [session](gui::ComputeContext& context) {
         const UnitExpenseOptions options = runOptions(context.filters);

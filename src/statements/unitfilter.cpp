@@ -35,11 +35,11 @@ gui::FilterField unitFilterField() {
         .checkedBy(checkUnit);
 }
 
-bool unitGiven(const gui::FilterValues& values) {
+std::optional<QString> unitGiven(const gui::FilterValues& values) {
     if (!values.text(kUnitFilter).trimmed().isEmpty())
-        return true;
+        return std::nullopt;
     gui::MsgAlert(QStringLiteral("Debe ingresar un Centro de Costos"), QStringLiteral("Atención"));
-    return false;
+    return kUnitFilter;
 }
 
 QString unitFilterName(const gui::ReportWindow& window) {

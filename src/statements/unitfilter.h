@@ -7,6 +7,7 @@
 #include "platform/gui/filterfield.h"
 
 #include <QString>
+#include <optional>
 
 namespace tandoril::gui {
 class ReportWindow;
@@ -20,8 +21,8 @@ inline const QString kUnitFilter = QStringLiteral("W_CC");
 gui::FilterField unitFilterField();
 
 // PROCESAR's check of the panel: a blank unit is refused with "Debe ingresar un Centro de Costos" before
-// anything is computed.
-bool unitGiven(const gui::FilterValues& values);
+// anything is computed, the unit's field named as the one at fault.
+std::optional<QString> unitGiven(const gui::FilterValues& values);
 
 // The unit's name as the window's field shows it beside the code (trimmed).
 QString unitFilterName(const gui::ReportWindow& window);

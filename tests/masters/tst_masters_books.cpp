@@ -181,7 +181,8 @@ TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirr
               (QStringList{"6011|G|H|6X10|A999", "7011|P||7A01|"}));
     EXPECT_EQ(localRows(chart, {"cuenta"}), wholeChart) << "the mirror the lookups read stays whole";
 
-    // A projection other than D, H or blank keeps the dialog open.
+    // A projection other than D, H or blank keeps the dialog open, and says what it takes.
+    boxes.shown.clear();
     bool refused = false;
     fillNextDialog({{"4004", "X"}}, "111", [&refused](QWidget* dialog) {
         QTimer::singleShot(0, dialog, [dialog, &refused] {
@@ -191,6 +192,7 @@ TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirr
     });
     EDITPCC(grid);
     EXPECT_TRUE(refused);
+    EXPECT_TRUE(shown(QStringLiteral("En Proyectar escriba D (naturaleza deudora) o H (acreedora)")));
     EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
 }
 

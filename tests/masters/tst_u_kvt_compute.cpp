@@ -61,8 +61,9 @@ TEST(OptionText, PositionsMeanWhatTheDashboardReads) {
     EXPECT_TRUE(o.flag17);
 }
 
-TEST(OptionText, TitleFieldIsUpperCasePaddedAndCut) {
-    EXPECT_EQ(titleFieldText(QStringLiteral("Ventas año")), QStringLiteral("VENTAS AÑO") + QString(20, u' '));
+TEST(OptionText, TitleFieldIsUpperCaseWithoutItsPaddingAndCut) {
+    EXPECT_EQ(titleFieldText(QStringLiteral("Ventas año")), QStringLiteral("VENTAS AÑO"));
+    EXPECT_EQ(titleFieldText(QStringLiteral("Ventas año") + QString(30, u' ')), QStringLiteral("VENTAS AÑO"));
     EXPECT_EQ(titleFieldText(QString(45, u'x')), QString(40, u'X'));
 }
 

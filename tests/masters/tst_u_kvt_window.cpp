@@ -86,8 +86,7 @@ TEST_P(SettingsDialogs, OptionsShowWhatIsInForceAndSaveOnlyTheirOwn) {
     });
     ASSERT_TRUE(U_KVT());
     // Both pies read "1" and a blank as every date: the dialog shows "Acumulado" for them.
-    EXPECT_EQ(shown, (QStringList{"4029", "4030", "4022", "4036", "4050", "4055",
-                                  QStringLiteral("TITULO") + QString(22, u' ')}));
+    EXPECT_EQ(shown, (QStringList{"4029", "4030", "4022", "4036", "4050", "4055", QStringLiteral("TITULO")}));
     EXPECT_EQ(readDashboardOptions(state.XPGRAF), before);
     EXPECT_EQ(state.XPGRAF, QStringLiteral("SSNNNNBDDNANANNNN "));
     EXPECT_EQ(stored("WXPGRAF").trimmed(), state.XPGRAF.trimmed());
@@ -111,6 +110,28 @@ TEST_P(SettingsDialogs, OptionsShowWhatIsInForceAndSaveOnlyTheirOwn) {
     });
     ASSERT_TRUE(U_KVT());
     EXPECT_EQ(stored("WXPGRAF").trimmed(), QStringLiteral("SSNNNNLSDSANANNNN"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The title as the books hold it, padded to its column's width: what is typed at its end lands there,
+// right after the title, and is what is saved.
+TEST_P(SettingsDialogs, TitleTypedAtTheEndOfThePaddedTitleIsSaved) {
+    AppState& state = appState();
+    state.XPGRAF = QStringLiteral("SSNNN122111");
+    for (const QString& held : {QStringLiteral("TITULO") + QString(34, u' '), QStringLiteral("TITULO  ")}) {
+        SCOPED_TRACE(held.size());
+        state.XTITLEY = held;
+        tandoril::testing::whenModal([](QWidget* dialog) {
+            QLineEdit* title = find<QLineEdit>(dialog, "4019");
+            QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(title->width() - 4, title->height() / 2));
+            QTest::keyClick(title, Qt::Key_End);
+            QTest::keyClicks(title, QStringLiteral(" de ventas"));
+            press(dialog, "111");
+        });
+        ASSERT_TRUE(U_KVT());
+        EXPECT_EQ(stored("WXTITLEY").trimmed(), QStringLiteral("TITULO DE VENTAS"));
+        EXPECT_EQ(state.XTITLEY.trimmed(), QStringLiteral("TITULO DE VENTAS"));
+    }
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 

@@ -282,11 +282,11 @@ TEST_F(Frame, ChecksComeBeforeTheWaitLineAndMessagesNeverStandUnderIt) {
     def.filters = {{"moneda", "Moneda", FilterKind::Options, 1, {"&Soles", "&Dolares"}}};
     def.closes = QStringList{};
     def.buildBar = output::buttonBar(QStringLiteral("r_sbco"), output::BarKind::Main, {});
-    def.check = [](const gui::FilterValues& values) {
+    def.check = [](const gui::FilterValues& values) -> std::optional<QString> {
         if (values.number(QStringLiteral("moneda")) == 1)
-            return true;
+            return std::nullopt;
         gui::MsgAlert(QStringLiteral("Elija soles"));
-        return false;
+        return QString();
     };
     bool lineAfter = false;
     int runs = 0;

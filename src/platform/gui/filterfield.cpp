@@ -64,7 +64,15 @@ CodeEdit::CodeEdit(int width, Check check, QWidget* parent)
     : QLineEdit(parent), m_width(width), m_check(std::move(check)) {
     if (width > 0)
         setMaxLength(width);
-    connect(this, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_typed = true;
+        // The name beside is the accepted code's: typing another code takes it away until that code is
+        // checked, typing the accepted one back shows it again.
+        if (m_name != nullptr)
+            m_name->setText(m_accepted && rightTrimmed(text()).compare(*m_accepted, Qt::CaseInsensitive) == 0
+                                ? m_acceptedName
+                                : QString());
+    });
 }
 
 bool CodeEdit::untouched() const {
@@ -77,6 +85,7 @@ bool CodeEdit::leave() {
     m_matchedNothing = false;
     if (!m_check) {
         m_accepted = text();
+        m_acceptedName = m_name != nullptr ? m_name->text() : QString();
         return true;
     }
     QString code = m_width > 0 ? text().leftJustified(m_width, QLatin1Char(' '), true) : text();
@@ -95,6 +104,7 @@ bool CodeEdit::leave() {
         m_name->setText(rightTrimmed(name));
     if (accepted) {
         m_accepted = text();
+        m_acceptedName = rightTrimmed(name);
         return true;
     }
     m_accepted.reset();

@@ -110,7 +110,8 @@ void applyWindowStyle(QWidget& widget, const WindowStyle& style);
 // typed text, blank-padded to the field's width; the field then shows the code and the name that the check
 // gave back (the code without its trailing blanks), or, when a pick list picked a row during the check, the
 // picked code and its name. A refused value keeps the focus, and leaving the field again checks what it
-// holds then. A value once accepted is not checked again until it changes.
+// holds then. A value once accepted is not checked again until it changes. While another code is typed
+// the label shows no name: the name it showed was the accepted code's.
 class CodeEdit : public QLineEdit {
 public:
     using Check = std::function<bool(QString& code, QString& name)>;
@@ -154,6 +155,7 @@ private:
     bool m_matchedNothing = false;
     std::optional<Picked> m_picked;
     std::optional<QString> m_accepted; // the text as last accepted
+    QString m_acceptedName;            // and the name its check gave
     bool m_typed = false;              // the user has typed into it
 };
 

@@ -5,7 +5,9 @@
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/placement.h"
+#include "platform/gui/typededit.h"
 #include "platform/gui/waitmsg.h"
+#include "platform/text/date.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
 
@@ -305,8 +307,16 @@ bool ReportWindow::compute() {
             return false;
         }
     }
-    if (m_definition.check && !m_definition.check(filterValues()))
-        return false;
+    if (m_definition.check) {
+        if (const std::optional<QString> fault = m_definition.check(filterValues())) {
+            if (QWidget* field = m_controls.value(*fault).control; field != nullptr) {
+                field->setFocus(Qt::OtherFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(field))
+                    edit->selectAll();
+            }
+            return false;
+        }
+    }
     const int told = messagesPresented();
     if (m_definition.compute) {
         const Working working(*this, m_grid->geometry());
@@ -344,12 +354,39 @@ void ReportWindow::tellWhyEmpty() const {
         if (code->matchedNothing() && !code->text().trimmed().isEmpty())
             unmatched << QStringLiteral("\"%1\"").arg(code->text().trimmed());
     }
-    if (!unmatched.isEmpty())
+    if (!unmatched.isEmpty()) {
         MsgInfo(QStringLiteral("No hay datos que mostrar: ningún registro tiene el código %1.")
                     .arg(unmatched.join(QStringLiteral(", "))),
                 QStringLiteral("Atención"));
+        return;
+    }
+    if (m_grid->model().rowCount() == 0) {
+        // Two date fields one after the other are a range: one that starts after it ends holds nothing.
+        const auto dateOf = [this](const FilterField& field) {
+            const auto* edit = dynamic_cast<const DateEdit*>(m_controls.value(field.id).control);
+            return edit != nullptr ? edit->date() : QDate();
+        };
+        const auto caption = [](const FilterField& field) {
+            QString label = field.label.trimmed();
+            if (label.endsWith(QLatin1Char(':')))
+                label.chop(1);
+            return label.trimmed();
+        };
+        const std::vector<FilterField>& filters = m_definition.filters;
+        for (std::size_t i = 0; i + 1 < filters.size(); ++i) {
+            const QDate from = dateOf(filters[i]);
+            const QDate to = dateOf(filters[i + 1]);
+            if (from.isValid() && to.isValid() && from > to) {
+                MsgInfo(QStringLiteral("No hay datos que mostrar: %1 (%2) es posterior a %3 (%4).")
+                            .arg(caption(filters[i]), text::dateToText(from), caption(filters[i + 1]),
+                                 text::dateToText(to)),
+                        QStringLiteral("Atención"));
+                return;
+            }
+        }
+    }
     // Code fields never entered ask for nothing: their empty grid needs no word.
-    else if (m_grid->model().rowCount() == 0 && (!codes || codeEntered))
+    if (m_grid->model().rowCount() == 0 && (!codes || codeEntered))
         MsgInfo(QStringLiteral("No hay datos que mostrar para los filtros elegidos."),
                 QStringLiteral("Atención"));
 }

@@ -65,8 +65,9 @@ struct ReportWindowDefinition {
     std::vector<GridColumn> columns;
     std::function<void(ComputeContext&)> compute;
     // The window's own check of the panel's values on PROCESAR, before anything is computed or the wait
-    // line shows: false stops there (the check has told the user why).
-    std::function<bool(const FilterValues&)> check;
+    // line shows: an answer stops there (the check has told the user why) and gives the focus to the field
+    // of that id, the one at fault (none when empty), so that what is typed next lands in it.
+    std::function<std::optional<QString>(const FilterValues&)> check;
     bool computeOnShow = false; // windows without a filter panel compute when first shown
     std::function<void(ReportWindow&)> onEnter;
     std::function<void(ReportWindow&)> onDoubleClick;
@@ -130,7 +131,7 @@ private:
     void placeChildren();
     QRect gridPlace() const;
     QSize availableSize() const;
-    void tellWhyEmpty() const; // a code that matched nothing, or a result without rows
+    void tellWhyEmpty() const; // a code that matched nothing, a reversed date range, or a result without rows
 
     ReportWindowDefinition m_definition;
     xbase::Workspace& m_workspace;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 #include <QValidator>
@@ -249,6 +250,9 @@ void DateEdit::openCalendar() {
     popup->setWindowFlags(Qt::Popup);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setObjectName(QStringLiteral("calendario"));
+    // Its months and days in Spanish, the week from Monday, as the program's texts are.
+    popup->setLocale(QLocale(QLocale::Spanish, QLocale::Peru));
+    popup->setFirstDayOfWeek(Qt::Monday);
     const QDate shown = date();
     if (shown.isValid())
         popup->setSelectedDate(shown);

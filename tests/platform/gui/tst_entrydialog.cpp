@@ -146,3 +146,43 @@ TEST(EntryDialog, TypedTextLandsAndARefusalKeepsTheDialogOnTheFieldAtFault) {
     EXPECT_EQ(focusAfterRefusal, QStringLiteral("nombre"));
     EXPECT_EQ(checks, 2);
 }
+
+// The name beside a code field is the accepted code's: while another code is typed it shows none, so that
+// a refused code never stands beside the name of the one before; the accepted code typed back shows it.
+TEST(EntryDialog, TheNameBesideACodeIsGoneWhileAnotherCodeIsTyped) {
+    guiApp();
+    EntryDialogDefinition def;
+    def.id = QStringLiteral("Datos");
+    def.fields = {
+        FilterField(QStringLiteral("cc"), QStringLiteral("Código"), FilterKind::Code)
+            .withPicture(QStringLiteral("@!"), 10)
+            .checkedBy([](QString& code, QString& name) {
+                name = code.trimmed() == QLatin1String("AB01") ? QStringLiteral("NORTE") : QString();
+                return !name.isEmpty();
+            }),
+        FilterField(QStringLiteral("177"), QStringLiteral("Glosa")),
+    };
+    QStringList shown;
+    whenModal([&shown](QWidget* window) {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("cc"));
+        const auto* name = window->findChild<QLabel*>(QStringLiteral("cc_nombre"));
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("ab01"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        shown << name->text();
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClicks(code, QStringLiteral("99"));
+        shown << name->text();
+        code->selectAll();
+        QTest::keyClicks(code, QStringLiteral("ab01"));
+        shown << name->text();
+        code->selectAll();
+        QTest::keyClicks(code, QStringLiteral("99"));
+        QTest::keyClick(code, Qt::Key_Tab); // refused: the focus stays
+        shown << name->text();
+        window->findChild<QPushButton*>(QStringLiteral("112"))->click();
+    });
+    EXPECT_FALSE(runEntryDialog(def, nullptr));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("NORTE"), QString(), QStringLiteral("NORTE"), QString()}));
+}

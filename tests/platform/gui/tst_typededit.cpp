@@ -11,9 +11,12 @@
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -278,4 +281,93 @@ TEST(TypedFields, ProcesarComputesNothingOnARefusedDateAndThenWithTheDateTyped) 
     EXPECT_EQ(computed, std::vector<QDate>{QDate(2026, 12, 18)});
     ASSERT_EQ(boxes.shown.size(), 1); // the result has no rows
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("No hay datos que mostrar para los filtros elegidos."));
+}
+
+// A range typed the wrong way round holds nothing, and the empty result says so, also where a code field
+// of the panel was never entered.
+TEST(TypedFields, AnEmptyResultOfAReversedRangeSaysWhy) {
+    guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    const ScopedPresenter presenter(boxes);
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("VENTAS");
+    def.filters = {
+        FilterField(QStringLiteral("rut"), QStringLiteral("R.Social"), FilterKind::Code, QString(15, u' '))
+            .checkedBy([](QString&, QString&) { return true; })
+            .withPicture(QString(), 15),
+        FilterField(QStringLiteral("fecha1"), QStringLiteral("F.inicio : "), FilterKind::Date,
+                    QDate(2026, 1, 1)),
+        FilterField(QStringLiteral("fecha2"), QStringLiteral("F.término: "), FilterKind::Date,
+                    QDate(2026, 12, 17)),
+    };
+    int computed = 0;
+    def.compute = [&computed](ComputeContext&) { ++computed; };
+    ReportWindow window(std::move(def), xbase::Workspace::instance());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [id, typed] : {std::pair{"fecha1", "31/12/2026"}, std::pair{"fecha2", "01/12/2026"}}) {
+        auto* field = qobject_cast<DateEdit*>(window.filterControl(QLatin1String(id)));
+        ASSERT_NE(field, nullptr);
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+        QTest::keyClicks(field, QLatin1String(typed));
+    }
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text,
+              QStringLiteral("No hay datos que mostrar: F.inicio (31/12/2026) es posterior "
+                             "a F.término (01/12/2026)."));
+}
+
+// The calendar of a date field speaks Spanish, as the rest of the program, and picking a day gives that date.
+TEST(TypedFields, TheCalendarShowsItsMonthsInSpanishAndGivesThePickedDay) {
+    guiApp();
+    Form form;
+    form.date->setDate(QDate(2026, 12, 18));
+    auto* open = form.date->findChild<QAction*>(QStringLiteral("calendario"));
+    ASSERT_NE(open, nullptr);
+    open->trigger();
+    auto* calendar = form.date->findChild<QCalendarWidget*>(QStringLiteral("calendario"));
+    ASSERT_NE(calendar, nullptr);
+    auto* month = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
+    ASSERT_NE(month, nullptr);
+    EXPECT_EQ(month->text().toLower(), QStringLiteral("diciembre"));
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    emit calendar->activated(QDate(2026, 12, 1));
+    EXPECT_EQ(form.date->date(), QDate(2026, 12, 1));
+}
+
+// The window's own check refusing what PROCESAR read gives the focus back to the field at fault, so that
+// the code typed next lands in it and the next PROCESAR computes with it.
+TEST(TypedFields, ARefusedPanelKeepsTheFocusOnTheFieldAtFault) {
+    guiApp();
+    tandoril::testing::RecordingPresenter boxes;
+    const ScopedPresenter presenter(boxes);
+    ReportWindowDefinition def;
+    def.title = QStringLiteral("RESULTADO");
+    def.filters = {FilterField(QStringLiteral("W_CC"), QStringLiteral("Código"), FilterKind::Code, QString())
+                       .checkedBy([](QString&, QString&) { return true; })
+                       .withPicture(QString(), 10)};
+    def.check = [](const FilterValues& values) -> std::optional<QString> {
+        if (!values.text(QStringLiteral("W_CC")).trimmed().isEmpty())
+            return std::nullopt;
+        MsgAlert(QStringLiteral("Debe ingresar un Centro de Costos"));
+        return QStringLiteral("W_CC");
+    };
+    QStringList computed;
+    def.compute = [&computed](ComputeContext& context) {
+        computed << context.filters.text(QStringLiteral("W_CC"));
+    };
+    ReportWindow window(std::move(def), xbase::Workspace::instance());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_TRUE(computed.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), window.filterControl(QStringLiteral("W_CC")));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0101"));
+    QTest::mouseClick(window.procesar(), Qt::LeftButton);
+    EXPECT_EQ(computed, QStringList{QStringLiteral("0101")});
 }
