@@ -662,6 +662,44 @@ TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
     }
 }
 
+// The current accounts of a large company: thousands of partners with long names on a 3-D bar chart. The
+// bars, far narrower than the 3-D depth, are drawn flat (their side and top faces would make a dark band
+// of the plot) and a pixel wide; the first label, moved in at the chart's left edge, does not run into
+// the next one.
+TEST_F(ChartPaint, ThousandsOfBarsDrawFlatAndTheirLabelsKeepApart) {
+    auto graph = chart(1130, 300, true);
+    graph->aSeries = {{QStringLiteral("Totales Soles"), kTeal}};
+    QList<double> values;
+    QStringList names;
+    for (int j = 0; j < 8000; ++j) {
+        values << 1000.0 + 37.0 * (j % 101);
+        names << QStringLiteral("IMPORTADORA SAN MARTIN %1 S.A.C.").arg(j + 1);
+    }
+    graph->aData = {values};
+    graph->aYVals = names;
+    graph->lViewVal = true;
+    const RecordingCanvas canvas = paint(*graph);
+    EXPECT_EQ(outside(canvas, QRectF(0, 0, 1130, 300)), "");
+    const int side = ClrShadow(ClrShadow(kTeal, 15), 15);
+    const auto faces = select(canvas, Kind::Polygon, [&](const CanvasOp& op) {
+        return op.color == color(side) && op.polygon.boundingRect().top() > 40;
+    });
+    EXPECT_LE(faces.size(), 1u); // the legend's square only
+    const auto bars = select(canvas, Kind::Rect, [](const CanvasOp& op) { return op.color == color(kTeal); });
+    ASSERT_GE(bars.size(), 8000u);
+    for (const CanvasOp& op : bars)
+        EXPECT_GE(op.rect.width(), 1.0 - 1e-6);
+    std::vector<QRectF> labels;
+    for (const CanvasOp& op : canvas.ops)
+        if (op.kind == Kind::Text && op.text.startsWith(QStringLiteral("IMPORTADORA")))
+            labels.push_back(covered(canvas, op));
+    EXPECT_GE(labels.size(), 3u);
+    std::sort(labels.begin(), labels.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_GE(labels[i].left(), labels[i - 1].right() + 3) << i;
+}
+
 // Value labels stand above their bars (below a negative one) in the label colour, the axis leaving the
 // highest room; in a chart too low for that, the tallest bar's goes inside the bar in a colour that shows
 // on it. A line chart's labels stay inside the plot's frame.
