@@ -733,6 +733,7 @@ TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
 
     // Room enough: the axis leaves the highest label room above its bar.
     auto graph = balances(400);
+    graph->nClrBack = 16775923; // RGB(243,250,255), the windows' plot background
     canvas = paint(*graph);
     bars = tealBars();
     ASSERT_EQ(bars.size(), 3u);
@@ -745,6 +746,24 @@ TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
     const CanvasOp negative = label("-3,200");
     EXPECT_EQ(negative.color, color(4473924));
     EXPECT_GE(covered(canvas, negative).top(), bars[2].rect.bottom());
+    // Off the bars a label stands on the plot's background, drawn over the grid lines that would cross it.
+    for (const char* text : {"15,000", "9,100", "-3,200"}) {
+        const auto at = std::find_if(canvas.ops.begin(), canvas.ops.end(), [&](const CanvasOp& op) {
+            return op.kind == Kind::Text && op.text == text;
+        });
+        ASSERT_NE(at, canvas.ops.end()) << text;
+        const QRectF box = covered(canvas, *at).adjusted(0.01, 0.01, -0.01, -0.01);
+        const auto plate =
+            std::find_if(std::make_reverse_iterator(at), canvas.ops.rend(), [&](const CanvasOp& op) {
+                return op.kind == Kind::Rect && op.color == color(graph->nClrBack) && op.rect.contains(box);
+            });
+        EXPECT_NE(plate, canvas.ops.rend()) << text;
+    }
+    RecordingCanvas printed;
+    graph->Print(printed, 1200, 1200, 3000, 1000, 12000, 3000);
+    EXPECT_TRUE(select(printed, Kind::Rect, [&](const CanvasOp& op) {
+                    return op.color == color(graph->nClrBack);
+                }).empty()); // the page stays white
 
     graph->nType = TGraph::Lines;
     graph->l3D = false;
