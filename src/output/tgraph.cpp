@@ -268,6 +268,13 @@ void TGraph::sayValue(double column, const std::vector<double>& rows, const QStr
             }
         }
         m_paint->labels.push_back(place);
+        // Off the bars, on the screen: the plot's background under it, so that no grid line runs through it.
+        QRectF plate = place.adjusted(-2, 0, 2, 0);
+        if (bounds.isValid())
+            plate = plate.intersected(bounds);
+        const auto onABar = [&plate](const auto& bar) { return bar.first.intersects(plate); };
+        if (!m_paint->printing && std::none_of(m_paint->bars.begin(), m_paint->bars.end(), onABar))
+            m_paint->canvas.fillRect(plate, toQColor(nClrBack));
         Say(place.top(), place.center().x(), text, ValueLabelFont, color, gui::TextAlign::Center);
         return;
     }

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tandoril::output {
 namespace {
@@ -357,11 +358,24 @@ void TGraph::drawPointAxis(const Layout& g) {
             DrawLine(g.B - g.d, c, g.T, c, nClrGrid, lDotted);
             DrawLine(g.B, c - g.d, g.B - g.d, c, nClrGrid, lDotted);
         }
-    if (g.yVal && g.hasLabels)
-        for (int j = 1; j <= count; j += g.labelStride)
-            Say(g.B + 5 * g.sy, g.L + j * g.s - g.d,
-                fitted(PointLabelFont, aYVals.value(j - 1).trimmed(), g.labelWidth + 1), PointLabelFont,
-                nClrY, TextAlign::Center);
+    if (!g.yVal || !g.hasLabels)
+        return;
+    // A label moved in at the chart's edge must not run into the next one: that one is left out.
+    const QRectF& bounds = m_paint->bounds;
+    double lastRight = -std::numeric_limits<double>::infinity();
+    for (int j = 1; j <= count; j += g.labelStride) {
+        const QString text = fitted(PointLabelFont, aYVals.value(j - 1).trimmed(), g.labelWidth + 1);
+        const double column = g.L + j * g.s - g.d;
+        const double width = GetTextWidth(PointLabelFont, text);
+        double left = column - width / 2;
+        if (bounds.isValid())
+            left =
+                std::clamp(left, bounds.left() + 1, std::max(bounds.left() + 1, bounds.right() - 1 - width));
+        if (text.isEmpty() || left < lastRight + 4 * g.sx)
+            continue;
+        Say(g.B + 5 * g.sy, column, text, PointLabelFont, nClrY, TextAlign::Center);
+        lastRight = left + width;
+    }
 }
 
 void TGraph::drawSeries(Layout& g) {
@@ -376,6 +390,10 @@ void TGraph::drawSeries(Layout& g) {
     const double s = g.step;
     const double groupWidth = s - sep;
     const double barWidth = g.onePoint ? s / (series + 1) - sep : groupWidth / series - 1;
+    // Bars much narrower than the 3-D depth would be hidden under their neighbours' side and top faces (a
+    // dark band where the points are many): they are drawn flat, and at least a pixel wide.
+    const bool faces = barWidth >= d / 3;
+    const double drawnWidth = std::max(barWidth, g.sx);
     const auto barColumn = [&](int point, int serie) {
         if (g.onePoint)
             return L + sep - d + barWidth / 2 + serie * (barWidth + sep);
@@ -387,12 +405,13 @@ void TGraph::drawSeries(Layout& g) {
         for (int j = 1; j <= g.points; ++j) {
             const double x = barColumn(j, i);
             const double h = value(i, j) * k + d;
-            DrawBar(x, Z, h, barWidth, d, aSeries[i].color, serie3D(i));
+            const bool threeD = serie3D(i) && faces;
+            DrawBar(x, Z, h, drawnWidth, d, aSeries[i].color, threeD);
             // What the bar covers, its 3-D faces included.
-            const double depth = serie3D(i) ? d : 0;
+            const double depth = threeD ? d : 0;
             const double end = Z + d - h;
             m_paint->bars.emplace_back(
-                edges(std::min(Z, end) - depth, x + 1, std::max(Z, end), x + barWidth + 1 + depth),
+                edges(std::min(Z, end) - depth, x + 1, std::max(Z, end), x + drawnWidth + 1 + depth),
                 aSeries[i].color);
         }
     }
@@ -521,7 +540,7 @@ void TGraph::drawValueLabels(const Layout& g) {
             if (serieType(i) == Bars) {
                 const double barLeft =
                     L + sep - d + groupWidth / 2 + 1 + (j - 1) * g.step + i * (barWidth + 1);
-                barLabel(barLeft + 1 + barWidth / 2, v, serie3D(i), barWidth);
+                barLabel(barLeft + 1 + barWidth / 2, v, serie3D(i) && barWidth >= d / 3, barWidth);
             } else {
                 // Above the point, or under it (a ribbon's lower edge) when the plot's top is too near; a
                 // place the line itself crosses moves further away from the point.

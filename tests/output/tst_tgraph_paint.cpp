@@ -662,6 +662,44 @@ TEST_F(ChartPaint, ManyCategoriesLabelEveryNthAndStayInside) {
     }
 }
 
+// The current accounts of a large company: thousands of partners with long names on a 3-D bar chart. The
+// bars, far narrower than the 3-D depth, are drawn flat (their side and top faces would make a dark band
+// of the plot) and a pixel wide; the first label, moved in at the chart's left edge, does not run into
+// the next one.
+TEST_F(ChartPaint, ThousandsOfBarsDrawFlatAndTheirLabelsKeepApart) {
+    auto graph = chart(1130, 300, true);
+    graph->aSeries = {{QStringLiteral("Totales Soles"), kTeal}};
+    QList<double> values;
+    QStringList names;
+    for (int j = 0; j < 8000; ++j) {
+        values << 1000.0 + 37.0 * (j % 101);
+        names << QStringLiteral("IMPORTADORA SAN MARTIN %1 S.A.C.").arg(j + 1);
+    }
+    graph->aData = {values};
+    graph->aYVals = names;
+    graph->lViewVal = true;
+    const RecordingCanvas canvas = paint(*graph);
+    EXPECT_EQ(outside(canvas, QRectF(0, 0, 1130, 300)), "");
+    const int side = ClrShadow(ClrShadow(kTeal, 15), 15);
+    const auto faces = select(canvas, Kind::Polygon, [&](const CanvasOp& op) {
+        return op.color == color(side) && op.polygon.boundingRect().top() > 40;
+    });
+    EXPECT_LE(faces.size(), 1u); // the legend's square only
+    const auto bars = select(canvas, Kind::Rect, [](const CanvasOp& op) { return op.color == color(kTeal); });
+    ASSERT_GE(bars.size(), 8000u);
+    for (const CanvasOp& op : bars)
+        EXPECT_GE(op.rect.width(), 1.0 - 1e-6);
+    std::vector<QRectF> labels;
+    for (const CanvasOp& op : canvas.ops)
+        if (op.kind == Kind::Text && op.text.startsWith(QStringLiteral("IMPORTADORA")))
+            labels.push_back(covered(canvas, op));
+    EXPECT_GE(labels.size(), 3u);
+    std::sort(labels.begin(), labels.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    for (std::size_t i = 1; i < labels.size(); ++i)
+        EXPECT_GE(labels[i].left(), labels[i - 1].right() + 3) << i;
+}
+
 // Value labels stand above their bars (below a negative one) in the label colour, the axis leaving the
 // highest room; in a chart too low for that, the tallest bar's goes inside the bar in a colour that shows
 // on it. A line chart's labels stay inside the plot's frame.
@@ -695,6 +733,7 @@ TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
 
     // Room enough: the axis leaves the highest label room above its bar.
     auto graph = balances(400);
+    graph->nClrBack = 16775923; // RGB(243,250,255), the windows' plot background
     canvas = paint(*graph);
     bars = tealBars();
     ASSERT_EQ(bars.size(), 3u);
@@ -707,6 +746,24 @@ TEST_F(ChartPaint, ValueLabelsShowOnWhatTheySitOn) {
     const CanvasOp negative = label("-3,200");
     EXPECT_EQ(negative.color, color(4473924));
     EXPECT_GE(covered(canvas, negative).top(), bars[2].rect.bottom());
+    // Off the bars a label stands on the plot's background, drawn over the grid lines that would cross it.
+    for (const char* text : {"15,000", "9,100", "-3,200"}) {
+        const auto at = std::find_if(canvas.ops.begin(), canvas.ops.end(), [&](const CanvasOp& op) {
+            return op.kind == Kind::Text && op.text == text;
+        });
+        ASSERT_NE(at, canvas.ops.end()) << text;
+        const QRectF box = covered(canvas, *at).adjusted(0.01, 0.01, -0.01, -0.01);
+        const auto plate =
+            std::find_if(std::make_reverse_iterator(at), canvas.ops.rend(), [&](const CanvasOp& op) {
+                return op.kind == Kind::Rect && op.color == color(graph->nClrBack) && op.rect.contains(box);
+            });
+        EXPECT_NE(plate, canvas.ops.rend()) << text;
+    }
+    RecordingCanvas printed;
+    graph->Print(printed, 1200, 1200, 3000, 1000, 12000, 3000);
+    EXPECT_TRUE(select(printed, Kind::Rect, [&](const CanvasOp& op) {
+                    return op.color == color(graph->nClrBack);
+                }).empty()); // the page stays white
 
     graph->nType = TGraph::Lines;
     graph->l3D = false;
