@@ -4,12 +4,11 @@
 #include "platform/gui/gridtest.h"
 #include "platform/gui/gridview.h"
 #include "platform/text/picturecases.h"
+#include "support/qtwarnings.h"
+#include "support/reportwindows.h"
 #include "support/waitfor.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
@@ -17,6 +16,7 @@
 
 using namespace tandoril;
 using namespace tandoril::gui;
+using tandoril::testing::typeInCell;
 using tandoril::testing::waitFor;
 using tandoril::text::Decimal;
 
@@ -262,32 +262,6 @@ TEST_F(Grid, RowFollowsTheTableSortEditAndSignals) {
     EXPECT_EQ(twice.count(), 1);
 }
 
-namespace {
-
-// The warnings Qt logs while it lives.
-class QtWarnings {
-public:
-    QtWarnings() { s_previous = qInstallMessageHandler(&QtWarnings::record); }
-    ~QtWarnings() { qInstallMessageHandler(s_previous); }
-    QtWarnings(const QtWarnings&) = delete;
-    QtWarnings& operator=(const QtWarnings&) = delete;
-    static QStringList& logged() {
-        static QStringList messages;
-        return messages;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-        if (type == QtWarningMsg)
-            logged() << message;
-        if (s_previous != nullptr)
-            s_previous(type, context, message);
-    }
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
-} // namespace
-
 // A name typed into its cell stops at the field's width and is saved through the editor the grid opened,
 // in the frozen column as in the others.
 TEST_F(Grid, TypingInACellStopsAtTheFieldWidthAndSaves) {
@@ -300,27 +274,12 @@ TEST_F(Grid, TypingInACellStopsAtTheFieldWidthAndSaves) {
     grid.show();
     grid.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
-    QtWarnings warnings;
-    QtWarnings::logged().clear();
+    const tandoril::testing::QtWarnings warnings;
 
-    // Types into the cell through the editor it opens and confirms; gives what the editor held.
-    const auto typeInto = [&grid](int column, const QString& typed) {
-        grid.table().setCurrentIndex(grid.model().index(0, column));
-        grid.table().setFocus();
-        QTest::keyClick(&grid.table(), typed.at(0).toLatin1());
-        const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (editor.isNull())
-            return QStringLiteral("no editor");
-        QTest::keyClicks(editor, typed.mid(1));
-        const QString held = editor->text();
-        QTest::keyClick(editor, Qt::Key_Return);
-        EXPECT_TRUE(waitFor("the editor to close", [&editor] { return editor.isNull(); }));
-        return held;
-    };
     const QString longName = QStringLiteral("banco de credito e inversiones del peru");
-    EXPECT_EQ(typeInto(1, longName), longName.left(30));
+    EXPECT_EQ(typeInCell(grid, 0, 1, longName), longName.left(30));
     EXPECT_EQ(table().text("nombre"), longName.left(30).toUpper());
-    EXPECT_EQ(typeInto(0, QStringLiteral("104199887766")), QStringLiteral("1041998877"));
+    EXPECT_EQ(typeInCell(grid, 0, 0, QStringLiteral("104199887766")), QStringLiteral("1041998877"));
     EXPECT_EQ(table().text("cuenta"), QStringLiteral("1041998877"));
-    EXPECT_TRUE(QtWarnings::logged().isEmpty()) << qPrintable(QtWarnings::logged().join(u'\n'));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << qPrintable(warnings.messages().join(u'\n'));
 }
