@@ -10,14 +10,15 @@
 #include "masters/a_pcc.h"
 #include "masters/maintenance.h"
 #include "masters/masterbooks.h"
-#include "support/otherprogram.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/document.h"
 #include "platform/report/previewdialog.h"
 #include "platform/xbase/workspace.h"
 #include "support/appstatescope.h"
+#include "support/otherprogram.h"
 #include "support/printers.h"
+#include "support/qtwarnings.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 #include "support/waitfor.h"
@@ -158,6 +159,26 @@ TEST_F(MasterWindows, TheNameIsEditedInPlaceOnlyUnderRightFive) {
         window->salir();
         EXPECT_TRUE(tandoril::testing::waitFor("the window to close", [&window] { return window.isNull(); }));
     }
+}
+
+// A name typed into the grid stops at the field's width and is saved, to the books too, without a word.
+TEST_F(MasterWindows, ANameTypedInTheGridStopsAtItsWidthAndIsSaved) {
+    gui::ReportWindow* window = A_CC();
+    ASSERT_NE(window, nullptr);
+    gui::GridView& grid = window->grid();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const int width = grid.model().fieldSpec(1).value().width;
+    const QString typed =
+        QStringLiteral("ADMINISTRACION Y FINANZAS DE LA SEDE CENTRAL DE LIMA").left(width + 5);
+    const tandoril::testing::QtWarnings warnings;
+    grid.setCurrentRow(0);
+    EXPECT_EQ(tandoril::testing::typeInCell(grid, 0, 1, typed), typed.left(width));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << qPrintable(boxes.shown.value(0).text);
+    EXPECT_EQ(grid.area()->text("nom").trimmed(), typed.left(width).trimmed());
+    EXPECT_TRUE(tandoril::testing::bookRows(*books, "zep_cc", {"codigo", "nom"})
+                    .contains(QStringLiteral("A01|") + typed.left(width).trimmed()));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << qPrintable(warnings.messages().join(u'\n'));
 }
 
 // "Buscar" opens on the current code, selected: what is typed takes its place and is searched.

@@ -8,8 +8,10 @@
 #include "support/waitfor.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -45,6 +47,23 @@ inline gui::ReportWindow* shownReportWindow(const QString& titleStart) {
 // A cell of a grid as shown, trimmed.
 inline QString gridCell(const gui::GridView& grid, int row, int column) {
     return grid.model().data(grid.model().index(row, column)).toString().trimmed();
+}
+
+// Types `typed` into a grid cell as a user does: the first key opens the cell's editor, the rest go into it
+// and Return confirms; waits until the editor is gone. Gives what the editor held when Return was pressed
+// ("no editor" when none opened).
+inline QString typeInCell(gui::GridView& grid, int row, int column, const QString& typed) {
+    grid.table().setCurrentIndex(grid.model().index(row, column));
+    grid.table().setFocus();
+    QTest::keyClicks(&grid.table(), typed.left(1));
+    const QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (editor.isNull())
+        return QStringLiteral("no editor");
+    QTest::keyClicks(editor, typed.mid(1));
+    const QString held = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(waitFor("the cell's editor to close", [&editor] { return editor.isNull(); }));
+    return held;
 }
 
 // The cells of a grid row as shown, trimmed.

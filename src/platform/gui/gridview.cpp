@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -22,10 +23,13 @@ namespace {
 // How often a grid looks whether its table changed under it (a refill by another window, a close).
 constexpr int kWatchMilliseconds = 250;
 
-// Draws the current cell's outline inside the highlighted row.
-class OutlineDelegate final : public QStyledItemDelegate {
+// Draws the current cell's outline inside the highlighted row, and edits a text cell in a box that takes
+// no more characters than its field holds. Each view has a delegate of its own: a view commits only the
+// editors it opened, and one delegate shared by the frozen columns and the others would hand every editor
+// to both.
+class GridDelegate final : public QStyledItemDelegate {
 public:
-    OutlineDelegate(QAbstractItemView* view, QColor outline)
+    GridDelegate(QAbstractItemView* view, QColor outline)
         : QStyledItemDelegate(view), m_view(view), m_outline(outline) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -43,10 +47,28 @@ public:
         }
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const auto* model = qobject_cast<const GridModel*>(index.model());
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (model != nullptr && line != nullptr) {
+            const auto spec = model->fieldSpec(index.column());
+            if (spec && spec->type == xbase::FieldType::Character && spec->width > 0)
+                line->setMaxLength(spec->width);
+        }
+        return editor;
+    }
+
 private:
     QAbstractItemView* m_view;
     QColor m_outline;
 };
+
+// The outline takes the colour of highlighted text in `palette`, the grid's.
+void setUpDelegate(QAbstractItemView& view, const QPalette& palette) {
+    view.setItemDelegate(new GridDelegate(&view, palette.color(QPalette::HighlightedText)));
+}
 
 void setUpView(QTableView& view, const GridStyle& style) {
     view.setFont(style.font);
@@ -72,7 +94,7 @@ void setUpView(QTableView& view, const GridStyle& style) {
     palette.setColor(QPalette::ButtonText, windowsColor(style.text));
     palette.setColor(QPalette::WindowText, windowsColor(style.text));
     view.setPalette(palette);
-    view.setItemDelegate(new OutlineDelegate(&view, palette.color(QPalette::HighlightedText)));
+    setUpDelegate(view, palette);
 }
 
 } // namespace
@@ -113,6 +135,7 @@ void GridTable::syncFrozen() {
     if (m_frozenView->model() != model()) {
         m_frozenView->setModel(model());
         m_frozenView->setSelectionModel(selectionModel());
+        setUpDelegate(*m_frozenView, palette());
         connect(model(), &QAbstractItemModel::modelReset, this, &GridTable::syncFrozen);
     }
     m_frozenView->setFont(font());
@@ -122,7 +145,6 @@ void GridTable::syncFrozen() {
     m_frozenView->setGridStyle(gridStyle());
     m_frozenView->setSelectionBehavior(selectionBehavior());
     m_frozenView->setWordWrap(false);
-    m_frozenView->setItemDelegate(itemDelegate());
     m_frozenView->setEditTriggers(editTriggers());
     m_frozenView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_frozenView->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());

@@ -4,6 +4,8 @@
 #include "platform/gui/gridtest.h"
 #include "platform/gui/gridview.h"
 #include "platform/text/picturecases.h"
+#include "support/qtwarnings.h"
+#include "support/reportwindows.h"
 #include "support/waitfor.h"
 
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 
 using namespace tandoril;
 using namespace tandoril::gui;
+using tandoril::testing::typeInCell;
 using tandoril::testing::waitFor;
 using tandoril::text::Decimal;
 
@@ -257,4 +260,26 @@ TEST_F(Grid, RowFollowsTheTableSortEditAndSignals) {
     QTest::mouseDClick(grid.table().viewport(), Qt::LeftButton, {}, cellRect.center());
     EXPECT_EQ(enter.count(), 1);
     EXPECT_EQ(twice.count(), 1);
+}
+
+// A name typed into its cell stops at the field's width and is saved through the editor the grid opened,
+// in the frozen column as in the others.
+TEST_F(Grid, TypingInACellStopsAtTheFieldWidthAndSaves) {
+    addRows({{"1041", "Banco Uno", "1", "0"}});
+    std::vector<GridColumn> columns = bankColumns();
+    columns[0].editing();
+    columns[1].editing().picture = QStringLiteral("@!");
+    GridView grid(ws, "tmpsbco", columns, GridStyle{}, 1);
+    grid.resize(600, 300);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const tandoril::testing::QtWarnings warnings;
+
+    const QString longName = QStringLiteral("banco de credito e inversiones del peru");
+    EXPECT_EQ(typeInCell(grid, 0, 1, longName), longName.left(30));
+    EXPECT_EQ(table().text("nombre"), longName.left(30).toUpper());
+    EXPECT_EQ(typeInCell(grid, 0, 0, QStringLiteral("104199887766")), QStringLiteral("1041998877"));
+    EXPECT_EQ(table().text("cuenta"), QStringLiteral("1041998877"));
+    EXPECT_TRUE(warnings.messages().isEmpty()) << qPrintable(warnings.messages().join(u'\n'));
 }
