@@ -5,6 +5,7 @@
 #include "platform/gui/color.h"
 #include "platform/xbase/workarea.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -105,7 +106,12 @@ PickList::PickList(xbase::WorkArea& area, std::vector<PickColumn> columns, KeyHa
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 2);
     for (std::size_t i = 0; i < widths.size(); ++i)
         m_view->setColumnWidth(static_cast<int>(i), widths[i]);
+    // Black text on the system's window colour: the dialog's own colours stay outside the list, so that its
+    // heading runs on past the last column in the list's colour instead of the dialog's.
+    const QPalette system = QApplication::palette();
     QPalette listPalette = m_view->palette();
+    listPalette.setColor(QPalette::Window, system.color(QPalette::Window));
+    listPalette.setColor(QPalette::WindowText, system.color(QPalette::WindowText));
     listPalette.setColor(QPalette::Text, Qt::black);
     m_view->setPalette(listPalette);
     m_view->installEventFilter(this);

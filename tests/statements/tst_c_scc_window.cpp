@@ -3,10 +3,13 @@
 // range clears grid and chart and keeps the footers; blank codes never entered give an empty grid without a
 // pick list; another window writing the shared period mode between two runs
 // does not move the figures; "Reporte" prints through "kvtsun" with the footers' totals; "Salir" closes the
-// window's table. The balances per account window fills a table of its own meanwhile.
+// window's table. The balances per account window fills a table of its own meanwhile. In the pick list of a
+// unit field, and in that of the operating result's unit field, the arrows and Enter typed as the user
+// types them pick the row and close the list, whose grid fills it.
 
 #include "app/menupp.h"
 #include "appstate/appstate.h"
+#include "lookups/picklist.h"
 #include "output/grafico.h"
 #include "output/tgraph.h"
 #include "platform/gui/gridmodel.h"
@@ -16,9 +19,11 @@
 #include "platform/report/previewdialog.h"
 #include "platform/report/renderer.h"
 #include "platform/xbase/workspace.h"
+#include "statements/c_bal.h"
 #include "statements/c_clac.h"
 #include "statements/c_scc.h"
 #include "statements/unitbooks.h"
+#include "statements/unitfilter.h"
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/bookcompany.h"
@@ -27,13 +32,17 @@
 #include "support/waitfor.h"
 #include "support/windowinstallation.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -79,6 +88,54 @@ protected:
     gui::ScopedPresenter presenter{boxes};
     std::shared_ptr<sql::Connection> books;
 };
+
+// Answers the first pick list that opens while it lives: Down `downs` times, then Enter, through the window
+// system to whatever holds the focus of the list's window; records what the list showed and did.
+class ArrowsThenEnter {
+public:
+    explicit ArrowsThenEnter(int downs) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, downs] {
+            auto* list = dynamic_cast<lookups::PickList*>(QApplication::activeModalWidget());
+            if (list == nullptr || !list->isVisible() || !QTest::qWaitForWindowActive(list))
+                return;
+            m_timer.stop();
+            for (int row = 0; row < list->model().rowCount(); ++row)
+                rows << list->model().data(list->model().index(row, 0), Qt::DisplayRole).toString().trimmed();
+            const QRect grid = list->view()->geometry();
+            filled = grid.width() >= list->width() - 24 && grid.height() >= list->height() - 40;
+            // Past its last column the heading is the list's, on the system's colour, not the dialog's.
+            headingColour = list->view()->horizontalHeader()->palette().color(QPalette::Window) ==
+                            QApplication::palette().color(QPalette::Window);
+            QWindow* handle = list->windowHandle();
+            for (int i = 0; i < downs; ++i)
+                QTest::keyClick(handle, Qt::Key_Down);
+            QTest::keyClick(handle, Qt::Key_Return);
+            closed = !list->isVisible();
+            if (list->isVisible())
+                list->reject();
+        });
+        m_timer.start();
+    }
+    QStringList rows;
+    bool filled = false; // its grid takes the dialog, within the margins
+    bool closed = false; // Enter closed it
+    bool headingColour = false;
+
+private:
+    QTimer m_timer;
+};
+
+// Types the text into the window's field, as the user does, and leaves it with Tab.
+void typeAndTab(gui::ReportWindow& window, const QString& id, const char* text) {
+    auto* field = window.findChild<QLineEdit*>(id);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    ASSERT_TRUE(waitFor("the field to take the focus", [field] { return field->hasFocus(); }));
+    for (const char* c = text; *c != 0; ++c)
+        QTest::keyClick(window.windowHandle(), *c);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Tab);
+}
 
 } // namespace
 
@@ -170,17 +227,68 @@ TEST_F(SccWindow, BlankCodesNeverEnteredGiveAnEmptyGridWithoutAPickList) {
     ASSERT_FALSE(window.isNull());
     window->activateWindow();
     ASSERT_TRUE(waitFor("the window to show", [&window] { return window->isActiveWindow(); }));
+    // Watched while the test runs only: a list the test never sees must not be answered in the next one.
     bool listed = false;
-    tandoril::testing::whenModal([&listed](QWidget* modal) {
-        listed = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&listed] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            listed = true;
             dialog->reject();
+        }
     });
+    watch.start();
     // A click on PROCESAR, the focus still in the first code field.
     QTest::mouseClick(window->procesar(), Qt::LeftButton);
     QCoreApplication::processEvents(); // what the click queued
     EXPECT_FALSE(listed);
     EXPECT_EQ(window->grid().model().rowCount(), 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
+    window->salir();
+}
+
+TEST_F(SccWindow, EnterInTheUnitPickListPicksTheRowAndClosesIt) {
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Saldo por U.Negocio"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QPointer<gui::ReportWindow> window = tandoril::testing::shownReportWindow(kSccTitle);
+    ASSERT_FALSE(window.isNull());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // "01" is a first-level unit: the list opens on 01 and its sub-units; Down twice stands on 0102.
+    ArrowsThenEnter visit(2);
+    typeAndTab(*window, QStringLiteral("W_CC1"), "01");
+    EXPECT_EQ(visit.rows, (QStringList{"01", "0101", "0102"}));
+    EXPECT_TRUE(visit.closed);
+    EXPECT_TRUE(visit.filled);
+    EXPECT_TRUE(visit.headingColour);
+    EXPECT_EQ(appState().W_CC1, QStringLiteral("0102      "));
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("W_CC1"));
+    EXPECT_EQ(field->text(), QStringLiteral("0102"));
+    EXPECT_EQ(window->focusWidget(), field); // the field keeps the focus
+    window->salir();
+}
+
+TEST_F(SccWindow, EnterInAnotherWindowsUnitPickListPicksTheRowAndClosesIt) {
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Resultado Operacional"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QPointer<gui::ReportWindow> window = tandoril::testing::shownReportWindow(QStringLiteral("RESULTADO"));
+    ASSERT_FALSE(window.isNull());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    // No unit is "0": the list holds every unit in code order; Down once stands on 0101.
+    ArrowsThenEnter visit(1);
+    typeAndTab(*window, statements::kUnitFilter, "0");
+    EXPECT_EQ(visit.rows, (QStringList{"01", "0101", "0102", "02"}));
+    EXPECT_TRUE(visit.closed);
+    EXPECT_TRUE(visit.filled);
+    EXPECT_TRUE(visit.headingColour);
+    EXPECT_EQ(appState().W_CC, QStringLiteral("0101      "));
+    EXPECT_EQ(window->findChild<QLineEdit*>(statements::kUnitFilter)->text(), QStringLiteral("0101"));
     window->salir();
 }
