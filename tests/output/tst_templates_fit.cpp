@@ -62,6 +62,20 @@ QSet<QString> rowFields(const ReportTemplate& report) {
     return fields;
 }
 
+// A template as the installation ships it.
+TemplateResult shippedTemplate(const char* name) {
+    return loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/") +
+                        QString::fromLatin1(name) + QStringLiteral(".fr3"));
+}
+
+// The text of a PDF as pdftotext reads it.
+QString pdfText(const QString& pdf) {
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    pdftotext.waitForFinished();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
 } // namespace
 
 TEST(TemplatesFit, EveryTextOfARowPrintsWhole) {
@@ -69,9 +83,7 @@ TEST(TemplatesFit, EveryTextOfARowPrintsWhole) {
     QTemporaryDir dir;
     for (const Print& print : kPrints) {
         SCOPED_TRACE(print.templateName);
-        const TemplateResult loaded =
-            loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/") +
-                         QString::fromLatin1(print.templateName) + QStringLiteral(".fr3"));
+        const TemplateResult loaded = shippedTemplate(print.templateName);
         ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
         const data::LocalTable* table = data::localTable(QString::fromLatin1(print.table));
         ASSERT_NE(table, nullptr) << print.table;
@@ -113,10 +125,7 @@ TEST(TemplatesFit, EveryTextOfARowPrintsWhole) {
         const Document document = layoutReport(*loaded.report, {data, report::testing::varSet()});
         const QString pdf = dir.filePath(QString::fromLatin1(print.templateName) + QStringLiteral(".pdf"));
         ASSERT_TRUE(writePdf(document, pdf));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished());
-        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString printed = pdfText(pdf);
         for (const QString& last : expected)
             EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(last))))
                 << print.templateName << ": the text ending in " << last.toStdString() << " is cut\n"
@@ -156,19 +165,14 @@ TEST(TemplatesFit, HeaderLinesPrintWhole) {
     }
     for (const Print& print : kPrints) {
         SCOPED_TRACE(print.templateName);
-        const TemplateResult loaded =
-            loadTemplate(qEnvironmentVariable("TANDORIL_SOURCE_DIR") + QStringLiteral("/install/reportes/") +
-                         QString::fromLatin1(print.templateName) + QStringLiteral(".fr3"));
+        const TemplateResult loaded = shippedTemplate(print.templateName);
         ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
         DataSet data;
         data.name = QStringLiteral("data");
         const Document document = layoutReport(*loaded.report, {data, var});
         const QString pdf = dir.filePath(QString::fromLatin1(print.templateName) + QStringLiteral(".pdf"));
         ASSERT_TRUE(writePdf(document, pdf));
-        QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        ASSERT_TRUE(pdftotext.waitForFinished());
-        const QString printed = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        const QString printed = pdfText(pdf);
         EXPECT_TRUE(printed.contains(QStringLiteral("Ejercicio 2024")) || !loaded.report->pageHeader)
             << print.templateName << ": the year is cut\n"
             << printed.toStdString();
