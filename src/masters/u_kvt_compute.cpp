@@ -107,10 +107,7 @@ QString dashboardOptionText(const DashboardOptions& o) {
 }
 
 QString titleFieldText(const QString& title) {
-    qsizetype end = title.size();
-    while (end > 0 && title.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text::upper(title.left(end)).left(kSettingWidth);
+    return text::upper(text::withoutTrailingBlanks(title)).left(kSettingWidth);
 }
 
 std::vector<sql::Statement> optionUpdates(const QString& optionText, const QString& title) {

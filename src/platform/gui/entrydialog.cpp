@@ -1,5 +1,7 @@
 #include "platform/gui/entrydialog.h"
 
+#include "platform/text/collation.h"
+
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,18 +20,11 @@ QPushButton* addButton(const QString& caption, const QString& id, QDialog& dialo
     return button;
 }
 
-QString rightTrimmed(const QString& text) {
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
-        --end;
-    return text.left(end);
-}
-
 // A text field's blanks fill it to its width: a field full of them takes nothing more that is typed.
 FilterField unpadded(FilterField field) {
     if ((field.kind == FilterKind::Text || field.kind == FilterKind::Code) &&
         field.defaultValue.typeId() == QMetaType::QString)
-        field.defaultValue = rightTrimmed(field.defaultValue.toString());
+        field.defaultValue = text::withoutTrailingBlanks(field.defaultValue.toString());
     return field;
 }
 
