@@ -39,7 +39,6 @@ GridModel::GridModel(xbase::Workspace& workspace, QString alias, std::vector<Gri
       m_columns(std::move(columns)), m_style(std::move(style)), m_metrics(m_style.font) {
     m_fieldPos.assign(m_columns.size(), 0);
     m_fieldSpecs.assign(m_columns.size(), {});
-    m_widestAmounts.assign(m_columns.size(), {});
     m_widestCells.assign(m_columns.size(), 0);
     refresh();
 }
@@ -75,11 +74,6 @@ void GridModel::requestRefresh() const {
 
 void GridModel::noteCell(int column, const QString& shown, bool amount) const {
     const auto c = static_cast<std::size_t>(column);
-    if (amount) {
-        const QString trimmed = shown.trimmed();
-        if (trimmed.size() > m_widestAmounts[c].size())
-            m_widestAmounts[c] = trimmed;
-    }
     // Leading blanks of a text indent it (the rows under a heading); trailing ones fill the field.
     qsizetype end = shown.size();
     while (end > 0 && shown.at(end - 1).isSpace())
@@ -104,11 +98,6 @@ void GridModel::noteCell(int column, const QString& shown, bool amount) const {
             emit const_cast<GridModel*>(this)->cellsWidened();
         },
         Qt::QueuedConnection);
-}
-
-QString GridModel::widestAmount(int column) const {
-    return column >= 0 && column < columnCount() ? m_widestAmounts[static_cast<std::size_t>(column)]
-                                                 : QString();
 }
 
 int GridModel::widestCell(int column) const {

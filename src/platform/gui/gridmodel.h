@@ -59,8 +59,6 @@ public:
     std::optional<xbase::FieldSpec> fieldSpec(int column) const;
     QString formatCell(const xbase::FieldValue& value, int column) const;
     bool isNumeric(int column) const;
-    // The widest amount a column has shown so far (formatted, without its placing blanks).
-    QString widestAmount(int column) const;
     // The width in the grid's font of the widest cell a column has shown so far (an amount without its
     // placing blanks, a text without its trailing ones), so that the view can make room for it;
     // cellsWidened() follows on the next turn of the event loop when it grows.
@@ -113,8 +111,7 @@ private:
     std::uint64_t m_generation = 1;
     mutable Chunk m_chunk;
     mutable bool m_refreshPending = false;
-    mutable std::vector<QString> m_widestAmounts; // per column
-    mutable std::vector<int> m_widestCells;       // per column, pixels
+    mutable std::vector<int> m_widestCells; // per column, pixels
     mutable bool m_widenedPending = false;
 };
 
