@@ -87,6 +87,13 @@ bool isSlashPlace(qsizetype position) {
     return position == 2 || position == 5;
 }
 
+// Blanks the digits of `shown` from `from` on, `count` places, the slashes kept.
+void blankDigits(QString& shown, qsizetype from, qsizetype count) {
+    for (qsizetype i = from; i < from + count && i < kDateLength; ++i)
+        if (!isSlashPlace(i))
+            shown[i] = QLatin1Char(' ');
+}
+
 } // namespace
 
 DateEdit::DateEdit(const QDate& date, QWidget* parent) : ReadingEdit(parent) {
@@ -129,13 +136,10 @@ void DateEdit::typeDigit(QChar digit) {
     qsizetype at = cursorPosition();
     if (hasSelectedText()) {
         at = selectionStart();
-        const qsizetype end = at + selectedText().size();
-        if (at == 0 && end >= kDateLength)
+        if (at == 0 && selectedText().size() >= kDateLength)
             shown = QString::fromUtf16(kDateTemplate); // the whole field selected: a new date
         else
-            for (qsizetype i = at; i < end && i < kDateLength; ++i)
-                if (!isSlashPlace(i))
-                    shown[i] = QLatin1Char(' ');
+            blankDigits(shown, at, selectedText().size());
     }
     if (isSlashPlace(at))
         ++at;
@@ -169,10 +173,7 @@ void DateEdit::erase(bool backwards) {
     qsizetype at = cursorPosition();
     if (hasSelectedText()) {
         at = selectionStart();
-        const qsizetype end = at + selectedText().size();
-        for (qsizetype i = at; i < end && i < kDateLength; ++i)
-            if (!isSlashPlace(i))
-                shown[i] = QLatin1Char(' ');
+        blankDigits(shown, at, selectedText().size());
     } else if (backwards) {
         --at;
         if (isSlashPlace(at))
