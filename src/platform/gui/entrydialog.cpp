@@ -80,11 +80,8 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
         }
         if (definition.acceptCheck) {
             if (const std::optional<QString> fault = definition.acceptCheck(values())) {
-                if (auto* field = dialog.findChild<QWidget*>(*fault); field != nullptr && !fault->isEmpty()) {
-                    field->setFocus(Qt::OtherFocusReason);
-                    if (auto* edit = qobject_cast<QLineEdit*>(field))
-                        edit->selectAll();
-                }
+                if (auto* field = dialog.findChild<QWidget*>(*fault); field != nullptr && !fault->isEmpty())
+                    focusAtFault(*field);
                 return;
             }
         }

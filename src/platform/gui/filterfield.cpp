@@ -252,4 +252,10 @@ bool checkField(const FilterField& field, const FieldControl& built) {
     return true;
 }
 
+void focusAtFault(QWidget& field) {
+    field.setFocus(Qt::OtherFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(&field))
+        edit->selectAll();
+}
+
 } // namespace tandoril::gui

@@ -177,5 +177,8 @@ QVariant fieldValue(const QWidget* control);
 // Checks a field's control as leaving it does, before its value is used: a code field runs its check
 // (CodeEdit::leave), a date or amount field reads what is typed (ReadingEdit::leave). True for the others.
 bool checkField(const FilterField& field, const FieldControl& built);
+// Gives the focus to the field a check named as the one at fault, an edit field's text selected whole so
+// that what is typed next replaces it.
+void focusAtFault(QWidget& field);
 
 } // namespace tandoril::gui

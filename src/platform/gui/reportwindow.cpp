@@ -309,11 +309,8 @@ bool ReportWindow::compute() {
     }
     if (m_definition.check) {
         if (const std::optional<QString> fault = m_definition.check(filterValues())) {
-            if (QWidget* field = m_controls.value(*fault).control; field != nullptr) {
-                field->setFocus(Qt::OtherFocusReason);
-                if (auto* edit = qobject_cast<QLineEdit*>(field))
-                    edit->selectAll();
-            }
+            if (QWidget* field = m_controls.value(*fault).control; field != nullptr)
+                focusAtFault(*field);
             return false;
         }
     }
