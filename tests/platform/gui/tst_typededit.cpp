@@ -43,6 +43,11 @@ const char* entryName(Entry entry) {
     return "";
 }
 
+// A click a third of the way into the field, on its text.
+void clickInside(QWidget* field) {
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+}
+
 // A window with a plain field in front of each typed field, to come from.
 class Form {
 public:
@@ -72,10 +77,10 @@ public:
         before[at]->setFocus();
         switch (entry) {
         case Entry::Click:
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+            clickInside(field);
             break;
         case Entry::CtrlA:
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+            clickInside(field);
             QTest::keyClick(field, Qt::Key_End);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             break;
@@ -84,7 +89,7 @@ public:
             break;
         case Entry::ClickOnFocused:
             field->setFocus(Qt::ActiveWindowFocusReason);
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+            clickInside(field);
             break;
         }
         EXPECT_EQ(QApplication::focusWidget(), field);
@@ -265,7 +270,7 @@ TEST(TypedFields, ProcesarComputesNothingOnARefusedDateAndThenWithTheDateTyped) 
     auto* from = qobject_cast<DateEdit*>(window.filterControl(QStringLiteral("fecha1")));
     ASSERT_NE(from, nullptr);
 
-    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(from->width() / 3, from->height() / 2));
+    clickInside(from);
     QTest::keyClicks(from, QStringLiteral("31/02/2026"));
     QTest::mouseClick(window.procesar(), Qt::LeftButton);
     EXPECT_TRUE(computed.empty());
@@ -309,7 +314,7 @@ TEST(TypedFields, AnEmptyResultOfAReversedRangeSaysWhy) {
     for (const auto& [id, typed] : {std::pair{"fecha1", "31/12/2026"}, std::pair{"fecha2", "01/12/2026"}}) {
         auto* field = qobject_cast<DateEdit*>(window.filterControl(QLatin1String(id)));
         ASSERT_NE(field, nullptr);
-        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(field->width() / 3, field->height() / 2));
+        clickInside(field);
         QTest::keyClicks(field, QLatin1String(typed));
     }
     QTest::mouseClick(window.procesar(), Qt::LeftButton);
