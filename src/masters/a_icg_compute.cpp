@@ -41,11 +41,4 @@ MasterRow conceptRow(int group, const QString& characters, const QString& name, 
     return row;
 }
 
-QString conceptUsageNote(int accounts) {
-    if (accounts <= 0)
-        return {};
-    return accounts == 1 ? QStringLiteral("Una cuenta del plan usa este concepto.")
-                         : QStringLiteral("%1 cuentas del plan usan este concepto.").arg(accounts);
-}
-
 } // namespace tandoril::masters

@@ -24,7 +24,4 @@ int conceptGroupIndex(const QString& word);
 // code and group never change.
 MasterRow conceptRow(int group, const QString& characters, const QString& name, bool adding);
 
-// The delete question's note on a concept that accounts of the chart use; none when none does.
-QString conceptUsageNote(int accounts);
-
 } // namespace tandoril::masters

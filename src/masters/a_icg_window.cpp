@@ -66,8 +66,9 @@ MaintenanceDefinition definition() {
     def.duplicateMessage = QStringLiteral("Cuenta Repetida");
     def.deleteQuestion = QStringLiteral("¿ Está seguro de querer borrar este código ?");
     def.deleteNote = [](const MasterRow& row) {
-        return conceptUsageNote(usageCount(data::companyQuery()(
-            usageQuery(QStringLiteral("zep_plan"), QStringLiteral("icg"), row.value("icg")))));
+        const int accounts = usageCount(data::companyQuery()(
+            usageQuery(QStringLiteral("zep_plan"), QStringLiteral("icg"), row.value("icg"))));
+        return chartUsageNote(accounts, QStringLiteral("este concepto"));
     };
     def.reportTemplate = QStringLiteral("kvticg");
     def.store = std::make_shared<BookStore>(conceptBookTable(), data::companyQuery());

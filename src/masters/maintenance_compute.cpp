@@ -68,6 +68,14 @@ int usageCount(const sql::RecordSet* rows) {
     return static_cast<int>(rows->Fields(u"filas").toLongLong());
 }
 
+QString chartUsageNote(int accounts, const QString& used) {
+    if (accounts <= 0)
+        return {};
+    return accounts == 1
+               ? QStringLiteral("Una cuenta del plan usa %1.").arg(used)
+               : QStringLiteral("%1 cuentas del plan usan %2.").arg(QString::number(accounts), used);
+}
+
 bool fitsField(const QString& value, int width) {
     return rightTrimmed(value).size() <= width;
 }

@@ -43,6 +43,9 @@ QString deleteQuestion(const QString& question, const QString& code, const QStri
 sql::Statement usageQuery(const QString& table, const QString& column, const QString& code);
 // The count that usageQuery answers; 0 when it failed.
 int usageCount(const sql::RecordSet* rows);
+// The delete question's note on a row that accounts of the chart use, the row named by `used` ("este
+// concepto"); none when none does.
+QString chartUsageNote(int accounts, const QString& used);
 
 // Whether a typed text fits a field of `width` characters once its trailing blanks are gone.
 bool fitsField(const QString& value, int width);

@@ -18,11 +18,4 @@ MasterRow formatRow(const QString& code, const QString& name, const QString& for
     return row;
 }
 
-QString formatUsageNote(int accounts) {
-    if (accounts <= 0)
-        return {};
-    return accounts == 1 ? QStringLiteral("Una cuenta del plan usa esta línea del balance.")
-                         : QStringLiteral("%1 cuentas del plan usan esta línea del balance.").arg(accounts);
-}
-
 } // namespace tandoril::masters

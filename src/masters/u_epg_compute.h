@@ -13,7 +13,4 @@ BookTable formatBookTable();
 // The row the entry dialog gives: the code in upper case when adding; the caption and the formula.
 MasterRow formatRow(const QString& code, const QString& name, const QString& formula, bool adding);
 
-// The delete question's note on a line that accounts of the chart use; none when none does.
-QString formatUsageNote(int accounts);
-
 } // namespace tandoril::masters

@@ -58,8 +58,9 @@ MaintenanceDefinition definition() {
     def.duplicateMessage = QStringLiteral("Cuenta Repetida");
     def.deleteQuestion = QStringLiteral("Está\u00a0 seguro de querer borrar este código ?");
     def.deleteNote = [](const MasterRow& row) {
-        return formatUsageNote(usageCount(data::companyQuery()(
-            usageQuery(QStringLiteral("zep_plan"), QStringLiteral("epg"), row.value("cuenta")))));
+        const int accounts = usageCount(data::companyQuery()(
+            usageQuery(QStringLiteral("zep_plan"), QStringLiteral("epg"), row.value("cuenta"))));
+        return chartUsageNote(accounts, QStringLiteral("esta línea del balance"));
     };
     def.reportTemplate = QStringLiteral("kvtepg");
     def.store = std::make_shared<BookStore>(formatBookTable(), data::companyQuery());
