@@ -1,6 +1,8 @@
 #include "posting/iv_statements.h"
 
 #include <QVariant>
+#include <array>
+#include <utility>
 
 namespace tandoril::posting {
 
@@ -57,85 +59,97 @@ MonthAmounts monthAmounts(const QString& moneda, const Decimal& debe, const Deci
 namespace {
 
 // Why `value` (an amount, or the noun given) cannot go into a column of `digits` digits with `decimals`
-// decimals of books of `kind`, or empty; `what` names the field, and the line when there is one.
-QString valueRefusal(const Decimal& value, int digits, int decimals, sql::Kind kind, const QString& what,
+// decimals of books of `kind`, or empty; `what` gives the words that name the field, and the line when there
+// is one: it is called only for a value refused, so that checking a value builds no text.
+template <typename What>
+QString valueRefusal(const Decimal& value, int digits, int decimals, sql::Kind kind, const What& what,
                      const QString& noun = QStringLiteral("El importe")) {
     if (!value.fitsColumn(digits, decimals))
         return QStringLiteral("%1 %2 %3 no cabe en los libros, que guardan hasta %4 enteros y %5 decimales. "
                               "No se grabó nada.")
-            .arg(noun, value.toString(), what, QString::number(digits - decimals), QString::number(decimals));
+            .arg(noun, value.toString(), what(), QString::number(digits - decimals),
+                 QString::number(decimals));
     if (!sql::keepsExactly(kind, value))
         return QStringLiteral("%1 %2 %3 no se puede guardar exacto en el archivo de la empresa. No se grabó "
                               "nada.")
-            .arg(noun, value.toString(), what);
+            .arg(noun, value.toString(), what());
     return QString();
 }
 
-QString amountRefusal(const Decimal& value, sql::Kind kind, const QString& what) {
+template <typename What> QString amountRefusal(const Decimal& value, sql::Kind kind, const What& what) {
     return valueRefusal(value, kAmountDigits, Decimal::kAmountPlaces, kind, what);
+}
+
+// The four month totals of a row of zep_plan, by the stem of their columns.
+std::array<std::pair<const char*, Decimal>, 4> monthTotals(const MonthAmounts& amounts) {
+    return {{{"debe", amounts.debe},
+             {"haber", amounts.haber},
+             {"debed", amounts.debed},
+             {"haberd", amounts.haberd}}};
 }
 
 } // namespace
 
 QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind kind) {
+    QString refusal;
     for (size_t i = 0; i < voucher.lines.size(); ++i) {
         const VoucherLine& line = voucher.lines[i];
-        const QString number = QString::number(i + 1), cuenta = line.cuenta.trimmed();
-        const auto field = [&](const QString& column) {
-            return QStringLiteral("del campo %1 de la línea %2 (cuenta %3)").arg(column, number, cuenta);
+        const auto number = [i] { return QString::number(i + 1); };
+        // The words that name a field of the line (neto2 .. neto9: "neto" and its index from 0).
+        const auto field = [&](const char* column, size_t index = 0) {
+            return [&, column, index] {
+                const QString name =
+                    QLatin1String(column) + (index > 0 ? QString::number(index + 1) : QString());
+                return QStringLiteral("del campo %1 de la línea %2 (cuenta %3)")
+                    .arg(name, number(), line.cuenta.trimmed());
+            };
         };
-        std::vector<std::pair<QString, Decimal>> amounts{{QStringLiteral("debe"), line.debe},
-                                                         {QStringLiteral("haber"), line.haber}};
+        const auto refuses = [&](const Decimal& value, const auto& what) {
+            refusal = amountRefusal(value, kind, what);
+            return !refusal.isEmpty();
+        };
+        if (refuses(line.debe, field("debe")) || refuses(line.haber, field("haber")))
+            return refusal;
         for (size_t n = 0; n < line.neto.size(); ++n)
-            amounts.emplace_back(n == 0 ? QStringLiteral("neto") : QStringLiteral("neto%1").arg(n + 1),
-                                 line.neto[n]);
-        amounts.emplace_back(QStringLiteral("igv"), line.igv);
-        amounts.emplace_back(QStringLiteral("rmonto"), line.rmonto);
-        amounts.emplace_back(QStringLiteral("rigv"), line.rigv);
-        for (const auto& [column, value] : amounts)
-            if (QString refusal = amountRefusal(value, kind, field(column)); !refusal.isEmpty())
+            if (refuses(line.neto[n], field("neto", n)))
                 return refusal;
+        if (refuses(line.igv, field("igv")) || refuses(line.rmonto, field("rmonto")) ||
+            refuses(line.rigv, field("rigv")))
+            return refusal;
         const Decimal rate = line.tc.rate();
-        if (QString refusal = valueRefusal(rate, kRateDigits, Decimal::kRatePlaces, kind,
-                                           field(QStringLiteral("tc")), QStringLiteral("El tipo de cambio"));
-            !refusal.isEmpty())
+        refusal = valueRefusal(rate, kRateDigits, Decimal::kRatePlaces, kind, field("tc"),
+                               QStringLiteral("El tipo de cambio"));
+        if (!refusal.isEmpty())
             return refusal;
         // What the line adds to the month totals in both currencies.
-        const MonthAmounts shares = monthAmounts(line.moneda, line.debe, line.haber, rate);
-        const std::pair<const char*, Decimal> totals[] = {{"debe", shares.debe},
-                                                          {"haber", shares.haber},
-                                                          {"debed", shares.debed},
-                                                          {"haberd", shares.haberd}};
-        for (const auto& [stem, value] : totals)
-            if (QString refusal =
-                    amountRefusal(value, kind,
-                                  QStringLiteral("que la línea %1 (cuenta %2) suma al total %3%4")
-                                      .arg(number, cuenta, QLatin1String(stem), month));
-                !refusal.isEmpty())
+        for (const auto& [stem, value] : monthTotals(monthAmounts(line.moneda, line.debe, line.haber, rate)))
+            if (refuses(value, [&, stem] {
+                    return QStringLiteral("que la línea %1 (cuenta %2) suma al total %3%4")
+                        .arg(number(), line.cuenta.trimmed(), QLatin1String(stem), month);
+                }))
                 return refusal;
     }
     return QString();
 }
 
 QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& amounts, sql::Kind kind) {
-    const std::pair<const char*, Decimal> totals[] = {{"debe", amounts.debe},
-                                                      {"haber", amounts.haber},
-                                                      {"debed", amounts.debed},
-                                                      {"haberd", amounts.haberd}};
-    for (const auto& [stem, value] : totals)
-        if (QString refusal = amountRefusal(value, kind,
-                                            QStringLiteral("que se suma al total %1%2 de la cuenta %3")
-                                                .arg(QLatin1String(stem), month, row.trimmed()));
+    for (const auto& [stem, value] : monthTotals(amounts))
+        if (QString refusal =
+                amountRefusal(value, kind,
+                              [&, stem] {
+                                  return QStringLiteral("que se suma al total %1%2 de la cuenta %3")
+                                      .arg(QLatin1String(stem), month, row.trimmed());
+                              });
             !refusal.isEmpty())
             return refusal;
     return QString();
 }
 
 QString balanceRefusal(const QString& rut, bool dollar, const Decimal& amount, sql::Kind kind) {
-    return amountRefusal(
-        amount, kind,
-        QStringLiteral("que se suma al saldo %1 del cliente o proveedor %2")
-            .arg(dollar ? QStringLiteral("saldod") : QStringLiteral("saldos"), rut.trimmed()));
+    return amountRefusal(amount, kind, [&] {
+        return QStringLiteral("que se suma al saldo %1 del cliente o proveedor %2")
+            .arg(dollar ? QStringLiteral("saldod") : QStringLiteral("saldos"), rut.trimmed());
+    });
 }
 
 Statement lockBooks() {

@@ -103,6 +103,15 @@ protected:
         host.opened = [this] { events << "opened"; };
         return companylist::U_RUTA22(std::move(host), true);
     }
+    // The first company open, its company window, and a second company added to the list through it.
+    void openWindowWithSecondCompany(QPointer<gui::ReportWindow>& window) {
+        openFirstCompany();
+        fillNextDialog({{"121", "EMPRESA DOS"}, {"174", base}, {"122", "DOS.mdb"}}, "111");
+        window = companyWindow();
+        ASSERT_TRUE(window);
+        window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
+        ASSERT_EQ(unitsShown(), "UNIDAD UNO");
+    }
     // A key pressed on the grid of the active window, as the user presses it.
     static void press(gui::ReportWindow& window, Qt::Key key) {
         window.activateWindow();
@@ -228,12 +237,8 @@ TEST_F(CompanyWindow, TheSearchTakesWhatIsTypedAndABlankDescriptionIsNamed) {
 }
 
 TEST_F(CompanyWindow, AnotherCompanyOpensAfterTheWindowsOfTheFirstClose) {
-    openFirstCompany();
-    fillNextDialog({{"121", "EMPRESA DOS"}, {"174", base}, {"122", "DOS.mdb"}}, "111");
-    QPointer<gui::ReportWindow> window = companyWindow();
-    ASSERT_TRUE(window);
-    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
-    ASSERT_EQ(unitsShown(), "UNIDAD UNO");
+    QPointer<gui::ReportWindow> window;
+    ASSERT_NO_FATAL_FAILURE(openWindowWithSecondCompany(window));
     QPointer<gui::ReportWindow> units = tandoril::testing::openReportWindow("UNIDADES DE NEGOCIO");
     ASSERT_TRUE(units);
 
@@ -287,12 +292,8 @@ TEST_F(CompanyWindow, FailedOpeningKeepsTheFirstCompanyAndItsWindows) {
 // (a table of the folder cannot be written): the first company is in force again with its own tables and
 // mirrors, its dashboard opens on them, and nothing of the new company is left in the work folder.
 TEST_F(CompanyWindow, FailedPreparationGivesBackTheFirstCompanyWithItsOwnWorkTables) {
-    openFirstCompany();
-    fillNextDialog({{"121", "EMPRESA DOS"}, {"174", base}, {"122", "DOS.mdb"}}, "111");
-    QPointer<gui::ReportWindow> window = companyWindow();
-    ASSERT_TRUE(window);
-    window->buttonBar().findChild<QToolButton*>(QStringLiteral("dlg"))->click();
-    ASSERT_EQ(unitsShown(), "UNIDAD UNO");
+    QPointer<gui::ReportWindow> window;
+    ASSERT_NO_FATAL_FAILURE(openWindowWithSecondCompany(window));
     tandoril::testing::closeReportWindows();
     window = companyWindow();
     ASSERT_TRUE(window);

@@ -171,41 +171,42 @@ public:
         return result;
     }
 
+    // A statement that loses the connection leaves m_inTransaction as it was: a transaction lost with its
+    // session stays in force (and refuses every statement) until the caller rolls it back or begins another.
     bool begin(Error* error) override {
         // A new transaction: one lost with its session is over, whether or not its caller rolled it back.
-        m_lostInTransaction = false;
-        m_inTransaction = simple("START TRANSACTION", error);
-        return m_inTransaction;
+        if (m_broken)
+            m_inTransaction = false;
+        const bool done = simple("START TRANSACTION", error);
+        if (!m_broken)
+            m_inTransaction = done;
+        return done;
     }
     bool commit(Error* error) override {
         const bool loseAfter = std::exchange(m_loseAfterCommit, false);
         m_committing = true;
         const bool done = simple("COMMIT", error);
-        m_committing = false;
-        if (done || m_broken)
-            m_inTransaction = false;
         if (done && loseAfter) {
             // The server has done the commit; its answer is lost on the way back.
             ::shutdown(mysql_get_socket(m_handle), SHUT_RDWR);
             Error lost{QStringLiteral("Lost connection to server during query"), kSource,
                        QStringLiteral("2013"), QStringLiteral("HY000")};
-            m_inTransaction = m_committing = true;
+            m_inTransaction = true;
             lose(lost, 0);
-            m_committing = false;
             if (error)
                 *error = lost;
-            return false;
         }
+        m_committing = false;
+        if (m_broken)
+            return false;
+        if (done)
+            m_inTransaction = false;
         return done;
     }
     bool rollback(Error* error) override {
         m_inTransaction = false;
-        if (m_broken) {
-            // The server undoes the transaction of a session that is gone; the next statement connects again.
-            m_lostInTransaction = false;
-            return true;
-        }
-        return simple("ROLLBACK", error);
+        // The server undoes the transaction of a session that is gone; the next statement connects again.
+        return m_broken || simple("ROLLBACK", error);
     }
 
     void loseConnectionAfterNextCommit() override { m_loseAfterCommit = true; }
@@ -235,7 +236,6 @@ private:
     // statement connects again. The client library's words follow.
     void lose(Error& error, qint64 elapsedMs) {
         m_broken = true;
-        m_lostInTransaction = m_inTransaction;
         const int timeout = std::max(m_options.timeoutSeconds, 1);
         const QString what =
             elapsedMs >= qint64(timeout) * 1000 - 100
@@ -254,7 +254,7 @@ private:
     // Connects again after a lost connection, once for this statement. Inside a transaction the statement is
     // refused instead: the transaction is gone with its session, and the caller must roll it back first.
     bool reconnect(Error& error) {
-        if (m_lostInTransaction) {
+        if (m_inTransaction) {
             error = {
                 QStringLiteral("Se perdió la conexión con la base de datos en medio de una transacción, que "
                                "no se confirmó; no se hace nada más en ella."),
@@ -733,8 +733,7 @@ private:
     QByteArray m_characterSet; // of the first session, which every new one takes
     bool m_reading = false;
     bool m_inTransaction = false;
-    bool m_broken = false;            // lost: the next statement connects again
-    bool m_lostInTransaction = false; // lost inside a transaction that is not rolled back yet
+    bool m_broken = false; // lost: the next statement connects again, unless a transaction is in force
     bool m_committing = false;
     bool m_loseAfterCommit = false;
 };
