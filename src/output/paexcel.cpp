@@ -26,8 +26,7 @@ QString heading(const gui::GridColumn& column) {
 }
 
 // The places a column's numbers show: its picture's, else its field's, else two (an amount).
-int shownPlaces(const gui::GridColumn& column, const std::optional<xbase::FieldSpec>& spec) {
-    const text::Picture picture = text::Picture::parse(column.picture);
+int shownPlaces(const text::Picture& picture, const std::optional<xbase::FieldSpec>& spec) {
     if (picture.hasDigitPlaces())
         return picture.decimals();
     return spec && spec->type == xbase::FieldType::Numeric ? spec->decimals : 2;
@@ -124,9 +123,9 @@ std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path) {
     for (int c = 0; c < model.columnCount(); ++c) {
         const auto spec = model.fieldSpec(c);
         const gui::GridColumn& column = model.columns()[static_cast<std::size_t>(c)];
-        columns.push_back({heading(column).trimmed(), shownPlaces(column, spec),
-                           grid.table().columnWidth(c) / 7.0,
-                           text::Picture::parse(column.picture).zeroBlank});
+        const text::Picture picture = text::Picture::parse(column.picture);
+        columns.push_back({heading(column), shownPlaces(picture, spec), grid.table().columnWidth(c) / 7.0,
+                           picture.zeroBlank});
     }
     sheet::XlsxSheet book(path, std::move(columns), grid.window()->windowTitle());
     std::vector<sheet::Cell> cells(static_cast<std::size_t>(model.columnCount()));

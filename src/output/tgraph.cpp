@@ -29,6 +29,15 @@ constexpr std::array<FontSpec, 9> kFonts = {{
     {11, true},  // not drawn with
 }};
 
+// The box moved as little as it takes to lie inside the bounds, a pixel in from either side and its top
+// not above theirs (as far as it fits: else at their left and top).
+QRectF keptInside(QRectF box, const QRectF& bounds) {
+    box.moveLeft(std::clamp(box.left(), bounds.left() + 1,
+                            std::max(bounds.left() + 1, bounds.right() - 1 - box.width())));
+    box.moveTop(std::clamp(box.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - box.height())));
+    return box;
+}
+
 } // namespace
 
 TGraph::TGraph(QWidget* owner, const TGraphOptions& options)
@@ -200,13 +209,12 @@ void TGraph::Say(double row, double column, const QString& text, int font, int c
         // Inside the chart's rectangle: cut when it is wider, moved in when it would stand out.
         shown = fitted(font, text, bounds.width() - 2);
         const double width = m_paint->canvas.textWidth(shown, f);
-        double left = align == gui::TextAlign::Left    ? column
-                      : align == gui::TextAlign::Right ? column - width
-                                                       : column - width / 2;
-        const double movedLeft =
-            std::clamp(left, bounds.left() + 1, std::max(bounds.left() + 1, bounds.right() - 1 - width));
-        column += movedLeft - left;
-        row = std::clamp(row, bounds.top(), std::max(bounds.top(), bounds.bottom() - fontHeight(font)));
+        const double left = align == gui::TextAlign::Left    ? column
+                            : align == gui::TextAlign::Right ? column - width
+                                                             : column - width / 2;
+        const QRectF moved = keptInside(QRectF(left, row, width, fontHeight(font)), bounds);
+        column += moved.left() - left;
+        row = moved.top();
     }
     if (shadow)
         m_paint->canvas.text(QPointF(column + 1.5, row + 1.5), shown, f, toQColor(kSilver), align, angle);
@@ -242,12 +250,8 @@ void TGraph::sayValue(double column, const std::vector<double>& rows, const QStr
     for (double row : rows) {
         QRectF place(column - width / 2, row, width, height);
         // As Say moves it to stay inside the chart.
-        if (bounds.isValid()) {
-            place.moveLeft(std::clamp(place.left(), bounds.left() + 1,
-                                      std::max(bounds.left() + 1, bounds.right() - 1 - width)));
-            place.moveTop(
-                std::clamp(place.top(), bounds.top(), std::max(bounds.top(), bounds.bottom() - height)));
-        }
+        if (bounds.isValid())
+            place = keptInside(place, bounds);
         const auto taken = [&place](const QRectF& other) { return other.intersects(place); };
         if (std::any_of(m_paint->labels.begin(), m_paint->labels.end(), taken))
             continue;

@@ -1,6 +1,7 @@
 #include "services/u_rhsunat_compute.h"
 
 #include "platform/text/cp1252.h"
+#include "services/utilities_compute.h"
 
 #include <QSet>
 #include <QStringDecoder>
@@ -37,11 +38,6 @@ bool isUtf8(QByteArrayView bytes) {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     (void)QString(decoder(bytes));
     return !decoder.hasError();
-}
-
-bool hasControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 // The books' amount columns: 17 places, 2 of them decimals.

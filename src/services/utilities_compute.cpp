@@ -1,5 +1,7 @@
 #include "services/utilities_compute.h"
 
+#include <algorithm>
+
 namespace tandoril::services {
 
 QDate FMES(const QString& month, int year) {
@@ -51,6 +53,11 @@ bool originOfUser(const QString& tov, const QString& userOrigins) {
         return true;
     const QString code = tov.leftJustified(2, QLatin1Char(' '), true);
     return code == origins.mid(0, 2) || code == origins.mid(2, 2) || code == origins.mid(4, 2);
+}
+
+bool hasControlCharacter(QStringView text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 } // namespace tandoril::services

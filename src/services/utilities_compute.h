@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <utility>
 #include <vector>
 
@@ -32,5 +33,9 @@ QStringList comboList(int codeWidth, const std::vector<std::pair<QString, QStrin
 // Whether the voucher origin `tov` is one of the user's: any origin when the first two characters of
 // `userOrigins` (XORIGEN) are blank, otherwise only those equal to its characters 1-2, 3-4 or 5-6.
 bool originOfUser(const QString& tov, const QString& userOrigins);
+
+// Whether the text holds a control character (Unicode's category Cc), which no name or record taken from a
+// file may carry.
+bool hasControlCharacter(QStringView text);
 
 } // namespace tandoril::services

@@ -1,5 +1,7 @@
 #include "services/zip_xml_compute.h"
 
+#include "services/utilities_compute.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -97,11 +99,6 @@ private:
 };
 
 constexpr const char* kDamaged = "El archivo ZIP está dañado o incompleto";
-
-bool hasControlCharacter(const QString& text) {
-    return std::any_of(text.begin(), text.end(),
-                       [](QChar c) { return c.category() == QChar::Other_Control; });
-}
 
 // A name as it can be shown: its control characters as "?".
 QString shown(QString text) {

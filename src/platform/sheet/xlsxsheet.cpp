@@ -78,19 +78,21 @@ bool isWorksheet(const char* name) {
 
 // Copies the archive `from` to `to`, each worksheet's numbers cleaned. The library writes a double with
 // 16 significant digits, which shows binary noise ("674097.3100000001" for 674097.31). Members are
-// written as the library writes them: deflated, without ZIP64 records.
-bool cleanNumbers(const QString& from, const QString& to) {
+// written as the library writes them: deflated, without ZIP64 records. The number of members copied, each
+// read through to its end with its checksum right; none when the copy could not be made.
+std::optional<qint64> cleanNumbers(const QString& from, const QString& to) {
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
     unzFile in = unzOpen64(fromName.constData());
     if (in == nullptr)
-        return false;
+        return std::nullopt;
     zipFile out = zipOpen64(toName.constData(), APPEND_STATUS_CREATE);
     if (out == nullptr) {
         unzClose(in);
-        return false;
+        return std::nullopt;
     }
     bool ok = true;
+    qint64 members = 0;
     std::vector<char> buffer(1 << 16);
     int step = unzGoToFirstFile(in);
     for (; ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
@@ -122,11 +124,12 @@ bool cleanNumbers(const QString& from, const QString& to) {
         write(cleaner.finish());
         ok = unzCloseCurrentFile(in) == UNZ_OK && ok; // the member's checksum
         ok = zipCloseFileInZip(out) == ZIP_OK && ok;
+        ++members;
     }
     ok = ok && step == UNZ_END_OF_LIST_OF_FILE;
     unzClose(in);
     ok = zipClose(out, nullptr) == ZIP_OK && ok;
-    return ok;
+    return ok ? std::optional<qint64>(members) : std::nullopt;
 }
 
 // The number of members of the archive, each read through to its end with its checksum right; none when
@@ -309,8 +312,8 @@ std::optional<QString> XlsxSheet::finish() {
     // (no room, a name in the way) the library's workbook is kept: its numbers carry the noise of their
     // last digit, but nothing is lost.
     const QString cleanPath = s.path + QStringLiteral(".num");
-    const std::optional<qint64> members = wholeMembers(s.partPath);
-    const bool cleaned = members && cleanNumbers(s.partPath, cleanPath) && wholeMembers(cleanPath) == members;
+    const std::optional<qint64> members = cleanNumbers(s.partPath, cleanPath);
+    const bool cleaned = members && wholeMembers(cleanPath) == members;
     const QString& written = cleaned ? cleanPath : s.partPath;
     const bool placed = replaceFile(written, s.path);
     QFile::remove(cleanPath);
