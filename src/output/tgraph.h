@@ -203,6 +203,24 @@ private:
     QSizeF pieLabelBlock(double frameWidth) const;
     void chooseBackground();
 
+    // The widest point label and value label of the chart, measured once for its labels, values, picture,
+    // font and device: a chart of many thousand points is painted again without measuring them all again.
+    // The lists are kept shared with the chart's own, so any change to those leaves the kept ones apart.
+    struct WidestText {
+        QStringList labels;
+        QList<QList<double>> data;
+        qsizetype count = 0; // the points measured (point labels), the series (value labels)
+        QString picture;
+        QFont font;
+        QString device;
+        double width = -1;
+    };
+    double widestPointLabel() const;
+    double widestValueLabel() const;
+    QString measuringDevice() const;
+    mutable WidestText m_widestPointLabel;
+    mutable WidestText m_widestValueLabel;
+
     // Set while a paint runs.
     PaintContext* m_paint = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace tandoril::output {
 namespace {
@@ -146,8 +147,7 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
     // Too many points for their labels: every n-th is labelled, and grid lines stand at least 30 pixels
     // apart, on labelled points.
     if (g.yVal && g.hasLabels)
-        for (int j = 0; j < nMax(); ++j)
-            g.labelWidth = std::max(g.labelWidth, GetTextWidth(PointLabelFont, aYVals.value(j).trimmed()));
+        g.labelWidth = widestPointLabel();
     g.labelWidth = std::min(g.labelWidth, std::max(0.0, area.width() / 3));
     if (g.s > 0 && std::isfinite(g.s)) {
         const auto stride = [&g](double pixels) {
@@ -156,12 +156,7 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
         g.labelStride = g.labelWidth > 0 ? stride(g.labelWidth + 6 * sx) : 1;
         g.gridStride = stride(30 * sx);
         if (lViewVal) {
-            double widest = 0;
-            for (int i = 0; i < aSeries.size(); ++i)
-                for (int j = 1; j <= g.points; ++j)
-                    widest = std::max(
-                        widest, GetTextWidth(ValueLabelFont, formatPicture(value(i, j), cPicture).trimmed()));
-            g.valueStride = stride(widest + 4 * sx);
+            g.valueStride = stride(widestValueLabel() + 4 * sx);
             if (g.labelStride > 1)
                 g.valueStride = (g.valueStride + g.labelStride - 1) / g.labelStride * g.labelStride;
         }
@@ -169,6 +164,45 @@ TGraph::Layout TGraph::layout(const QRectF& area) const {
             g.gridStride = (g.gridStride + g.labelStride - 1) / g.labelStride * g.labelStride;
     }
     return g;
+}
+
+QString TGraph::measuringDevice() const {
+    return QStringLiteral("%1 %2 %3")
+        .arg(QString::fromLatin1(typeid(m_paint->canvas).name()))
+        .arg(m_paint->printing)
+        .arg(m_paint->dpiY);
+}
+
+double TGraph::widestPointLabel() const {
+    WidestText& kept = m_widestPointLabel;
+    const QFont font = deviceFont(PointLabelFont);
+    const QString device = measuringDevice();
+    const int points = nMax();
+    if (kept.width < 0 || kept.labels.constData() != aYVals.constData() ||
+        kept.labels.size() != aYVals.size() || kept.count != points || kept.font != font ||
+        kept.device != device) {
+        kept = {aYVals, {}, points, {}, font, device, 0};
+        for (int j = 0; j < points; ++j)
+            kept.width = std::max(kept.width, GetTextWidth(PointLabelFont, aYVals.value(j).trimmed()));
+    }
+    return kept.width;
+}
+
+double TGraph::widestValueLabel() const {
+    WidestText& kept = m_widestValueLabel;
+    const QFont font = deviceFont(ValueLabelFont);
+    const QString device = measuringDevice();
+    const int points = static_cast<int>(aData.value(0).size());
+    if (kept.width < 0 || kept.data.constData() != aData.constData() || kept.data.size() != aData.size() ||
+        kept.picture != cPicture || kept.font != font || kept.device != device ||
+        kept.count != aSeries.size()) {
+        kept = {{}, aData, aSeries.size(), cPicture, font, device, 0};
+        for (int i = 0; i < aSeries.size(); ++i)
+            for (int j = 1; j <= points; ++j)
+                kept.width = std::max(
+                    kept.width, GetTextWidth(ValueLabelFont, formatPicture(value(i, j), cPicture).trimmed()));
+    }
+    return kept.width;
 }
 
 void TGraph::paintChart(const QRectF& area) {
