@@ -3,6 +3,7 @@
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
 #include "platform/shell/opener.h"
+#include "platform/shell/wholefile.h"
 #include "platform/text/cp1252.h"
 #include "platform/xbase/error.h"
 #include "platform/xbase/workarea.h"
@@ -11,7 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace tandoril::output {
 
@@ -36,10 +37,8 @@ QString trimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
-void reportUnwritable(const QString& path, const QString& why = {}) {
-    gui::MsgStop(QStringLiteral("No se pudo escribir el archivo %1%2")
-                     .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why),
-                 QStringLiteral("Atención"));
+void reportUnwritable(const QString& message) {
+    gui::MsgStop(message, QStringLiteral("Atención"));
 }
 
 // Writes the rows of `txt` to the file and closes `txt`. The file is replaced whole or not at all.
@@ -63,27 +62,32 @@ Written writeLines(xbase::Workspace& workspace, const QString& path, LastLine la
     } catch (const xbase::Error&) {
         // the line table is scratch: its rows need not reach the disk
     }
-    QSaveFile file(path);
-    result.ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!result.ok)
-        reportUnwritable(path, file.errorString());
+    const std::optional<QString> failed = shell::writeWholeFile(path, bytes);
+    result.ok = !failed;
+    if (failed)
+        reportUnwritable(*failed);
     QCoreApplication::processEvents();
     return result;
 }
 
-bool copyToCurrentFolder(const QString& from, const QString& name) {
-    const QString target = QDir::current().filePath(name);
-    if (QFileInfo(from).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
-        return true;
-    QFile::remove(target);
-    if (QFile::copy(from, target))
-        return true;
-    reportUnwritable(target);
-    return false;
-}
-
 QString folderFile(const QString& folder, const QString& name) {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+// The copy under `name`, taken in the folder of the written file: the copy stays beside it, in the work
+// folder, and never lands in the program's own folder.
+bool copyBeside(const QString& from, const QString& name) {
+    const QString target = QFileInfo(from).dir().filePath(name);
+    if (QFileInfo(from).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+        return true;
+    QFile source(from);
+    const std::optional<QString> failed =
+        source.open(QIODevice::ReadOnly)
+            ? shell::writeWholeFile(target, source.readAll())
+            : shell::unwritableFile(target, QStringLiteral("no se pudo leer %1").arg(from));
+    if (failed)
+        reportUnwritable(*failed);
+    return !failed;
 }
 
 bool writeAndCopy(const QString& name, xbase::Workspace& workspace, LastLine last, bool markEmpty) {
@@ -94,7 +98,7 @@ bool writeAndCopy(const QString& name, xbase::Workspace& workspace, LastLine las
         return false;
     if (markEmpty && written.rows == 0)
         state.WNOM = emptyMarkName(state.WNOM);
-    return copyToCurrentFolder(path, state.WNOM);
+    return copyBeside(path, state.WNOM);
 }
 
 } // namespace
@@ -141,13 +145,11 @@ bool G_TXT3(const QString& name, xbase::Workspace& workspace) {
 }
 
 bool G_TXT44(const QString& text) {
-    const QString path = QDir::current().filePath(QStringLiteral("datatxt.txt"));
-    QSaveFile file(path);
-    const QByteArray bytes = fixedLine(text, 1024) + kLineEnd;
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    reportUnwritable(path, file.errorString());
-    return false;
+    const QString path = folderFile(appState().RUTATXT, QStringLiteral("datatxt.txt"));
+    const std::optional<QString> failed = shell::writeWholeFile(path, fixedLine(text, 1024) + kLineEnd);
+    if (failed)
+        reportUnwritable(*failed);
+    return !failed;
 }
 
 } // namespace tandoril::output

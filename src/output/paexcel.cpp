@@ -25,7 +25,7 @@ QString heading(const gui::GridColumn& column) {
     return column.heading2.isEmpty() ? column.heading : column.heading + QLatin1Char(' ') + column.heading2;
 }
 
-// The places a column's numbers show: its picture's, else its field's, else two (an amount).
+// The places a column's numbers are shown with: its picture's, else its field's, else two (an amount).
 int shownPlaces(const text::Picture& picture, const std::optional<xbase::FieldSpec>& spec) {
     if (picture.hasDigitPlaces())
         return picture.decimals();
@@ -157,7 +157,8 @@ void PAEXCEL(gui::GridView& grid) {
             return;
         }
     }
-    gui::MsgInfo(QStringLiteral("El Archivo Excel se generará con extención CSV"));
+    gui::MsgInfo(*failed + QLatin1Char('\n') +
+                 QStringLiteral("El Archivo Excel se generará con extención CSV"));
     state.WNOM = QStringLiteral("reporte.csv");
     bool written = false;
     {

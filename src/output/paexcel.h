@@ -13,16 +13,16 @@ namespace tandoril::output {
 // The "Excel" button of every grid window: the grid's rows, from the table's first row to its last in its
 // current order, written as the .xlsx workbook `RUTA` "/reporte.xlsx" and handed to the desktop to open;
 // when the desktop cannot open it, a message names the file written.
-// When the workbook cannot be written the user is told that a CSV file follows, and "reporte.csv" is
-// written through the line table `tmptxt` (alias `txt`) and G_TXT2, copied to the current folder and
-// opened. A file that cannot be written is reported and nothing is opened. The grid's table is current
-// and on its first row afterwards.
+// When the workbook cannot be written the user is told why and that a CSV file follows, and "reporte.csv"
+// is written through the line table `tmptxt` (alias `txt`) and G_TXT2 beside it and opened. A file that
+// cannot be written is reported and nothing is opened. The grid's table is current and on its first row
+// afterwards.
 void PAEXCEL(gui::GridView& grid);
 
 // The grid's spreadsheet export: headings without surrounding blanks and the cells' values with their
-// types (amounts as numbers rounded to the places the grid shows them with, its picture's or else its
-// field's, a zero blank where the picture blanks it; dates as dates, text as text), on a sheet named after the grid's window. The reason when it
-// could not be written.
+// types (amounts as numbers holding the value as the table holds it, shown with the places the grid shows
+// them with, its picture's or else its field's, a zero blank where the picture blanks it; dates as dates,
+// text as text), on a sheet named after the grid's window. The reason when it could not be written.
 std::optional<QString> writeGridXlsx(gui::GridView& grid, const QString& path);
 
 // The lines of the CSV form of the grid: the headings, then one line per row, each value followed by ";".

@@ -114,7 +114,10 @@ Pie pieSlices(std::vector<PieConcept> concepts, PieSide side) {
     pie.labels << (concepts.size() > 5 ? kRestLabels[s] : QStringLiteral(" "));
     pie.values << rest.toDouble();
     pie.total += rest;
-    pie.title = kPieTitles[s] + text::formatNumber(pie.total, kCountPicture);
+    // A total that fills every place of the picture (nine digits) keeps a blank before it, so that it
+    // does not run into the word.
+    const QString total = text::formatNumber(pie.total, kCountPicture);
+    pie.title = kPieTitles[s] + (total.startsWith(u' ') ? total : u' ' + total);
     return pie;
 }
 

@@ -70,7 +70,7 @@ struct Pie {
     QStringList labels;
     QList<double> values;
     Decimal total;
-    QString title; // "INGRESOS" or "GASTOS" and the total under "999,999,999"
+    QString title; // "INGRESOS" or "GASTOS" and the total under "999,999,999", at least a blank apart
     bool operator==(const Pie&) const = default;
 };
 Pie pieSlices(std::vector<PieConcept> concepts, PieSide side);

@@ -1,8 +1,9 @@
 // The text-file writers of the line table: lines trimmed and filled to 512 in Windows-1252, the line ends
-// of each member, the copy under WNOM with its "0" mark for an empty table, and a file that cannot be
-// written reported without a copy.
+// of each member, the copy under WNOM beside the file with its "0" mark for an empty table, and a file
+// that cannot be written (a full disk too) reported with its reason, without a copy and without a trace.
 #include "output/exporttest.h"
 #include "output/g_txt.h"
+#include "support/smalldisk.h"
 
 using namespace tandoril;
 using namespace tandoril::output;
@@ -27,10 +28,10 @@ TEST_F(TextWriters, MembersWriteTheirLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fillTxt(rows);
-        appState().WNOM = QStringLiteral("salida.txt");
+        appState().WNOM = QStringLiteral("copia.txt");
         ASSERT_TRUE(c.writer(QStringLiteral("salida.txt")));
         EXPECT_EQ(read(work + QStringLiteral("/salida.txt")), c.expected);
-        EXPECT_EQ(read(QStringLiteral("salida.txt")), c.expected); // the copy in the current folder
+        EXPECT_EQ(read(work + QStringLiteral("/copia.txt")), c.expected); // the copy beside it
         EXPECT_EQ(ws.find(u"txt"), nullptr);
     }
 
@@ -41,7 +42,7 @@ TEST_F(TextWriters, MembersWriteTheirLines) {
     EXPECT_EQ(opener.requests[0].target, appState().RUTATXT + QStringLiteral("/notas.txt"));
 
     ASSERT_TRUE(G_TXT44(QStringLiteral("  dato  ")));
-    EXPECT_EQ(read(QStringLiteral("datatxt.txt")), line("dato", 1024));
+    EXPECT_EQ(read(appState().RUTATXT + QStringLiteral("/datatxt.txt")), line("dato", 1024));
 }
 
 TEST_F(TextWriters, LongAndEmptyTables) {
@@ -56,7 +57,7 @@ TEST_F(TextWriters, LongAndEmptyTables) {
     fillTxt({});
     ASSERT_TRUE(G_TXT2(QStringLiteral("reporte.csv"), ws));
     EXPECT_EQ(appState().WNOM, QStringLiteral("repo0te.csv"));
-    EXPECT_TRUE(QFile::exists(QStringLiteral("repo0te.csv")));
+    EXPECT_TRUE(QFile::exists(work + QStringLiteral("/repo0te.csv")));
     EXPECT_TRUE(read(work + QStringLiteral("/reporte.csv")).isEmpty());
     fillTxt({});
     appState().WNOM = QStringLiteral("vacio1.txt");
@@ -74,5 +75,49 @@ TEST_F(TextWriters, UnwritableFileIsReportedAndNotCopied) {
     EXPECT_FALSE(G_TXT2(QStringLiteral("sub/salida.txt"), ws));
     ASSERT_EQ(presenter.shown.size(), 1);
     EXPECT_TRUE(presenter.shown[0].text.contains(QStringLiteral("sub/salida.txt")));
-    EXPECT_FALSE(QFile::exists(QStringLiteral("copia.txt")));
+    EXPECT_FALSE(QFile::exists(work + QStringLiteral("/copia.txt")));
+}
+
+// Each writer on a full disk: false, a stop box naming the file and the reason, the earlier file of the
+// name as it was and no other file left.
+TEST_F(TextWriters, FullDiskKeepsTheEarlierFile) {
+    struct Case {
+        const char* name;
+        std::function<bool()> writer;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"G_TXT2", [this] { return G_TXT2(QStringLiteral("reporte.csv"), ws); }, "reporte.csv"},
+        {"G_TXT3", [this] { return G_TXT3(QStringLiteral("notas.txt"), ws); }, "notas.txt"},
+        {"G_TXT44", [] { return G_TXT44(QStringLiteral("dato")); }, "datatxt.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tandoril::testing::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.error.toStdString();
+        appState().RUTA = appState().RUTATXT = disk.path();
+        appState().WNOM = QString::fromLatin1(c.file);
+        const QString path = disk.filePath(QString::fromLatin1(c.file));
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("anterior");
+        earlier.close();
+        ASSERT_TRUE(disk.fill());
+        fillTxt({QStringLiteral("linea")});
+        presenter.shown.clear();
+
+        EXPECT_FALSE(c.writer());
+        ASSERT_EQ(presenter.shown.size(), 1);
+        EXPECT_EQ(presenter.shown[0].kind, gui::BoxKind::Stop);
+        EXPECT_EQ(
+            presenter.shown[0].text,
+            QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.").arg(path));
+        EXPECT_EQ(read(path), QByteArray("anterior"));
+        QStringList left{QString::fromLatin1(c.file), QStringLiteral("relleno")};
+        left.sort();
+        EXPECT_EQ(disk.entries(), left);
+        EXPECT_TRUE(opener.requests.isEmpty());
+        ws.close(u"txt");
+    }
 }

@@ -1,11 +1,13 @@
 // The "Excel" export of a grid: the workbook read back from its ZIP and opened by the desktop, and when it
-// cannot be written the "reporte.csv" fallback, compared byte for byte, copied and opened.
+// cannot be written the "reporte.csv" fallback, compared byte for byte and opened; on a full disk neither
+// is left half-written and the user learns which file and why.
 #include "output/exporttest.h"
 #include "output/paexcel.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/sheet/xlsxread.h"
 #include "platform/text/picturecases.h"
+#include "support/smalldisk.h"
 
 using namespace tandoril;
 using tandoril::gui::GridColumn;
@@ -39,10 +41,11 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
     EXPECT_EQ(cells.value("C1").value, QStringLiteral("Total"));
     EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
     EXPECT_EQ(cells.value("C2").value, QStringLiteral("2250"));
-    // The amounts as the grid's picture shows them: whole, rounded half away from zero, a zero blank
+    // The amounts as the table holds them, shown as the grid's picture shows them: whole, a zero blank
     // under "@Z" (the cell still holds it, so that sums take it).
     EXPECT_EQ(cells.value("C2").format, QStringLiteral("#,##0;-#,##0;"));
-    EXPECT_EQ(cells.value("C3").value, QStringLiteral("-6"));
+    EXPECT_EQ(cells.value("C3").value, QStringLiteral("-5.5"));
+    EXPECT_EQ(cells.value("C3").format, QStringLiteral("#,##0;-#,##0;"));
     EXPECT_EQ(cells.value("C4").type, QStringLiteral("n"));
     EXPECT_EQ(cells.value("C4").value, QStringLiteral("0"));
     EXPECT_EQ(cells.value("C4").format, QStringLiteral("#,##0;-#,##0;"));
@@ -65,7 +68,7 @@ TEST_F(Excel, WorkbookReadBackAndOpened) {
 }
 
 // A date the window computes from its row (as the operating results' details show "Fecha D") is a date in
-// the workbook, not a text; amounts are their picture's rounded value; headings lose their blanks.
+// the workbook, not a text; amounts are the table's values; headings lose their blanks.
 TEST_F(Excel, ComputedDatesAreDatesAndAmountsTheirPicturesValue) {
     table().goTop();
     table().setNumber("montod", text::Decimal::fromString(QStringLiteral("674097.31")));
@@ -95,10 +98,14 @@ TEST_F(Excel, ComputedDatesAreDatesAndAmountsTheirPicturesValue) {
 }
 
 TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {
-    QDir(work).mkpath(QStringLiteral("reporte.xlsx.part")); // the workbook's file cannot be made
+    QDir(work).mkpath(QStringLiteral("reporte.xlsx/ocupado")); // the workbook's file cannot be made
     output::PAEXCEL(*grid);
     ASSERT_GE(presenter.shown.size(), 1);
-    EXPECT_EQ(presenter.shown[0].text, QStringLiteral("El Archivo Excel se generará con extención CSV"));
+    EXPECT_EQ(
+        presenter.shown[0].text,
+        QStringLiteral("No se pudo escribir el archivo %1/reporte.xlsx: hay una carpeta con ese nombre.\n"
+                       "El Archivo Excel se generará con extención CSV")
+            .arg(work));
 
     const QByteArray expected =
         line("Cuenta;Nombre;Total;Fecha;") +
@@ -108,7 +115,7 @@ TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {
     const QByteArray written = read(work + QStringLiteral("/reporte.csv"));
     EXPECT_EQ(written, expected);
     EXPECT_EQ(written.size(), 4 * 514);
-    EXPECT_EQ(read(QStringLiteral("reporte.csv")), expected); // copied to the current folder
+    EXPECT_TRUE(QDir::current().isEmpty()); // nothing lands in the installation folder
     EXPECT_EQ(appState().WNOM, QStringLiteral("reporte.csv"));
     ASSERT_EQ(opener.requests.size(), 1);
     EXPECT_EQ(opener.requests[0].target, work + QStringLiteral("/reporte.csv"));
@@ -117,13 +124,47 @@ TEST_F(Excel, CsvWhenTheWorkbookCannotBeWritten) {
 }
 
 TEST_F(Excel, NothingOpenedWhenTheCsvCannotBeWrittenEither) {
-    QDir(work).mkpath(QStringLiteral("reporte.xlsx.part"));
+    QDir(work).mkpath(QStringLiteral("reporte.xlsx/ocupado"));
     QDir(work).mkpath(QStringLiteral("reporte.csv")); // a folder where the file should go
     output::PAEXCEL(*grid);
     ASSERT_EQ(presenter.shown.size(), 2);
     EXPECT_EQ(presenter.shown[1].kind, gui::BoxKind::Stop);
     EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("reporte.csv")));
     EXPECT_TRUE(opener.requests.isEmpty());
+}
+
+// On a full work folder neither the workbook nor its CSV is written: each failure names its file and the
+// reason, the earlier exports stay as they were, nothing is opened and no other file is left anywhere.
+TEST_F(Excel, FullDiskKeepsTheEarlierExports) {
+    tandoril::testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    appState().RUTA = appState().TMPRUTA = disk.path();
+    ws.createTable(disk.filePath(QStringLiteral("tmptxt")),
+                   {{QStringLiteral("ltxt"), xbase::FieldType::Character, 510, 0}});
+    for (const char* name : {"reporte.xlsx", "reporte.csv"}) {
+        QFile earlier(disk.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(name);
+    }
+    ASSERT_TRUE(disk.fill());
+    output::PAEXCEL(*grid);
+
+    ASSERT_EQ(presenter.shown.size(), 2);
+    EXPECT_EQ(presenter.shown[0].text,
+              QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.\n"
+                             "El Archivo Excel se generará con extención CSV")
+                  .arg(disk.filePath(QStringLiteral("reporte.xlsx"))));
+    EXPECT_EQ(presenter.shown[1].kind, gui::BoxKind::Stop);
+    EXPECT_EQ(presenter.shown[1].text,
+              QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.")
+                  .arg(disk.filePath(QStringLiteral("reporte.csv"))));
+    EXPECT_TRUE(opener.requests.isEmpty());
+    EXPECT_EQ(read(disk.filePath(QStringLiteral("reporte.xlsx"))), QByteArray("reporte.xlsx"));
+    EXPECT_EQ(read(disk.filePath(QStringLiteral("reporte.csv"))), QByteArray("reporte.csv"));
+    EXPECT_EQ(disk.entries(), (QStringList{"relleno", "reporte.csv", "reporte.xlsx", "tmptxt.dbf"}));
+    EXPECT_TRUE(QDir::current().isEmpty());
+    EXPECT_EQ(table().recNo(), 1u);
 }
 
 // A row of the text export holds each value as the grid's formatter writes it with the picture left aside:

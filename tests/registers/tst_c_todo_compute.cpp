@@ -126,6 +126,20 @@ TEST(Pie, TopFiveAndTheRest) {
     for (int a : {100, 90, 80, 70, 60, 50, 40})
         seven.push_back({QString::number(a), QString::number(a), Decimal(a)});
     EXPECT_EQ(pieSlices(seven, PieSide::Income).title, QStringLiteral("INGRESOS        490"));
+    // Totals that fill the eleven places, or pass them, stay a blank apart from the word.
+    const struct {
+        const char* amount;
+        const char* title;
+    } titles[] = {
+        {"80592335.4", "INGRESOS 80,592,335"},
+        {"805923354.4", "INGRESOS 805,923,354"},
+        {"1805923354", "INGRESOS 1,805,923,354"},
+    };
+    for (const auto& t : titles) {
+        SCOPED_TRACE(t.amount);
+        EXPECT_EQ(pieSlices({{"V01", "VENTAS", Decimal::fromString(t.amount)}}, PieSide::Income).title,
+                  QString::fromLatin1(t.title));
+    }
     EXPECT_EQ(pieSlices({seven[0], seven[1], seven[2]}, PieSide::Expense).labels,
               (QStringList{"100", "90", "80", " ", " ", " "}));
 }

@@ -1,7 +1,8 @@
 // The register windows offscreen over a file company with hand-computed books: opened from their menu
 // items they show an empty grid with zero footers; PROCESAR fills the rows, footers, title and chart; the
 // pending filter keeps the open documents; the figures stay when another window opens between two runs;
-// a blank VAT account says so; "Reporte" prints through the register's template; XLS_LV2 writes "ventas".
+// a blank VAT account says so; "Reporte" prints through the register's template; "Excel" keeps the cents;
+// XLS_LV2 writes "ventas".
 
 #include "analysis/r_sbco.h"
 #include "app/menupp.h"
@@ -34,6 +35,7 @@
 #include "support/windowinstallation.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -133,6 +135,48 @@ TEST_F(RegisterWindow, PurchasesFromTheMenuWithFootersTitleAndChart) {
     EXPECT_EQ(chart->aSeries[0].name, QStringLiteral("Totales "));
     EXPECT_EQ(appState().WDATS.value(0).value(3), 1704.23);
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// "Excel" of the purchases: each amount cell holds the document's value to the cent, shown in whole units
+// as the grid shows it, so that the sheet's columns sum to the books' totals the footers round.
+TEST_F(RegisterWindow, PurchasesWorkbookSumsToTheCents) {
+    ReportWindow* window = openFromMenu("&Informe de Compras", "INFORME DE COMPRAS");
+    ASSERT_NE(window, nullptr);
+    procesar(*window);
+    gui::GridView& grid = window->grid();
+    ASSERT_EQ(grid.model().rowCount(), 4);
+    shell::RecordingOpener desktop;
+    shell::ScopedOpener opener(desktop);
+    window->buttonBar().findChild<QToolButton*>(QStringLiteral("EXCEL"))->click();
+    const QString book = QDir(appState().RUTA).filePath(QStringLiteral("reporte.xlsx"));
+    ASSERT_EQ(desktop.requests.size(), 1);
+    EXPECT_EQ(desktop.requests[0].target, book);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    const auto cells = tandoril::testing::sheetCells(book);
+    EXPECT_EQ(cells.value("G1").value, QStringLiteral("Total"));
+    const struct {
+        const char* column;
+        int gridColumn;
+    } amounts[] = {{"E", 4}, {"F", 5}, {"G", 6}};
+    for (const auto& a : amounts) {
+        SCOPED_TRACE(a.column);
+        text::Decimal books;
+        text::Decimal sheet;
+        for (int row = 0; row < 4; ++row) {
+            books += std::get<text::Decimal>(grid.model().cellValue(row, a.gridColumn));
+            const auto cell = cells.value(QStringLiteral("%1%2").arg(QLatin1String(a.column)).arg(row + 2));
+            EXPECT_EQ(cell.format, QStringLiteral("#,##0"));
+            sheet += text::Decimal::fromString(cell.value);
+        }
+        EXPECT_EQ(sheet, books);
+        EXPECT_EQ(text::formatNumber(sheet, u"9999,999,999", 12, 0).trimmed(),
+                  gridFooters(grid).value(a.gridColumn));
+    }
+    text::Decimal total;
+    for (int row = 2; row <= 5; ++row)
+        total += text::Decimal::fromString(cells.value(QStringLiteral("G%1").arg(row)).value);
+    EXPECT_EQ(total, text::Decimal::fromString(QStringLiteral("1704.23")));
 }
 
 // The pending filter keeps the open documents, and the window keeps its own options: another window that

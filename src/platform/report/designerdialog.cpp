@@ -5,6 +5,7 @@
 #include "platform/report/pageview.h"
 #include "platform/report/previewdialog.h"
 #include "platform/report/templateparser.h"
+#include "platform/shell/wholefile.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -216,14 +216,15 @@ bool DesignerDialog::save() {
                        kTitle))
         return false;
     const QFileInfo target(m_path);
-    QSaveFile file(m_path);
-    if (!QDir().mkpath(target.absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(templateText().toUtf8()) < 0 || !file.commit()) {
-        gui::MsgStop(
-            QStringLiteral("No se puede guardar la plantilla \"%1\": la carpeta no existe o no admite "
-                           "escritura.")
-                .arg(QDir::toNativeSeparators(m_shownName)),
-            kTitle);
+    // Written whole: on a full disk the template stays as it was, never emptied.
+    const std::optional<QString> failed =
+        QDir().mkpath(target.absolutePath())
+            ? shell::writeWholeFile(m_path, templateText().toUtf8())
+            : shell::unwritableFile(m_path, QStringLiteral("no se pudo crear la carpeta"));
+    if (failed) {
+        gui::MsgStop(QStringLiteral("No se puede guardar la plantilla \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(m_shownName), *failed),
+                     kTitle);
         return false;
     }
     m_editor->document()->setModified(false);

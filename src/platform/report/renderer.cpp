@@ -1,11 +1,12 @@
 #include "platform/report/renderer.h"
 
 #include "platform/report/fonts.h"
+#include "platform/shell/wholefile.h"
 
+#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace tandoril::report {
 namespace {
@@ -180,28 +181,25 @@ bool paintDocument(const Document& document, QPagedPaintDevice& device, int firs
 }
 
 bool writePdf(const Document& document, const QString& path, QString* error) {
-    const auto failed = [&](const QString& why) {
-        if (error != nullptr)
-            *error = QStringLiteral("No se puede escribir el archivo \"%1\"%2.").arg(path, why);
-        return false;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(QStringLiteral(": la carpeta no existe o no admite escritura"));
+    // The pages are made in memory first; the file then appears whole or not at all.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setCreator(QStringLiteral("tandoril"));
         writer.setTitle(document.title);
         writer.setResolution(600);
         setUpDevice(writer, document);
         if (!paintDocument(document, writer)) {
-            file.cancelWriting();
-            return failed(QString());
+            if (error != nullptr)
+                *error = QStringLiteral("No se pudo escribir el archivo %1.").arg(path);
+            return false;
         }
     }
-    if (!file.commit())
-        return failed(QStringLiteral(": no queda espacio o el disco no admite escritura"));
-    return true;
+    const std::optional<QString> failed = shell::writeWholeFile(path, pdf.data());
+    if (failed && error != nullptr)
+        *error = *failed;
+    return !failed;
 }
 
 } // namespace tandoril::report

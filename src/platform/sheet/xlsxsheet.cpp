@@ -1,10 +1,11 @@
 #include "platform/sheet/xlsxsheet.h"
 
-#include <QDir>
+#include "platform/shell/wholefile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
 #include <map>
 #include <unzip.h>
 #include <utility>
@@ -76,11 +77,36 @@ bool isWorksheet(const char* name) {
     return QByteArrayView(name).startsWith("xl/worksheets/sheet");
 }
 
+// Whether a worksheet's XML, fed in pieces, holds its last row. The library keeps the rows in a scratch
+// file whose failed writes it does not report: on a full disk a workbook can close without error and
+// still lack its last rows.
+class SheetEnd {
+public:
+    explicit SheetEnd(int lastRow)
+        : m_marker(lastRow > 0 ? "<row r=\"" + QByteArray::number(lastRow) + '"' : QByteArray()),
+          m_found(lastRow <= 0) {}
+    void feed(QByteArrayView piece) {
+        if (m_found)
+            return;
+        m_tail += piece;
+        m_found = m_tail.contains(m_marker);
+        m_tail = m_tail.right(m_marker.size());
+    }
+    bool complete() const { return m_found; }
+
+private:
+    QByteArray m_marker;
+    QByteArray m_tail;
+    bool m_found;
+};
+
 // Copies the archive `from` to `to`, each worksheet's numbers cleaned. The library writes a double with
 // 16 significant digits, which shows binary noise ("674097.3100000001" for 674097.31). Members are
 // written as the library writes them: deflated, without ZIP64 records. The number of members copied, each
-// read through to its end with its checksum right; none when the copy could not be made.
-std::optional<qint64> cleanNumbers(const QString& from, const QString& to) {
+// read through to its end with its checksum right; none when the copy could not be made. `fromComplete`
+// says whether the worksheet of `from` holds its last row, `lastRow` (1-based; 0: no row to look for).
+std::optional<qint64> cleanNumbers(const QString& from, const QString& to, int lastRow, bool& fromComplete) {
+    fromComplete = true;
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
     unzFile in = unzOpen64(fromName.constData());
@@ -109,6 +135,7 @@ std::optional<qint64> cleanNumbers(const QString& from, const QString& to) {
                                    Z_DEFAULT_COMPRESSION, 0) == ZIP_OK;
         const bool sheet = isWorksheet(name);
         NumberCleaner cleaner;
+        SheetEnd end(sheet ? lastRow : 0);
         const auto write = [&](const QByteArray& bytes) {
             if (ok && !bytes.isEmpty())
                 ok = zipWriteInFileInZip(out, bytes.constData(), static_cast<unsigned>(bytes.size())) ==
@@ -118,9 +145,14 @@ std::optional<qint64> cleanNumbers(const QString& from, const QString& to) {
         while (ok &&
                (read = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
             const QByteArray piece(buffer.data(), read);
+            end.feed(piece);
             write(sheet ? cleaner.feed(piece) : piece);
         }
         ok = ok && read == 0;
+        if (ok && !end.complete()) {
+            fromComplete = false;
+            ok = false;
+        }
         write(cleaner.finish());
         ok = unzCloseCurrentFile(in) == UNZ_OK && ok; // the member's checksum
         ok = zipCloseFileInZip(out) == ZIP_OK && ok;
@@ -132,9 +164,9 @@ std::optional<qint64> cleanNumbers(const QString& from, const QString& to) {
     return ok ? std::optional<qint64>(members) : std::nullopt;
 }
 
-// The number of members of the archive, each read through to its end with its checksum right; none when
-// a member cannot be read.
-std::optional<qint64> wholeMembers(const QString& path) {
+// The number of members of the archive, each read through to its end with its checksum right and each
+// worksheet holding its last row `lastRow`; none when a member cannot be read or a worksheet is short.
+std::optional<qint64> wholeMembers(const QString& path, int lastRow) {
     const QByteArray name = QFile::encodeName(path);
     unzFile in = unzOpen64(name.constData());
     if (in == nullptr)
@@ -144,14 +176,17 @@ std::optional<qint64> wholeMembers(const QString& path) {
     bool ok = true;
     int step = unzGoToFirstFile(in);
     for (; ok && step == UNZ_OK; step = unzGoToNextFile(in)) {
-        if (unzOpenCurrentFile(in) != UNZ_OK) {
+        char member[512];
+        if (unzGetCurrentFileInfo64(in, nullptr, member, sizeof member, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(in) != UNZ_OK) {
             ok = false;
             break;
         }
+        SheetEnd end(isWorksheet(member) ? lastRow : 0);
         int read = 0;
-        while ((read = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-        }
-        ok = read == 0 && unzCloseCurrentFile(in) == UNZ_OK;
+        while ((read = unzReadCurrentFile(in, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0)
+            end.feed(QByteArrayView(buffer.data(), read));
+        ok = read == 0 && unzCloseCurrentFile(in) == UNZ_OK && end.complete();
         ++members;
     }
     ok = ok && step == UNZ_END_OF_LIST_OF_FILE;
@@ -159,12 +194,14 @@ std::optional<qint64> wholeMembers(const QString& path) {
     return ok ? std::optional<qint64>(members) : std::nullopt;
 }
 
-// Puts the written file in the place of `to` in one step: a file already there stays whole until then.
-bool replaceFile(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                            error);
-    return !error;
+// Why the library could not write the workbook: what the system said when it said something, else the
+// library's own account.
+QString libraryFailure(lxw_error error, int systemError) {
+    if (systemError != 0)
+        return shell::fileSystemError(systemError);
+    if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+        return QStringLiteral("la hoja no admite tantas filas");
+    return QString::fromUtf8(lxw_strerror(error));
 }
 
 } // namespace
@@ -184,8 +221,10 @@ QString sheetName(const QString& title) {
 }
 
 struct XlsxSheet::State {
+    explicit State(const QString& target) : path(target), part(target) {}
+
     QString path;
-    QString partPath; // written here first, renamed to path once complete
+    shell::WholeFile part; // the library's workbook, written beside the target first
     QByteArray partPathBytes;
     std::vector<SheetColumn> columns;
     lxw_workbook* workbook = nullptr;
@@ -194,7 +233,9 @@ struct XlsxSheet::State {
     lxw_format* date = nullptr;
     std::map<std::pair<int, bool>, lxw_format*> numbers; // by places and zero blank
     lxw_row_t row = 0;
+    int lastFilled = 0; // the last row (1-based) given a cell, which the file must hold
     lxw_error error = LXW_NO_ERROR;
+    int systemError = 0; // errno when the library failed, if the system said why
 
     // "#,##0.00", or "#,##0.00;-#,##0.00;" when a zero shows blank (the empty third section).
     lxw_format* numberFormat(int places, bool zeroBlank) {
@@ -217,28 +258,42 @@ struct XlsxSheet::State {
         if (error == LXW_NO_ERROR && result != LXW_NO_ERROR)
             error = result;
     }
+    // A cell written in the 0-based row.
+    void wrote(lxw_row_t at, lxw_error result) {
+        note(result);
+        if (result == LXW_NO_ERROR)
+            lastFilled = std::max(lastFilled, static_cast<int>(at) + 1);
+    }
 };
 
 XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, const QString& title)
-    : m_state(std::make_unique<State>()) {
+    : m_state(std::make_unique<State>(path)) {
     State& s = *m_state;
-    s.path = path;
-    s.partPath = path + QStringLiteral(".part");
-    s.partPathBytes = QFile::encodeName(s.partPath);
     s.columns = std::move(columns);
+    if (s.part.temporaryPath().isEmpty())
+        return; // finish gives the reason
+    s.partPathBytes = QFile::encodeName(s.part.temporaryPath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    // The library's scratch files beside the workbook, not in a folder of their own.
+    const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
     s.workbook = workbook_new_opt(s.partPathBytes.constData(), &options);
     if (s.workbook == nullptr) {
         s.error = LXW_ERROR_CREATING_XLSX_FILE;
+        s.systemError = errno;
         return;
     }
     const QByteArray name = sheetName(title).toUtf8();
+    errno = 0;
     s.sheet = workbook_add_worksheet(s.workbook, name.constData());
     if (s.sheet == nullptr) // a name the library still refuses ("History")
         s.sheet = workbook_add_worksheet(s.workbook, "Hoja1");
+    if (s.sheet == nullptr) { // no room for the library's scratch file
+        s.error = LXW_ERROR_CREATING_TMPFILE;
+        s.systemError = errno;
+        return;
+    }
     s.heading = workbook_add_format(s.workbook);
     format_set_bold(s.heading);
     s.date = workbook_add_format(s.workbook);
@@ -248,16 +303,18 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
         if (s.columns[c].width > 0)
             s.note(worksheet_set_column(s.sheet, col, col, s.columns[c].width, nullptr));
         const QByteArray heading = s.columns[c].heading.trimmed().toUtf8();
-        s.note(worksheet_write_string(s.sheet, 0, col, heading.constData(), s.heading));
+        const lxw_error written = worksheet_write_string(s.sheet, 0, col, heading.constData(), s.heading);
+        if (heading.isEmpty())
+            s.note(written);
+        else
+            s.wrote(0, written);
     }
     s.row = 1;
 }
 
 XlsxSheet::~XlsxSheet() {
-    if (m_state->workbook != nullptr) {
-        workbook_close(m_state->workbook);
-        QFile::remove(m_state->partPath);
-    }
+    if (m_state->workbook != nullptr)
+        workbook_close(m_state->workbook); // its file goes with the part's
 }
 
 void XlsxSheet::addRow(const std::vector<Cell>& cells) {
@@ -275,52 +332,65 @@ void XlsxSheet::addRow(const std::vector<Cell>& cells) {
             if (end == 0)
                 continue;
             const QByteArray bytes = QStringView(*text).left(end).toUtf8();
-            s.note(worksheet_write_string(s.sheet, row, col, bytes.constData(), nullptr));
+            s.wrote(row, worksheet_write_string(s.sheet, row, col, bytes.constData(), nullptr));
         } else if (const auto* number = std::get_if<text::Decimal>(&cell)) {
-            // The amount as the column shows it: rounded to its places.
-            const int places = c < s.columns.size() ? s.columns[c].decimals : 2;
+            // The amount as it is held, shown with the column's places: a sum over the sheet gives the
+            // cents the books give.
+            const int places = c < s.columns.size() ? std::clamp(s.columns[c].decimals, 0, 10) : 2;
             const bool zeroBlank = c < s.columns.size() && s.columns[c].zeroBlank;
-            s.note(worksheet_write_number(s.sheet, row, col,
-                                          number->rounded(std::clamp(places, 0, 10)).toDouble(),
-                                          s.numberFormat(places, zeroBlank)));
+            s.wrote(row, worksheet_write_number(s.sheet, row, col, number->toDouble(),
+                                                s.numberFormat(places, zeroBlank)));
         } else if (const auto* date = std::get_if<QDate>(&cell)) {
             if (!date->isValid())
                 continue;
             lxw_datetime when{date->year(), date->month(), date->day(), 0, 0, 0.0};
-            s.note(worksheet_write_datetime(s.sheet, row, col, &when, s.date));
+            s.wrote(row, worksheet_write_datetime(s.sheet, row, col, &when, s.date));
         } else if (const auto* logical = std::get_if<bool>(&cell)) {
-            s.note(worksheet_write_boolean(s.sheet, row, col, *logical ? 1 : 0, nullptr));
+            s.wrote(row, worksheet_write_boolean(s.sheet, row, col, *logical ? 1 : 0, nullptr));
         }
     }
 }
 
 std::optional<QString> XlsxSheet::finish() {
     State& s = *m_state;
-    if (s.workbook == nullptr)
-        return QStringLiteral("No se pudo crear el archivo %1.").arg(s.path);
-    lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
-    const lxw_error writing = s.error;
-    const lxw_error closing = workbook_close(workbook);
-    if (writing != LXW_NO_ERROR || closing != LXW_NO_ERROR) {
-        QFile::remove(s.partPath);
-        const lxw_error reason = writing != LXW_NO_ERROR ? writing : closing;
-        return QStringLiteral("No se pudo escribir el archivo %1 (%2).")
-            .arg(s.path, QString::fromUtf8(lxw_strerror(reason)));
+    if (s.workbook == nullptr) {
+        if (s.error != LXW_NO_ERROR)
+            s.part.fail(libraryFailure(s.error, s.systemError));
+        return s.part.commit(); // the reason the file could not be made
     }
-    // The workbook as the library wrote it is whole; the copy with its numbers cleaned takes its place
-    // only when it was written through and reads back with every member. When the copy cannot be made
-    // (no room, a name in the way) the library's workbook is kept: its numbers carry the noise of their
-    // last digit, but nothing is lost.
-    const QString cleanPath = s.path + QStringLiteral(".num");
-    const std::optional<qint64> members = cleanNumbers(s.partPath, cleanPath);
-    const bool cleaned = members && wholeMembers(cleanPath) == members;
-    const QString& written = cleaned ? cleanPath : s.partPath;
-    const bool placed = replaceFile(written, s.path);
-    QFile::remove(cleanPath);
-    QFile::remove(s.partPath);
-    if (!placed)
-        return QStringLiteral("No se pudo escribir el archivo %1.").arg(s.path);
-    return std::nullopt;
+    lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
+    errno = 0;
+    const lxw_error closing = workbook_close(workbook);
+    if (s.error == LXW_NO_ERROR && closing != LXW_NO_ERROR) {
+        s.error = closing;
+        s.systemError = errno;
+    }
+    if (s.error != LXW_NO_ERROR) {
+        s.part.fail(libraryFailure(s.error, s.systemError));
+        return s.part.commit();
+    }
+    // The workbook as the library wrote it; the copy with its numbers cleaned takes the file's place
+    // when it was written through and reads back with every member. When the copy cannot be made (no
+    // room, a name in the way) the library's workbook is placed instead, once it too reads back whole:
+    // its numbers carry the noise of their last digit, but nothing is lost.
+    shell::WholeFile clean(s.path);
+    errno = 0;
+    bool partComplete = true;
+    const std::optional<qint64> members =
+        clean.temporaryPath().isEmpty()
+            ? std::nullopt
+            : cleanNumbers(s.part.temporaryPath(), clean.temporaryPath(), s.lastFilled, partComplete);
+    const int cleanError = errno;
+    if (!partComplete) {
+        s.part.fail(QStringLiteral("no se pudieron escribir todas sus filas: falta espacio en el disco"));
+        return s.part.commit();
+    }
+    if (members && wholeMembers(clean.temporaryPath(), s.lastFilled) == members && !clean.commit())
+        return std::nullopt;
+    if (!wholeMembers(s.part.temporaryPath(), s.lastFilled))
+        s.part.fail(cleanError != 0 ? shell::fileSystemError(cleanError)
+                                    : QStringLiteral("el libro no quedó completo"));
+    return s.part.commit();
 }
 
 } // namespace tandoril::sheet

@@ -7,6 +7,7 @@
 #include "platform/report/pageview.h"
 #include "platform/report/previewdialog.h"
 #include "support/recordingpresenter.h"
+#include "support/smalldisk.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -179,6 +180,30 @@ TEST_F(ReportDialogs, DesignerSavesWholeAndAsksBeforeLosingChanges) {
         ->appendPlainText(QStringLiteral("<!-- -->"));
     EXPECT_FALSE(mending.save());
     EXPECT_EQ(presenter.shown.back().kind, gui::BoxKind::NoYes);
+}
+
+// A template saved on a full disk is refused with the reason, and the file stays as it was.
+TEST_F(ReportDialogs, DesignerSaveOnAFullDiskKeepsTheTemplate) {
+    tandoril::testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const QString path = disk.filePath(QStringLiteral("libro.fr3"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(kLedger);
+    file.close();
+    ASSERT_TRUE(disk.fill());
+    DesignerDialog designer(path, QStringLiteral("reportes/libro.fr3"), nullptr);
+    designer.findChild<QPlainTextEdit*>(QStringLiteral("plantilla"))
+        ->appendPlainText(QStringLiteral("<!-- otra -->") + QString(8000, u' '));
+    EXPECT_FALSE(designer.save());
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].kind, gui::BoxKind::Stop);
+    EXPECT_TRUE(presenter.shown[0].text.contains(QStringLiteral("reportes/libro.fr3")));
+    EXPECT_TRUE(presenter.shown[0].text.contains(QStringLiteral("no queda espacio en el disco")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray(kLedger));
+    EXPECT_TRUE(designer.isModified());
 }
 
 } // namespace

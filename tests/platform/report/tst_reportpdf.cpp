@@ -4,6 +4,7 @@
 
 #include "platform/report/layout.h"
 #include "platform/report/renderer.h"
+#include "support/smalldisk.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -128,6 +129,29 @@ TEST_F(ReportPdf, UnwritableFolderIsReportedAndLeavesNoFile) {
     EXPECT_FALSE(writePdf(document, pdf, &error));
     EXPECT_TRUE(error.contains(pdf)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// A PDF that does not fit the disk is refused with its reason; the earlier file of the name stays.
+TEST_F(ReportPdf, FullDiskKeepsTheEarlierFile) {
+    tandoril::testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const TemplateResult loaded = loadTemplate(sourceFile(QStringLiteral("install/reportes/prueba.fr3")));
+    ASSERT_TRUE(loaded.ok()) << loaded.error.toStdString();
+    const Document document = layoutReport(*loaded.report, {ledgerSet(3, 40), varSet()});
+    const QString pdf = disk.filePath(QStringLiteral("reporte.pdf"));
+    QFile earlier(pdf);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("%PDF anterior");
+    earlier.close();
+    ASSERT_TRUE(disk.fill(4));
+    QString error;
+    EXPECT_FALSE(writePdf(document, pdf, &error));
+    EXPECT_EQ(error,
+              QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.").arg(pdf));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("%PDF anterior"));
+    EXPECT_EQ(disk.entries(), (QStringList{"relleno", "reporte.pdf"}));
 }
 
 } // namespace

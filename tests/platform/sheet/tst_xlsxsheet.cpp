@@ -3,6 +3,7 @@
 // half-written file left behind.
 #include "platform/sheet/xlsxread.h"
 #include "platform/sheet/xlsxsheet.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,53 +47,80 @@ TEST(XlsxSheet, CellsReadBack) {
     EXPECT_FALSE(cells.contains("C3")); // the empty date
 }
 
-// Amounts are written as the rounded value of their column's places, without the binary noise of a
-// double written to 16 digits (674097.31 is not "674097.3100000001"), many rows through; headings lose
-// their surrounding blanks.
-TEST(XlsxSheet, AmountsRoundedAndHeadingsTrimmed) {
+// Amounts are written as they are given, whatever places their column shows (a sum over the sheet gives
+// the books' cents), without the binary noise of a double written to 16 digits (674097.31 is not
+// "674097.3100000001"), many rows through; headings lose their surrounding blanks.
+TEST(XlsxSheet, AmountsHeldAsGivenAndHeadingsTrimmed) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("montos.xlsx"));
     sheet::XlsxSheet book(path, {{QStringLiteral("Monto S/   "), 2, 0},
                                  {QStringLiteral("  Saldo "), 0, 0},
                                  {QStringLiteral("TC   "), 3, 0}});
-    struct Row {
-        const char* amount;
-        const char* whole;
-        const char* rate;
-        const char* amountXml;
-        const char* wholeXml;
-        const char* rateXml;
-    };
-    const Row rows[] = {
-        {"674097.31", "674097.31", "3.7125", "674097.31", "674097", "3.713"},
-        {"-0.005", "-0.5", "0.0001", "-0.01", "-1", "0"},
-        {"123456789.12", "-29839.5", "1", "123456789.12", "-29840", "1"},
-        {"0.1", "2.4999", "3.801", "0.1", "2", "3.801"},
+    const char* const rows[][3] = {
+        {"674097.31", "674097.31", "3.7125"},
+        {"-0.005", "-0.56", "0.0001"},
+        {"123456789.12", "-221.32", "1"},
+        {"0.1", "375.5", "3.801"},
     };
     constexpr int kRepeats = 3000; // past the archive's read buffer
     for (int n = 0; n < kRepeats; ++n)
-        for (const Row& r : rows)
-            book.addRow(
-                {Decimal::fromString(r.amount), Decimal::fromString(r.whole), Decimal::fromString(r.rate)});
+        for (const auto& r : rows)
+            book.addRow({Decimal::fromString(r[0]), Decimal::fromString(r[1]), Decimal::fromString(r[2])});
     ASSERT_EQ(book.finish(), std::nullopt);
 
     const auto cells = tandoril::testing::sheetCells(path);
     EXPECT_EQ(cells.value("A1").value, QStringLiteral("Monto S/"));
     EXPECT_EQ(cells.value("B1").value, QStringLiteral("Saldo"));
     EXPECT_EQ(cells.value("C1").value, QStringLiteral("TC"));
+    const char* const columns[] = {"A", "B", "C"};
     for (int n : {0, kRepeats / 2, kRepeats - 1})
-        for (int i = 0; i < 4; ++i) {
-            const int line = 2 + n * 4 + i;
-            SCOPED_TRACE(line);
-            EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(line)).value,
-                      QString::fromLatin1(rows[i].amountXml));
-            EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(line)).value,
-                      QString::fromLatin1(rows[i].wholeXml));
-            EXPECT_EQ(cells.value(QStringLiteral("C%1").arg(line)).value,
-                      QString::fromLatin1(rows[i].rateXml));
-            EXPECT_EQ(cells.value(QStringLiteral("B%1").arg(line)).format, QStringLiteral("#,##0"));
-        }
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 3; ++c) {
+                const QString cell = QStringLiteral("%1%2").arg(QLatin1String(columns[c])).arg(2 + n * 4 + i);
+                SCOPED_TRACE(cell.toStdString());
+                EXPECT_EQ(cells.value(cell).value, QString::fromLatin1(rows[i][c]));
+                EXPECT_EQ(cells.value(cell).format, QStringList({"#,##0.00", "#,##0", "#,##0.000"})[c]);
+            }
     EXPECT_EQ(cells.size(), 3 + 3 * 4 * kRepeats);
+}
+
+// A workbook that does not fit the disk, from the first byte or halfway, is refused with its reason; the
+// earlier workbook of the name stays and nothing else is left. The library loses the rows its scratch file
+// had no room for without a word: a workbook short of its last rows is refused too.
+TEST(XlsxSheet, FullDiskKeepsTheEarlierWorkbook) {
+    const struct {
+        int diskKilobytes;
+        int leftKilobytes;
+        int rows;
+        const char* reason;
+    } cases[] = {
+        {128, 0, 4000, "no queda espacio en el disco"},
+        {128, 12, 4000, "no queda espacio en el disco"},
+        {4096, 3008, 20000, "no se pudieron escribir todas sus filas: falta espacio en el disco"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leftKilobytes);
+        tandoril::testing::SmallDisk disk(c.diskKilobytes);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.error.toStdString();
+        const QString path = disk.filePath(QStringLiteral("libro.xlsx"));
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("exportación anterior");
+        earlier.close();
+        ASSERT_TRUE(disk.fill(c.leftKilobytes));
+        {
+            sheet::XlsxSheet book(path, {{QStringLiteral("Glosa")}, {QStringLiteral("Monto"), 2, 0}});
+            for (int n = 0; n < c.rows; ++n)
+                book.addRow({QStringLiteral("LINEA %1 DEL LIBRO").arg(n), Decimal(n)});
+            EXPECT_EQ(book.finish(), QStringLiteral("No se pudo escribir el archivo %1: %2.")
+                                         .arg(path, QString::fromUtf8(c.reason)));
+        }
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("exportación anterior"));
+        earlier.close();
+        EXPECT_EQ(disk.entries(), (QStringList{"libro.xlsx", "relleno"}));
+    }
 }
 
 TEST(XlsxSheet, UnwritableFolderIsReported) {
@@ -111,27 +139,46 @@ TEST(XlsxSheet, UnwritableFolderIsReported) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("no-es-carpeta")});
 }
 
-// The numbers are cleaned in a copy of the finished workbook. When that copy cannot be written (here a
-// folder stands in its way) the workbook as the library wrote it takes the file's place, whole; a file of
-// an earlier export under the same name is replaced only by a finished workbook, and nothing else stays.
-TEST(XlsxSheet, WorkbookKeptWhenItsNumbersCannotBeCleaned) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("libro.xlsx"));
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("libro.xlsx.num")));
-    QFile earlier(path);
-    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
-    earlier.write("exportación anterior");
-    earlier.close();
-
-    sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta"), 0, 0}, {QStringLiteral("Monto"), 2, 0}});
-    book.addRow({QStringLiteral("1041"), Decimal::fromString("674097.31")});
-    ASSERT_EQ(book.finish(), std::nullopt);
-
-    const auto cells = tandoril::testing::sheetCells(path);
-    EXPECT_EQ(cells.value("A2").value, QStringLiteral("1041"));
-    EXPECT_EQ(cells.value("B2").type, QStringLiteral("n"));
-    EXPECT_DOUBLE_EQ(cells.value("B2").value.toDouble(), 674097.31);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("libro.xlsx")});
+// The numbers are cleaned in a copy of the finished workbook. Whatever room the disk has left, the file is
+// the earlier export, untouched, or a whole workbook: where the library's workbook fits but its cleaned
+// copy does not, the library's takes the file's place (its numbers with their last digit's noise), and
+// nothing else stays.
+TEST(XlsxSheet, WholeWorkbookOrTheEarlierOneWhateverTheRoom) {
+    bool uncleanedPlaced = false;
+    bool refused = false;
+    for (int left = 0; left <= 64; left += 4) {
+        SCOPED_TRACE(left);
+        tandoril::testing::SmallDisk disk(128);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.error.toStdString();
+        const QString path = disk.filePath(QStringLiteral("libro.xlsx"));
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("exportación anterior");
+        earlier.close();
+        ASSERT_TRUE(disk.fill(left));
+        std::optional<QString> failed;
+        {
+            sheet::XlsxSheet book(path, {{QStringLiteral("Cuenta"), 0, 0}, {QStringLiteral("Monto"), 2, 0}});
+            for (int n = 0; n < 40; ++n)
+                book.addRow({QStringLiteral("1041"), Decimal::fromString("674097.31")});
+            failed = book.finish();
+        }
+        EXPECT_EQ(disk.entries(), (QStringList{"libro.xlsx", "relleno"}));
+        if (failed) {
+            refused = true;
+            EXPECT_TRUE(failed->startsWith(QStringLiteral("No se pudo escribir el archivo %1: ").arg(path)));
+            ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+            EXPECT_EQ(earlier.readAll(), QByteArray("exportación anterior"));
+            continue;
+        }
+        const auto cells = tandoril::testing::sheetCells(path);
+        EXPECT_EQ(cells.value("A41").value, QStringLiteral("1041"));
+        EXPECT_DOUBLE_EQ(cells.value("B41").value.toDouble(), 674097.31);
+        uncleanedPlaced = uncleanedPlaced || cells.value("B41").value != QStringLiteral("674097.31");
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(uncleanedPlaced);
 }
 
 // A workbook that cannot take the file's place (a folder of that name is in the way) is reported, and
