@@ -16,8 +16,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <memory>
 
 namespace tandoril::analysis {
@@ -35,17 +33,6 @@ const QString kTypeField = QStringLiteral("tipo");
 // Grid columns, in order.
 enum ListColumn { Rs, Saldod, Saldos, Saldo, ListBlank, ListColumnCount };
 enum DetailColumn { Fechav, DetailRs, Debe, Haber, DetailSaldo, Doc, Ndoc, Glosa, Cuenta, Fechad, Mesv };
-
-// The grid's table as the grid shows it.
-data::WindowTable windowTable(const gui::GridView& grid, const QString& layout) {
-    const xbase::WorkArea* area = grid.area();
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (area != nullptr) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, layout};
-}
 
 CtaWindowOptions ctaWindowOptions(const AppState& state) {
     return {state.WX_TC,
@@ -155,7 +142,7 @@ gui::ReportWindow* C_CTA() {
 CtaList CALCTA(gui::ReportWindow& window, gui::GridView& grid, const CtaOptions& options) {
     AppState& state = appState();
     const CtaList list = computeCta(options, data::companyQuery());
-    const data::WindowTable table = windowTable(grid, kListLayout);
+    const data::WindowTable table = data::shownWindowTable(grid, kListLayout);
     // The shared handle takes both orders of the compound index as writeCta built them, code order current.
     xbase::WorkArea* area = data::fillWindowTableWithIndexes(
         window.workspace(), table, [&](xbase::WorkArea& rows) { writeCta(rows, list, table.indexPath()); },
@@ -236,7 +223,7 @@ gui::ReportWindow* PANTCTAD(const CtadRequest& request) {
 std::vector<CtadRow> CALCTAD(gui::ReportWindow& window, gui::GridView& grid, const CtadRequest& request) {
     const std::vector<CtadRow> rows = computeCtad(request.options, request.partners, data::companyQuery());
     const bool filled =
-        data::fillWindowTable(window.workspace(), windowTable(grid, kDetailLayout),
+        data::fillWindowTable(window.workspace(), data::shownWindowTable(grid, kDetailLayout),
                               [&](xbase::WorkArea& table) { writeCtad(table, rows); }) != nullptr;
     grid.setFooter(DetailSaldo, filled ? request.footer : Decimal());
     grid.refresh();
@@ -246,7 +233,7 @@ std::vector<CtadRow> CALCTAD(gui::ReportWindow& window, gui::GridView& grid, con
 void IMPCTAC(gui::GridView& grid, const QString& typeCaption, const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    const data::WindowTable table = windowTable(grid, kListLayout);
+    const data::WindowTable table = data::shownWindowTable(grid, kListLayout);
     output::printThroughTemplate(grid,
                                  output::ReportCall(QStringLiteral("kvtctacte"), table.path,
                                                     QStringLiteral(" "), QStringLiteral(" "), typeCaption,
@@ -259,7 +246,7 @@ void IMPCTAD(gui::GridView& grid, const QString& currencyName, const output::Rep
         return;
     output::printThroughTemplate(grid,
                                  output::ReportCall(QStringLiteral("kvtpcd"),
-                                                    windowTable(grid, kDetailLayout).path,
+                                                    data::shownWindowTable(grid, kDetailLayout).path,
                                                     QStringLiteral(" "), QStringLiteral(" "), currencyName),
                                  runner);
 }

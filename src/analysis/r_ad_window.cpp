@@ -16,9 +16,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace tandoril::analysis {
 
 namespace {
@@ -26,17 +23,6 @@ namespace {
 const QString kLayout = QStringLiteral("tmpag");
 const QString kAlias = QStringLiteral("TMPag");
 constexpr int kOverdueColor = 255; // red
-
-// The window's table as its grid shows it.
-data::WindowTable windowTable(const gui::GridView& grid) {
-    const xbase::WorkArea* area = grid.area();
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (area != nullptr) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, kLayout};
-}
 
 std::vector<gui::GridColumn> columns() {
     const QString picture = QStringLiteral("@Z 99,999,999");
@@ -120,7 +106,7 @@ Aging CALAG(gui::ReportWindow& window, gui::GridView& grid, const AgingOptions& 
     AppState& state = appState();
     const Aging aging = computeAging(options, data::companyStream());
     const bool filled = data::fillWindowTable(
-                            window.workspace(), windowTable(grid),
+                            window.workspace(), data::shownWindowTable(grid, kLayout),
                             [&](xbase::WorkArea& area) { writeAging(area, aging); }, kAgingOrder) != nullptr;
     const Aging shown = filled ? aging : agingRows(sql::RecordSet(), options);
 
@@ -135,7 +121,7 @@ Aging CALAG(gui::ReportWindow& window, gui::GridView& grid, const AgingOptions& 
 void IMPAG(gui::GridView& grid, AgingSide side, const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    const data::WindowTable table = windowTable(grid);
+    const data::WindowTable table = data::shownWindowTable(grid, kLayout);
     output::printThroughTemplate(grid,
                                  output::ReportCall(QStringLiteral("kvtcxp"), table.path, QStringLiteral(" "),
                                                     agingPrintTitle(side), appState().CMONEDAD,

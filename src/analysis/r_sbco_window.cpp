@@ -16,9 +16,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace tandoril::analysis {
 
 namespace {
@@ -30,17 +27,6 @@ constexpr const char* kPicture = "@Z 999,999,999";
 
 // Grid columns, in order.
 enum Column { Cuenta, Nombre, Montos, Montod, Monto, ColumnCount };
-
-// The window's table as its grid shows it.
-data::WindowTable windowTable(const gui::GridView& grid) {
-    const xbase::WorkArea* area = grid.area();
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (area != nullptr) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, kLayout};
-}
 
 // The window's options, read from the application state once, when it opens.
 BankBalanceOptions bankBalanceOptions(const AppState& state) {
@@ -133,7 +119,7 @@ BankBalances CALSBCO(gui::ReportWindow& window, gui::GridView& grid, const BankB
     const BankBalances balances = computeBankBalances(options, data::companyQuery());
     state.ODBF = sql::RecordSet(); // the window keeps its work table, not the rows it was computed from
     const bool filled =
-        data::fillWindowTable(window.workspace(), windowTable(grid),
+        data::fillWindowTable(window.workspace(), data::shownWindowTable(grid, kLayout),
                               [&](xbase::WorkArea& area) { writeBankBalances(area, balances); }) != nullptr;
     const BankBalances shown = filled ? balances : BankBalances{};
 
@@ -150,8 +136,9 @@ void IMPSBCO(gui::GridView& grid, const output::ReportRunner& runner) {
     const xbase::WorkArea* area = grid.area();
     if (area == nullptr)
         return;
-    output::printThroughTemplate(grid, output::ReportCall(QStringLiteral("kvtbco"), windowTable(grid).path),
-                                 runner);
+    output::printThroughTemplate(
+        grid, output::ReportCall(QStringLiteral("kvtbco"), data::shownWindowTable(grid, kLayout).path),
+        runner);
 }
 
 void openBankStatement(const EcarOptions& statement) {

@@ -1,6 +1,8 @@
 #include "data/windowtable.h"
 
+#include "appstate/appstate.h"
 #include "data/worktables.h"
+#include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/error.h"
@@ -8,6 +10,7 @@
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tandoril::data {
 
@@ -43,6 +46,15 @@ WindowTable freeWindowTable(const QString& layout, const QString& alias, const Q
         if (!gui::aliasInUse(alias + suffix, nullptr))
             return {alias + suffix, QDir(folder).filePath(layout + suffix), layout};
     }
+}
+
+WindowTable shownWindowTable(const gui::GridView& grid, const QString& layout) {
+    QString path = QDir(appState().TMPRUTA).filePath(grid.alias().toLower());
+    if (const xbase::WorkArea* area = grid.area()) {
+        const QFileInfo file(area->path());
+        path = file.dir().filePath(file.completeBaseName());
+    }
+    return {grid.alias(), path, layout};
 }
 
 xbase::WorkArea* openEmptied(xbase::Workspace& workspace, const WindowTable& table) {

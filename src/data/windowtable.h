@@ -7,6 +7,9 @@
 #include <QStringList>
 #include <functional>
 
+namespace tandoril::gui {
+class GridView;
+}
 namespace tandoril::xbase {
 class WorkArea;
 class Workspace;
@@ -25,6 +28,10 @@ struct WindowTable {
 // The first table of the layout that no open window shows: the layout's own name under `alias` ("tmpsbco"
 // under "TMPsbco"), then "tmpsbco2" under "TMPsbco2", and so on, in the folder (the work folder TMPRUTA).
 WindowTable freeWindowTable(const QString& layout, const QString& alias, const QString& folder);
+
+// The table of the layout that the grid shows, as its window made it (its file without extension); while the
+// grid shows none, the file its alias names in the work folder ("TMPsbco2": "tmpsbco2").
+WindowTable shownWindowTable(const gui::GridView& grid, const QString& layout);
 
 // Opens the table exclusively under its alias (closing the alias first), made from its layout when it is
 // missing, and empties it. Null when that failed; the message has been shown.

@@ -101,6 +101,11 @@ std::map<QString, Family> buildCatalogue() {
     const RowTest secondLevelRow = [](const xbase::WorkArea& row, const Call&) {
         return secondLevel(row.text("codigo"));
     };
+    // The lookups that take only second-level units list only those, and a pick is taken at once.
+    const RowTest secondLevelListed = [](const xbase::WorkArea& row, const Call&) {
+        return secondLevel(row.text("codigo")) &&
+               (appState().WLARGO == 0 || beginsWithTyped(row, QStringLiteral("codigo")));
+    };
     Family cc;
     cc.name = QStringLiteral("HELPCC");
     cc.rowsName = QStringLiteral("unidades de negocio");
@@ -116,23 +121,20 @@ std::map<QString, Family> buildCatalogue() {
     Family cc2 = cc;
     cc2.name = QStringLiteral("HELPCC2");
     cc2.accepts = secondLevelRow;
+    cc2.listed = secondLevelListed;
     cc2.resultAfterList = false;
+    cc2.pickAccepts = true;
     add(cc2);
 
-    Family ccs = cc;
+    // Without a label: the unit's code alone, into the slot's field.
+    Family ccs = cc2;
     ccs.name = QStringLiteral("HELPCCS");
-    ccs.accepts = secondLevelRow;
     ccs.hitWrites = ccs.pickWrites = ccSlots;
     ccs.redrawField = false;
-    ccs.resultAfterList = false;
     add(ccs);
 
     Family ccs0 = ccs;
     ccs0.name = QStringLiteral("HELP0CCS");
-    ccs0.listed = [](const xbase::WorkArea& row, const Call&) {
-        return appState().WLARGO == 0 ? secondLevel(row.text("codigo"))
-                                      : beginsWithTyped(row, QStringLiteral("codigo"));
-    };
     add(ccs0);
 
     // Document types.

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QTableView>
+#include <algorithm>
 
 namespace tandoril::lookups {
 
@@ -72,12 +73,12 @@ void tellNothingToList(const QString& rowsName) {
                   QStringLiteral("Atención"));
 }
 
-void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns) {
+void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns, bool withName) {
     if (field == nullptr || columns.empty())
         return;
     const xbase::WorkArea& row = list.area();
     field->showPicked(readColumns(row, columns[0].field),
-                      columns.size() > 1 ? row.text(columns[1].field) : QString());
+                      withName && columns.size() > 1 ? row.text(columns[1].field) : QString());
 }
 
 namespace {
@@ -339,9 +340,15 @@ bool runLookup(const Family& family, const Call& call) {
         const std::vector<PickColumn> shown = family.shownFor ? family.shownFor(call) : spec.shown;
         bool picked = false;
         const auto pick = [&family, &call, &shown, &picked](PickList& dialog) {
-            writeFields(dialog.area(), family.pickWrites(call));
+            const Writes writes = family.pickWrites(call);
+            writeFields(dialog.area(), writes);
             redraw(family, call);
-            showPicked(fieldOf(call), dialog, shown);
+            // The name beside the field is the one the family keeps: a family that writes only the code
+            // leaves the field without a name.
+            const bool named =
+                shown.size() > 1 && std::any_of(writes.begin(), writes.end(),
+                                                [&](const Write& w) { return w.column == shown[1].field; });
+            showPicked(fieldOf(call), dialog, shown, named);
             picked = true;
         };
         PickList dialog(
@@ -374,6 +381,8 @@ bool runLookup(const Family& family, const Call& call) {
         if (family.look.listSize.isValid())
             dialog.view()->setFixedSize(family.look.listSize);
         dialog.exec();
+        if (picked && family.pickAccepts)
+            return true;
         if (!picked)
             matchedNothing();
     } catch (const xbase::Error&) {

@@ -77,6 +77,7 @@ struct Family {
     std::function<Writes(const Call&)> pickWrites;
     bool redrawField = false;     // a hit and a pick redraw the caller's field with the label
     bool resultAfterList = false; // the answer when the list closes
+    bool pickAccepts = false;     // a row picked from the list is accepted at once (the answer is true)
     int highestKey = 122;         // the highest key code that types into the search
 
     // What the family's rows are, in the plural, for the user: "unidades de negocio".
@@ -104,7 +105,7 @@ struct Family {
 //
 // Run for a code field of a filter panel or an entry dialog (its check calls the lookup), the field stands
 // for the family's code field: the code is written there first and the family's name field is blanked, and
-// a pick is shown in the field and its name beside it.
+// a pick is shown in the field with, when the family writes the picked row's name, that name beside it.
 //
 // No row to list is said in words ("No hay unidades de negocio con el código ...") instead of an empty
 // list, and the call ends as a list closed without a pick does. A code field that a family then accepts as
@@ -134,8 +135,9 @@ QWidget* listParent(const gui::CodeEdit* field, const QWidget* label);
 // Says that no row can be listed for the typed code (WWCTA): "No hay <rows> con el código ...".
 void tellNothingToList(const QString& rowsName);
 
-// Tells the code field (if any) the list's current row: its first column as the code, its second (if any)
-// as the name. The field shows them when its check ends.
-void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns);
+// Tells the code field (if any) the list's current row: its first column as the code, its second (if any,
+// and unless `withName` is false) as the name. The field shows them when its check ends.
+void showPicked(gui::CodeEdit* field, PickList& list, const std::vector<PickColumn>& columns,
+                bool withName = true);
 
 } // namespace tandoril::lookups

@@ -17,9 +17,6 @@
 #include "platform/xbase/workarea.h"
 #include "platform/xbase/workspace.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace tandoril::registers {
 
 namespace {
@@ -33,17 +30,6 @@ const QString kPending = QStringLiteral("pendientes");
 const QString kPartner = QStringLiteral("rut");
 const QString kFrom = QStringLiteral("fecha1");
 const QString kTo = QStringLiteral("fecha2");
-
-// The window's table as its grid shows it.
-data::WindowTable windowTable(const gui::GridView& grid, const RegisterBook& book) {
-    const xbase::WorkArea* area = grid.area();
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias());
-    if (area != nullptr) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, book.layout};
-}
 
 Decimal sumOf(const xbase::WorkArea& a, std::initializer_list<const char*> fields) {
     Decimal sum;
@@ -197,7 +183,7 @@ RegisterSummary computeRegisterReport(gui::ReportWindow& window, gui::GridView& 
     window.setWindowTitle(book.computedTitle);
 
     // The rows are written into the open table as they are read and reach its file when the window closes.
-    const data::WindowTable table = windowTable(grid, book);
+    const data::WindowTable table = data::shownWindowTable(grid, book.layout);
     const auto dateCondition = [](const QDate& date) { return data::FECHASQL2(date); };
     RegisterFill fill;
     xbase::WorkArea* area = data::fillWindowTableInPlace(
@@ -228,7 +214,7 @@ void printRegisterReport(gui::GridView& grid, Register kind, const output::Repor
     if (grid.area() == nullptr)
         return;
     const RegisterBook& book = registerBook(kind);
-    const data::WindowTable table = windowTable(grid, book);
+    const data::WindowTable table = data::shownWindowTable(grid, book.layout);
     output::printThroughTemplate(grid,
                                  output::ReportCall(book.templateName, table.path, QStringLiteral(" "),
                                                     QStringLiteral(" "), appState().CMONEDAD,

@@ -18,6 +18,9 @@ namespace tandoril::statements {
 
 using text::Decimal;
 
+// The local table whose layout the windows' tables of these rows take.
+inline const QString kAclaLayout = QStringLiteral("tmpacla");
+
 // The opening and the months January to December: [0] ape, [1] ene .. [12] dic.
 inline constexpr int kAclaPeriods = 13;
 using AclaAmounts = std::array<Decimal, kAclaPeriods>;

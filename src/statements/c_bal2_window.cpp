@@ -208,7 +208,7 @@ UnitExpenses CALCC2(gui::ReportWindow& window, const UnitExpenseOptions& options
     }
     const gui::WaitCursor wait;
     UnitExpenses result = computeUnitExpenses(options, workFolderUnits(), data::companyStream());
-    const data::WindowTable table = shownTable(window.grid(), QStringLiteral("tmpccs"));
+    const data::WindowTable table = data::shownWindowTable(window.grid(), QStringLiteral("tmpccs"));
     if (data::fillWindowTable(window.workspace(), table, [&result](xbase::WorkArea& area) {
             writeUnitExpenses(area, result);
         }) == nullptr)
@@ -263,18 +263,21 @@ void IMPACC2(gui::GridView& grid, const QString& title, const Decimal& total, co
              const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid,
-                                 output::ReportCall(QStringLiteral("gngus"),
-                                                    shownTable(grid, QStringLiteral("tmpccs")).path,
-                                                    total.toString(2), title, currency),
-                                 runner);
+    output::printThroughTemplate(
+        grid,
+        output::ReportCall(QStringLiteral("gngus"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccs")).path, total.toString(2),
+                           title, currency),
+        runner);
 }
 
 void IMPCCD2(gui::GridView& grid, const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
     output::printThroughTemplate(
-        grid, output::ReportCall(QStringLiteral("gngud"), shownTable(grid, QStringLiteral("tmpccd")).path),
+        grid,
+        output::ReportCall(QStringLiteral("gngud"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccd")).path),
         runner);
 }
 

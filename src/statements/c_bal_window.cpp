@@ -142,7 +142,7 @@ UnitResult CALCC(gui::ReportWindow& window, const QString& unit, const QString& 
         return {};
     }
     UnitResult result = computeUnitResult(unit, data::companyStream());
-    const data::WindowTable table = shownTable(window.grid(), QStringLiteral("tmpccs"));
+    const data::WindowTable table = data::shownWindowTable(window.grid(), QStringLiteral("tmpccs"));
     if (data::fillWindowTable(window.workspace(), table,
                               [&result](xbase::WorkArea& area) { writeUnitResult(area, result); }) == nullptr)
         result = computeUnitResult(QString(), {});
@@ -184,21 +184,23 @@ void IMPACC(gui::GridView& grid, const QString& title, const Decimal& base,
             const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid,
-                                 output::ReportCall(QStringLiteral("kvtro"),
-                                                    shownTable(grid, QStringLiteral("tmpccs")).path,
-                                                    base.toString(7), title, QStringLiteral(" ")),
-                                 runner);
+    output::printThroughTemplate(
+        grid,
+        output::ReportCall(QStringLiteral("kvtro"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccs")).path, base.toString(7),
+                           title, QStringLiteral(" ")),
+        runner);
 }
 
 void IMPCCD(gui::GridView& grid, const QString& title, const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid,
-                                 output::ReportCall(QStringLiteral("kvgnr1d"),
-                                                    shownTable(grid, QStringLiteral("tmpccd")).path,
-                                                    QStringLiteral(" "), title, QStringLiteral("  ")),
-                                 runner);
+    output::printThroughTemplate(
+        grid,
+        output::ReportCall(QStringLiteral("kvgnr1d"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccd")).path, QStringLiteral(" "),
+                           title, QStringLiteral("  ")),
+        runner);
 }
 
 } // namespace tandoril::statements

@@ -14,9 +14,6 @@
 #include "platform/xbase/workspace.h"
 #include "statements/c_scc.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace tandoril::statements {
 
 namespace {
@@ -28,15 +25,6 @@ struct OpenedWith {
     QString workingMonth;
     QString currencyName;
 };
-
-data::WindowTable windowTable(const gui::GridView& grid) {
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias().toLower());
-    if (const xbase::WorkArea* area = grid.area()) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, QStringLiteral("tmpacla")};
-}
 
 std::vector<gui::GridColumn> columns() {
     const QString picture = QStringLiteral("@Z 9999,999,999.99");
@@ -129,9 +117,10 @@ std::vector<AclaRow> CALACLA(gui::ReportWindow& window, const ClacOptions& optio
     state.CTEXTO = options.dollars() ? kClacTitle + QStringLiteral(" DOLARES")
                                      : kClacTitle + QLatin1Char(' ') + currencyName.trimmed();
     state.T_A = state.NOMCIA4;
-    const std::vector<AclaRow> rows = computeClac(options, workFolderUnits(), data::companyQuery(), data::companyStream());
+    const std::vector<AclaRow> rows =
+        computeClac(options, workFolderUnits(), data::companyQuery(), data::companyStream());
     const bool filled =
-        data::fillWindowTable(window.workspace(), windowTable(window.grid()),
+        data::fillWindowTable(window.workspace(), data::shownWindowTable(window.grid(), kAclaLayout),
                               [&rows](xbase::WorkArea& area) { writeAclaRows(area, rows); }) != nullptr;
     window.grid().refresh();
     drawRowChart(window);
@@ -142,7 +131,8 @@ void IMPACLA2(gui::ReportWindow& window, const output::ReportRunner& runner) {
     gui::GridView& grid = window.grid();
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid, output::ReportCall(kClacTemplate, windowTable(grid).path), runner);
+    output::printThroughTemplate(
+        grid, output::ReportCall(kClacTemplate, data::shownWindowTable(grid, kAclaLayout).path), runner);
 }
 
 gui::ReportWindow* C_CLAC(output::ReportRunner runner) {
@@ -155,7 +145,7 @@ gui::ReportWindow* C_CLAC(output::ReportRunner runner) {
 
     xbase::Workspace& ws = xbase::Workspace::instance();
     const data::WindowTable table =
-        data::freeWindowTable(QStringLiteral("tmpacla"), QStringLiteral("TMPACLA"), state.TMPRUTA);
+        data::freeWindowTable(kAclaLayout, QStringLiteral("TMPACLA"), state.TMPRUTA);
     if (data::openEmptied(ws, table) == nullptr)
         return nullptr;
 

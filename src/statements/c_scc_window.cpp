@@ -16,7 +16,6 @@
 #include "platform/xbase/workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace tandoril::statements {
 
@@ -29,16 +28,6 @@ const QString kPicture = QStringLiteral("@Z 999,999,999");
 
 // Grid columns: code, name, the opening and the twelve months, the total, a blank last column.
 enum Column { Cuenta, Nombre, FirstAmount, TotalColumn = FirstAmount + kAclaPeriods, ColumnCount };
-
-// The window's table as its grid shows it: the table of tmpacla's layout that the window opened.
-data::WindowTable windowTable(const gui::GridView& grid) {
-    QString path = QDir(appState().TMPRUTA).filePath(grid.alias().toLower());
-    if (const xbase::WorkArea* area = grid.area()) {
-        const QFileInfo file(area->path());
-        path = file.dir().filePath(file.completeBaseName());
-    }
-    return {grid.alias(), path, QStringLiteral("tmpacla")};
-}
 
 std::vector<gui::GridColumn> columns() {
     std::vector<gui::GridColumn> list = {{QStringLiteral("cuenta"), QStringLiteral("CC.")},
@@ -138,10 +127,10 @@ SccStatement CALSCC(gui::ReportWindow& window, const SccOptions& options, const 
     state.CTEXTO = title;
     const SccStatement statement = computeScc(options, workFolderUnits(), data::companyStream());
     gui::GridView& grid = window.grid();
-    const bool filled =
-        data::fillWindowTable(window.workspace(), windowTable(grid), [&](xbase::WorkArea& area) {
-            writeAclaRows(area, sccTableRows(statement));
-        }) != nullptr;
+    const bool filled = data::fillWindowTable(window.workspace(), data::shownWindowTable(grid, kAclaLayout),
+                                              [&](xbase::WorkArea& area) {
+                                                  writeAclaRows(area, sccTableRows(statement));
+                                              }) != nullptr;
     const SccStatement shown = filled ? statement : SccStatement{};
     setFooters(grid, shown);
     grid.refresh();
@@ -177,7 +166,7 @@ void IMPCC2(gui::ReportWindow& window, const output::ReportRunner& runner) {
     }
     area->goTo(kept);
     rows.push_back(total);
-    const data::WindowTable table = windowTable(grid);
+    const data::WindowTable table = data::shownWindowTable(grid, kAclaLayout);
     const data::WindowTable print{table.alias + QStringLiteral("P"), table.path + QStringLiteral("p"),
                                   table.layout};
     if (data::fillWindowTable(window.workspace(), print,
@@ -198,7 +187,7 @@ gui::ReportWindow* C_SCC(output::ReportRunner runner) {
     xbase::Workspace& ws = xbase::Workspace::instance();
     data::WindowTable table =
         data::freeWindowTable(QStringLiteral("tmpscc"), QStringLiteral("TMPSCC"), state.TMPRUTA);
-    table.layout = QStringLiteral("tmpacla");
+    table.layout = kAclaLayout;
     if (data::openEmptied(ws, table) == nullptr)
         return nullptr;
 

@@ -168,7 +168,7 @@ UnitResult CALCCX(gui::ReportWindow& window, const MonthlyResultOptions& options
                          .arg(options.workingMonth),
                      QStringLiteral("Atención"));
     UnitResult result = computeMonthlyResult(options, data::companyStream());
-    const data::WindowTable table = shownTable(window.grid(), QStringLiteral("tmpccs"));
+    const data::WindowTable table = data::shownWindowTable(window.grid(), QStringLiteral("tmpccs"));
     if (data::fillWindowTable(window.workspace(), table, [&result](xbase::WorkArea& area) {
             writeMonthlyResult(area, result);
         }) == nullptr)
@@ -215,22 +215,24 @@ void IMPACCX(gui::GridView& grid, const QString& title, const QString& currency,
              const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid,
-                                 output::ReportCall(QStringLiteral("kvtrom"),
-                                                    shownTable(grid, QStringLiteral("tmpccs")).path,
-                                                    QStringLiteral(" "), title, currency),
-                                 runner);
+    output::printThroughTemplate(
+        grid,
+        output::ReportCall(QStringLiteral("kvtrom"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccs")).path, QStringLiteral(" "),
+                           title, currency),
+        runner);
 }
 
 void IMPCCDX(gui::GridView& grid, const QString& title, const QString& currency,
              const output::ReportRunner& runner) {
     if (grid.area() == nullptr)
         return;
-    output::printThroughTemplate(grid,
-                                 output::ReportCall(QStringLiteral("kvgnr2d"),
-                                                    shownTable(grid, QStringLiteral("tmpccd")).path,
-                                                    QStringLiteral(" "), title, currency),
-                                 runner);
+    output::printThroughTemplate(
+        grid,
+        output::ReportCall(QStringLiteral("kvgnr2d"),
+                           data::shownWindowTable(grid, QStringLiteral("tmpccd")).path, QStringLiteral(" "),
+                           title, currency),
+        runner);
 }
 
 } // namespace tandoril::statements

@@ -471,21 +471,27 @@ TEST_F(Lookups, CatalogueHandBack) {
     EXPECT_TRUE(HELPFE("o001"));
     EXPECT_EQ(app.W_FE, "O001");
 
-    // A first-level unit is never accepted by the second-level members.
-    ListVisit first;
-    onList(first, {}, Qt::Key_Escape, "codigo");
-    EXPECT_FALSE(HELPCCS("01        ", "0"));
-    EXPECT_EQ(first.rows, (QStringList{"01", "0101", "0102"}));
-
-    // HELP0CCS with a blank code lists only second-level units; HELPCCS lists all.
-    ListVisit blank0;
-    onList(blank0, {}, Qt::Key_Escape, "codigo");
-    HELP0CCS(QString(10, ' '), "1");
-    EXPECT_EQ(blank0.rows, (QStringList{"0101", "0102", "0201"}));
-    ListVisit blankAll;
-    onList(blankAll, {}, Qt::Key_Escape, "codigo");
-    HELPCCS(QString(10, ' '), "1");
-    EXPECT_EQ(blankAll.rows.size(), 5);
+    // A first-level unit is never accepted by the second-level members, whose lists offer only the units
+    // they accept, a blank code all of those; Esc refuses the code, a unit picked is taken at once.
+    const std::vector<std::pair<const char*, std::function<bool(const QString&)>>> secondLevelOnly = {
+        {"HELP0CCS", [](const QString& code) { return HELP0CCS(code, "1"); }},
+        {"HELPCCS", [](const QString& code) { return HELPCCS(code, "1"); }},
+        {"HELPCC2", [](const QString& code) { return HELPCC2(code); }},
+    };
+    for (const auto& [name, lookup] : secondLevelOnly) {
+        SCOPED_TRACE(name);
+        ListVisit first;
+        onList(first, {}, Qt::Key_Escape, "codigo");
+        EXPECT_FALSE(lookup("01        "));
+        EXPECT_EQ(first.rows, (QStringList{"0101", "0102"}));
+        ListVisit blank;
+        onList(blank, {{Qt::Key_Down, false}}, Qt::Key_Return, "codigo");
+        app.W_CC1 = app.W_CC = QString(10, ' ');
+        EXPECT_TRUE(lookup(QString(10, ' ')));
+        EXPECT_EQ(blank.rows, (QStringList{"0101", "0102", "0201"}));
+        EXPECT_EQ((name == std::string("HELPCC2") ? app.W_CC : app.W_CC1).trimmed(), "0102");
+    }
+    ASSERT_TRUE(HELPCC("01        ")); // the unit the cases below start from
 
     // HELPCC accepts the typed code after Esc, keeping its fields; so it does when no unit begins with
     // the code, which is said instead of an empty list.

@@ -16,9 +16,11 @@
 #include "support/windowinstallation.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -194,6 +196,42 @@ TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirr
     EXPECT_TRUE(refused);
     EXPECT_TRUE(shown(QStringLiteral("En Proyectar escriba D (naturaleza deudora) o H (acreedora)")));
     EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
+}
+
+// The classification dialog keeps its size and "Grabar" its place while the concept's and the line's names
+// appear beside their codes.
+TEST_P(MasterBooks, ClassificationDialogKeepsItsSizeAsTheNamesAppear) {
+    appState().W_MMES = QStringLiteral("06");
+    ASSERT_TRUE(data::LLENAXICG());
+    ASSERT_TRUE(data::LLENAXEPG());
+    QPointer<gui::ReportWindow> window = A_PCC();
+    ASSERT_NE(window, nullptr);
+    goTo(window->grid(), "cuenta", "6011");
+    QList<QSize> sizes;
+    QList<QRect> grabar;
+    QStringList names;
+    tandoril::testing::whenModal([&](QWidget* dialog) {
+        const auto look = [&] {
+            sizes << dialog->size();
+            grabar << dialog->findChild<QAbstractButton*>(QStringLiteral("111"))->geometry();
+        };
+        look();
+        for (const auto& [id, code] : {std::pair{"185", "6x10"}, std::pair{"186", "a999"}}) {
+            auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(id));
+            edit->setFocus();
+            QTest::keyClicks(edit, QString::fromLatin1(code));
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            names << dialog->findChild<QLabel*>(QLatin1String(id) + QStringLiteral("_nombre"))->text();
+            look();
+        }
+        dialog->findChild<QAbstractButton*>(QStringLiteral("112"))->click();
+    });
+    EDITPCC(window->grid());
+    EXPECT_EQ(names, (QStringList{"PROVEEDORES", "UTILIDAD"}));
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes, QList<QSize>(3, sizes[0]));
+    EXPECT_EQ(grabar, QList<QRect>(3, grabar[0]));
 }
 
 // A month the books left NULL counts as 0 in every sum of months: the account is still classified, the

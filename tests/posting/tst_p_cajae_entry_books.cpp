@@ -8,6 +8,7 @@
 
 #include "appstate/appstate.h"
 #include "data/llenax.h"
+#include "lookups/picklist.h"
 #include "platform/gui/filterfield.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
@@ -21,6 +22,7 @@
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
@@ -379,6 +383,60 @@ TEST_P(CashEntryBooks, DialogWorksOutTheTaxAsAnAmountIsLeftAndFollowsTheKind) {
     EXPECT_TRUE(seen);
 }
 
+// An expense's unit: a first-level unit typed opens a list of only the detail units, which the field takes;
+// the unit picked with Enter is taken at once, no name beside it, and Tab goes on to the next amount.
+TEST_P(CashEntryBooks, AnExpenseUnitPickedFromTheListIsTakenAtOnceWithoutAName) {
+    for (const auto& [code, name] :
+         {std::pair{"01", "ADMINISTRACION"}, {"0101", "LIMA"}, {"0102", "AREQUIPA"}, {"02", "VENTAS"}})
+        ASSERT_TRUE(tandoril::testing::runOnBooks(
+            *books, QStringLiteral("INSERT INTO zep_cc (codigo, nom) VALUES (?, ?)"),
+            {QString::fromLatin1(code), QString::fromLatin1(name)}));
+    ASSERT_TRUE(data::LLENAXCC());
+    ReportWindow* window = processed();
+    ASSERT_NE(window, nullptr);
+    QStringList offered;
+    QTimer lists; // Enter on the first row of every list that opens
+    lists.setInterval(5);
+    QObject::connect(&lists, &QTimer::timeout, [&offered] {
+        auto* list = dynamic_cast<lookups::PickList*>(QApplication::activeModalWidget());
+        if (list == nullptr || !list->isVisible())
+            return;
+        QStringList rows;
+        for (int row = 0; row < list->model().rowCount(); ++row)
+            rows << list->model().data(list->model().index(row, 0), Qt::DisplayRole).toString().trimmed();
+        offered << rows.join(u',');
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        if (list->isVisible())
+            list->reject();
+    });
+    QString code, name, focus;
+    tandoril::testing::whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* amount = dialog->findChild<QLineEdit*>(QStringLiteral("179"));
+        amount->setText(QStringLiteral("100"));
+        emit amount->editingFinished();
+        auto* unit = dialog->findChild<QLineEdit*>(QStringLiteral("167"));
+        ASSERT_TRUE(unit->isEnabled());
+        unit->setFocus();
+        lists.start();
+        QTest::keyClicks(unit, QStringLiteral("01"));
+        QTest::keyClick(unit, Qt::Key_Tab);
+        code = unit->text();
+        name = dialog->findChild<QLabel*>(QStringLiteral("167_nombre"))->text();
+        focus = dialog->focusWidget() != nullptr ? dialog->focusWidget()->objectName() : QString();
+        unit->setFocus();
+        QTest::keyClick(unit, Qt::Key_Tab); // left again: taken, no second list
+        dialog->reject();
+    });
+    EXPECT_FALSE(CAJADET(window->grid(), QStringLiteral("A")));
+    EXPECT_EQ(offered, QStringList{QStringLiteral("0101,0102")});
+    EXPECT_EQ(code, QStringLiteral("0101"));
+    EXPECT_EQ(name, QString());
+    EXPECT_EQ(focus, QStringLiteral("178"));
+    EXPECT_EQ(appState().W_CC.trimmed(), QStringLiteral("0101"));
+}
+
 // A document the books hold already is warned about, and posted all the same.
 TEST_P(CashEntryBooks, ADocumentInTheBooksAlreadyIsWarnedAndPosted) {
     ReportWindow* window = processed();
@@ -450,8 +508,8 @@ TEST_P(CashEntryBooks, RefusalsKeepTheDialogOpenOnTheFieldAtFault) {
         afterSave();
     });
     EXPECT_TRUE(CAJADET(window->grid(), QStringLiteral("A")));
-    EXPECT_EQ(steps,
-              (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100.00", "PASAJES", "closed"}));
+    EXPECT_EQ(steps, (QStringList{"Grabar", "open", "188", "open", "165", "PASAJES", "100.00", "PASAJES",
+                                  "closed"}));
     // The books' refusal; a file company then shows the refused line's values too.
     ASSERT_EQ(boxes.shown.size(), GetParam() == Kind::File ? 4 : 3);
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("fecha de rendición")));

@@ -5,7 +5,7 @@
 // does not move the figures; "Reporte" prints through "kvtsun" with the footers' totals; "Salir" closes the
 // window's table. The balances per account window fills a table of its own meanwhile. In the pick list of a
 // unit field, and in that of the operating result's unit field, the arrows and Enter typed as the user
-// types them pick the row and close the list, whose grid fills it.
+// types them pick the row and close the list, whose grid fills it; the unit field takes the pick at once.
 
 #include "app/menupp.h"
 #include "appstate/appstate.h"
@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -257,17 +258,21 @@ TEST_F(SccWindow, EnterInTheUnitPickListPicksTheRowAndClosesIt) {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 
-    // "01" is a first-level unit: the list opens on 01 and its sub-units; Down twice stands on 0102.
-    ArrowsThenEnter visit(2);
+    // "01" is a first-level unit, which the field never takes: the list offers its sub-units; Down once
+    // stands on 0102, which is taken without a name, and the focus goes on to the next field.
+    ArrowsThenEnter visit(1);
     typeAndTab(*window, QStringLiteral("W_CC1"), "01");
-    EXPECT_EQ(visit.rows, (QStringList{"01", "0101", "0102"}));
+    EXPECT_EQ(visit.rows, (QStringList{"0101", "0102"}));
     EXPECT_TRUE(visit.closed);
     EXPECT_TRUE(visit.filled);
     EXPECT_TRUE(visit.headingColour);
     EXPECT_EQ(appState().W_CC1, QStringLiteral("0102      "));
     auto* field = window->findChild<QLineEdit*>(QStringLiteral("W_CC1"));
     EXPECT_EQ(field->text(), QStringLiteral("0102"));
-    EXPECT_EQ(window->focusWidget(), field); // the field keeps the focus
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("W_CC1_nombre"))->text(), QString());
+    EXPECT_TRUE(waitFor("the focus on the next field", [&window] {
+        return window->focusWidget() == window->findChild<QLineEdit*>(QStringLiteral("W_CC2"));
+    }));
     window->salir();
 }
 

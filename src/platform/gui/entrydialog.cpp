@@ -13,6 +13,9 @@ namespace tandoril::gui {
 
 namespace {
 
+// The room for the name beside a code field, in characters: that of the masters' names.
+constexpr int kNameCharacters = 30;
+
 QPushButton* addButton(const QString& caption, const QString& id, QDialog& dialog, QHBoxLayout& row) {
     auto* button = new QPushButton(caption, &dialog);
     button->setObjectName(id);
@@ -54,8 +57,13 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
         const FieldControl control = buildFieldControl(unpadded(field), &dialog);
         layout->addWidget(label, row, 0);
         layout->addWidget(control.control, row, 1);
-        if (control.name != nullptr)
+        if (control.name != nullptr) {
+            // The name beside a code has room of its own: a name that appears or changes widens nothing.
+            control.name->setSizePolicy(QSizePolicy::Ignored, control.name->sizePolicy().verticalPolicy());
+            control.name->setMinimumWidth(
+                control.name->fontMetrics().horizontalAdvance(QString(kNameCharacters, QLatin1Char('X'))));
             layout->addWidget(control.name, row, 2);
+        }
         built.push_back(control);
         ++row;
     }
@@ -91,6 +99,8 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
 
     if (definition.prepare)
         definition.prepare(dialog);
+    // The size it opens with stays while it is used, and its buttons where they are.
+    dialog.setFixedSize(dialog.sizeHint());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::optional<FilterValues>(values());

@@ -43,7 +43,9 @@ void showReadOnly(QLineEdit& edit);
 // Shows the dialog and waits. A text field opens with its text without the trailing blanks that pad it to
 // its width, so that what is typed lands in it. "Aceptar" first checks the code fields (a refused code
 // keeps the dialog open with the focus on it), then the dialog's own check, and answers the fields' values
-// by id; "Cancelar" and Esc answer nothing.
+// by id; "Cancelar" and Esc answer nothing. The dialog keeps the size it opens with while it is used, and
+// its buttons their places: the name beside a code has room kept for it (a longer one is shown cut, whole
+// as its tip).
 std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definition, QWidget* parent);
 
 } // namespace tandoril::gui

@@ -9,10 +9,14 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace tandoril::gui {
@@ -42,6 +46,39 @@ QLineEdit* buildEdit(const FilterField& field, QWidget* parent) {
         upperCaseAsTyped(*edit);
     return edit;
 }
+
+// The name beside a code field. Given less room than its name needs, it shows the name cut with "…" and
+// the whole name as its tip.
+class NameLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!cut()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        const QRect room = contentsRect();
+        style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(),
+                              fontMetrics().elidedText(text(), Qt::ElideRight, room.width()),
+                              foregroundRole());
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            if (cut())
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    bool cut() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
+};
 
 QWidget* buildOptions(const FilterField& field, QWidget* parent) {
     auto* group = new QGroupBox(field.label, parent);
@@ -185,7 +222,7 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent) {
     case FilterKind::Code: {
         auto* edit = static_cast<CodeEdit*>(buildEdit(field, parent));
         built.control = edit;
-        built.name = new QLabel(parent);
+        built.name = new NameLabel(parent);
         built.name->setObjectName(field.id + QStringLiteral("_nombre"));
         edit->setNameLabel(built.name);
         break;

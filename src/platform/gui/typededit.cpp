@@ -285,6 +285,7 @@ public:
         case text::TypedAmount::Status::TooWide:
             return Invalid; // a digit beyond the picture's places is not taken
         case text::TypedAmount::Status::Malformed:
+        case text::TypedAmount::Status::RoundsPast: // told when the field is left
             break;
         }
         return Intermediate;

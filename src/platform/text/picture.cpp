@@ -264,6 +264,9 @@ TypedAmount readTypedAmount(QStringView typed, QStringView picture) {
     if (!parsed)
         return {Status::Malformed, {}};
     const Decimal value = parsed->rounded(pic.hasDigitPlaces() ? pic.decimals() : Decimal::kAmountPlaces);
+    // Rounding may carry into one place more ("999999999.6" under "999,999,999").
+    if (places > 0 && value >= Decimal::fromString(QLatin1Char('1') + QString(places, QLatin1Char('0'))))
+        return {Status::RoundsPast, {}};
     return {Status::Ok, negative ? -value : value};
 }
 
@@ -278,6 +281,11 @@ QString typedAmountRefusal(const TypedAmount& amount, QStringView typed, QString
             .arg(shown);
     case TypedAmount::Status::TooWide:
         return QStringLiteral("El monto \"%1\" no cabe en el campo: admite hasta %2 cifras enteras.")
+            .arg(shown)
+            .arg(Picture::parse(picture).integerPlaces());
+    case TypedAmount::Status::RoundsPast:
+        return QStringLiteral("El monto \"%1\" redondeado no cabe en el campo: admite hasta %2 cifras "
+                              "enteras.")
             .arg(shown)
             .arg(Picture::parse(picture).integerPlaces());
     }

@@ -60,9 +60,10 @@ QString formatLogical(bool value);
 // point followed by the decimals. More decimals than the template has are rounded half away from zero
 // (under "999,999,999" "-500.75" is -501); a blank field is 0. Digits are never joined: "1.234,5" (the
 // comma as the decimal mark) or "12,34" is refused, as is a number with more integer digits than the
-// template's places.
+// template's places (TooWide) or one that rounding carries past them (RoundsPast: "999999999.6" under
+// "999,999,999").
 struct TypedAmount {
-    enum class Status { Ok, Malformed, TooWide };
+    enum class Status { Ok, Malformed, TooWide, RoundsPast };
     Status status = Status::Ok;
     Decimal value;
 };

@@ -186,3 +186,55 @@ TEST(EntryDialog, TheNameBesideACodeIsGoneWhileAnotherCodeIsTyped) {
     EXPECT_FALSE(runEntryDialog(def, nullptr));
     EXPECT_EQ(shown, (QStringList{QStringLiteral("NORTE"), QString(), QStringLiteral("NORTE"), QString()}));
 }
+
+// A dialog keeps the size it opened with and its buttons their places while names appear beside its codes,
+// one longer than the room kept for it too; the whole name stays the label's.
+TEST(EntryDialog, KeepsItsSizeAndItsButtonsWhereTheyAreAsNamesAppear) {
+    guiApp();
+    const QString longName = QStringLiteral("COMPAÑIA DISTRIBUIDORA DE PRODUCTOS DEL SUR ORIENTE S.A.C.");
+    EntryDialogDefinition def;
+    def.id = QStringLiteral("Datos");
+    def.fields = {
+        FilterField(QStringLiteral("185"), QStringLiteral("Concepto:"), FilterKind::Code)
+            .withPicture(QStringLiteral("!!!!"), 4)
+            .checkedBy([&longName](QString& code, QString& name) {
+                name = code.trimmed() == QLatin1String("1") ? QStringLiteral("PROVEEDORES") : longName;
+                return true;
+            }),
+        FilterField(QStringLiteral("186"), QStringLiteral("E.P.G.:"), FilterKind::Code)
+            .withPicture(QStringLiteral("!!!!"), 4),
+    };
+    struct Look {
+        QSize size;
+        QRect accept, cancel;
+        QString name;
+    };
+    std::vector<Look> looks;
+    whenModal([&looks](QWidget* window) {
+        auto* code = window->findChild<QLineEdit*>(QStringLiteral("185"));
+        const auto look = [window] {
+            return Look{window->size(), window->findChild<QPushButton*>(QStringLiteral("111"))->geometry(),
+                        window->findChild<QPushButton*>(QStringLiteral("112"))->geometry(),
+                        window->findChild<QLabel*>(QStringLiteral("185_nombre"))->text()};
+        };
+        looks.push_back(look());
+        for (const char* typed : {"1", "2"}) {
+            code->setFocus();
+            code->selectAll();
+            QTest::keyClicks(code, QString::fromLatin1(typed));
+            QTest::keyClick(code, Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            looks.push_back(look());
+        }
+        window->findChild<QPushButton*>(QStringLiteral("112"))->click();
+    });
+    EXPECT_FALSE(runEntryDialog(def, nullptr));
+    ASSERT_EQ(looks.size(), 3u);
+    EXPECT_EQ(looks[1].name, QStringLiteral("PROVEEDORES"));
+    EXPECT_EQ(looks[2].name, longName);
+    for (const Look& look : looks) {
+        EXPECT_EQ(look.size, looks[0].size);
+        EXPECT_EQ(look.accept, looks[0].accept);
+        EXPECT_EQ(look.cancel, looks[0].cancel);
+    }
+}

@@ -184,6 +184,9 @@ TEST(TypedFields, AnAmountTypedIsTheAmountAndDigitsAreNeverJoined) {
         {Entry::Click, "1.234,5", "1.234,5", "no es un número"},
         {Entry::Tab, "12,34", "12,34", "no es un número"},
         {Entry::Click, "5-", "5-", "no es un número"},
+        {Entry::Click, "999999999.4", "999,999,999", ""},
+        {Entry::Tab, "999999999.6", "999999999.6", "redondeado no cabe"}, // 1,000,000,000 once rounded
+        {Entry::Click, "-999,999,999.5", "-999,999,999.5", "redondeado no cabe"},
     };
     for (const Typed& c : whole) {
         form.whole->setValue(Decimal(34275));
@@ -198,6 +201,7 @@ TEST(TypedFields, AnAmountTypedIsTheAmountAndDigitsAreNeverJoined) {
         {Entry::Tab, "1234.565", "1,234.57", ""},
         {Entry::CtrlA, ".5", "0.50", ""},
         {Entry::Click, "1.234,5", "1.234,5", "no es un número"},
+        {Entry::Click, "999,999,999.995", "999,999,999.995", "redondeado no cabe"},
     };
     for (const Typed& c : cents) {
         form.cents->setValue(Decimal::fromString(QStringLiteral("1234.56")));

@@ -82,7 +82,8 @@ TEST(Picture, TextAndDates) {
 
 // An amount typed into a numeric field: the sign taken, the point leading to the decimals, rounded half
 // away from zero to the picture's decimals; digits never joined: a comma as the decimal mark, commas out of
-// their groups of three, a second point are refused, and so is a number wider than the picture.
+// their groups of three, a second point are refused, and so is a number wider than the picture, typed so
+// or once rounded.
 TEST(Picture, ReadingTypedAmounts) {
     using S = TypedAmount::Status;
     struct Case {
@@ -118,6 +119,11 @@ TEST(Picture, ReadingTypedAmounts) {
         {"1 000", "999,999,999", S::Malformed, "0"},
         {"1234567890", "999,999,999", S::TooWide, "0"},
         {"-1,000,000,000", "999,999,999", S::TooWide, "0"},
+        {"999999999.49", "999,999,999", S::Ok, "999999999"},
+        {"999999999.5", "999,999,999", S::RoundsPast, "0"},
+        {"-999,999,999.5", "999,999,999", S::RoundsPast, "0"},
+        {"999,999,999.995", "@Z 999,999,999.99", S::RoundsPast, "0"},
+        {"99.9995", "99.999", S::RoundsPast, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " | " + c.picture);
