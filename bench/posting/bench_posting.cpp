@@ -148,7 +148,7 @@ bool runClient(const QString& program, const QStringList& arguments, const QStri
     return true;
 }
 
-// One figure: `runs` postings timed, each followed by its peer's run of the same statements.
+// One figure: `runs` postings timed, each just after its peer's run of the same statements.
 bool measure(Figure& figure, sql::Connection& books, int runs,
              const std::function<bool(const Statements&)>& peer) {
     const std::optional<posting::Voucher> voucher = tenLines(books);
@@ -163,6 +163,10 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
     if (!posting::postVoucher(recorder, context, *voucher).ok)
         return false;
     for (int run = 0; run < runs; ++run) {
+        const std::optional<double> peerMs = peerTime(peer, recorder.statements);
+        if (!peerMs)
+            return false;
+        figure.peer.add(*peerMs);
         figure.load.add(loadAverage());
         const double before = residentMemoryMb();
         resetPeakMemory();
@@ -175,10 +179,7 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
             std::fprintf(stderr, "%s: %s\n", figure.kind.c_str(), qPrintable(result.message));
             return false;
         }
-        const std::optional<double> peerMs = peerTime(peer, recorder.statements);
-        if (!peerMs)
-            return false;
-        figure.peer.add(*peerMs);
+        figure.addRatio();
     }
     return true;
 }
