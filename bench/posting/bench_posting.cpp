@@ -184,6 +184,16 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
     return true;
 }
 
+Figure postingFigure(const char* kind, const char* peerName) {
+    Figure figure;
+    figure.name = "posting/10 lines";
+    figure.kind = kind;
+    figure.peerName = peerName;
+    figure.ratioGoal = 1.5;
+    figure.msGoal = 20.0;
+    return figure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -217,7 +227,7 @@ int main(int argc, char** argv) {
     }
 
     std::deque<Figure> figures;
-    figures.push_back({"posting/10 lines", "MariaDB", "mariadb client", 1.5, 20.0, {}, {}, {}, {}});
+    figures.push_back(postingFigure("MariaDB", "mariadb client"));
     if (!measure(figures.back(), *maria, runs, [&](const Statements& statements) {
             return runClient(QStringLiteral("mariadb"),
                              {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server->socket(),
@@ -225,7 +235,7 @@ int main(int argc, char** argv) {
                              script(statements));
         }))
         return 1;
-    figures.push_back({"posting/10 lines", "file", "sqlite3 shell", 1.5, 20.0, {}, {}, {}, {}});
+    figures.push_back(postingFigure("file", "sqlite3 shell"));
     if (!measure(figures.back(), *fileBooks, runs, [&](const Statements& statements) {
             // The company's connection stays open: between two postings it holds no lock on the file.
             return runClient(QStringLiteral("sqlite3"),
