@@ -57,7 +57,8 @@ public:
 
 // Adds the MariaDB company to the company list of the installation folder, through the company window's
 // own writer (the password protected with the installation's key), and makes it the default company.
-int addToList(const QString& folder, const companylist::CompanyEntry& entry) {
+int addToList(const QString& given, const companylist::CompanyEntry& entry) {
+    const QString folder = QFileInfo(given).absoluteFilePath();
     const struct {
         const char* what;
         const QString& value;
