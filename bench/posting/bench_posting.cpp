@@ -148,7 +148,7 @@ bool runClient(const QString& program, const QStringList& arguments, const QStri
     return true;
 }
 
-// One figure: `runs` postings timed, each followed by its peer's run of the same statements.
+// One figure: `runs` postings timed, each just after its peer's run of the same statements.
 bool measure(Figure& figure, sql::Connection& books, int runs,
              const std::function<bool(const Statements&)>& peer) {
     const std::optional<posting::Voucher> voucher = tenLines(books);
@@ -163,6 +163,10 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
     if (!posting::postVoucher(recorder, context, *voucher).ok)
         return false;
     for (int run = 0; run < runs; ++run) {
+        const std::optional<double> peerMs = peerTime(peer, recorder.statements);
+        if (!peerMs)
+            return false;
+        figure.peer.add(*peerMs);
         figure.load.add(loadAverage());
         const double before = residentMemoryMb();
         resetPeakMemory();
@@ -175,12 +179,19 @@ bool measure(Figure& figure, sql::Connection& books, int runs,
             std::fprintf(stderr, "%s: %s\n", figure.kind.c_str(), qPrintable(result.message));
             return false;
         }
-        const std::optional<double> peerMs = peerTime(peer, recorder.statements);
-        if (!peerMs)
-            return false;
-        figure.peer.add(*peerMs);
+        figure.addRatio();
     }
     return true;
+}
+
+Figure postingFigure(const char* kind, const char* peerName) {
+    Figure figure;
+    figure.name = "posting/10 lines";
+    figure.kind = kind;
+    figure.peerName = peerName;
+    figure.ratioGoal = 1.5;
+    figure.msGoal = 20.0;
+    return figure;
 }
 
 } // namespace
@@ -216,7 +227,7 @@ int main(int argc, char** argv) {
     }
 
     std::deque<Figure> figures;
-    figures.push_back({"posting/10 lines", "MariaDB", "mariadb client", 1.5, 20.0, {}, {}, {}, {}});
+    figures.push_back(postingFigure("MariaDB", "mariadb client"));
     if (!measure(figures.back(), *maria, runs, [&](const Statements& statements) {
             return runClient(QStringLiteral("mariadb"),
                              {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + server->socket(),
@@ -224,7 +235,7 @@ int main(int argc, char** argv) {
                              script(statements));
         }))
         return 1;
-    figures.push_back({"posting/10 lines", "file", "sqlite3 shell", 1.5, 20.0, {}, {}, {}, {}});
+    figures.push_back(postingFigure("file", "sqlite3 shell"));
     if (!measure(figures.back(), *fileBooks, runs, [&](const Statements& statements) {
             // The company's connection stays open: between two postings it holds no lock on the file.
             return runClient(QStringLiteral("sqlite3"),

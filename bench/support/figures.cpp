@@ -73,17 +73,33 @@ void Figure::addMemory(double beforeMb, double afterPeakMb) {
     riseMb = std::max(riseMb, afterPeakMb - beforeMb);
 }
 
+void Figure::addRatio() {
+    if (!time.empty() && !peer.empty() && peer.last() > 0)
+        ratio.add(time.last() / peer.last());
+}
+
+void Figure::fail(const std::string& why) {
+    const std::string reason = why.empty() ? std::string("its run failed") : why;
+    if (failure.find(reason) == std::string::npos)
+        failure += (failure.empty() ? "" : "; ") + reason;
+}
+
 void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
     std::fprintf(out, "\n%-22s %-8s %5s %9s %9s %9s %9s %6s %6s %-21s %8s %7s %5s\n", "figure", "kind",
                  "runs", "median", "p99", "peer", "client", "ratio", "x cli", "goal", "peak MB", "+MB",
                  "load");
     for (const Figure& f : figures) {
+        if (f.failed()) {
+            std::fprintf(out, "%-22s %-8s FAILED, no figure: %s\n", f.name.c_str(), f.kind.c_str(),
+                         f.failure.c_str());
+            continue;
+        }
         if (f.time.empty())
             continue;
         const double median = f.time.median();
-        const bool hasPeer = !f.peer.empty() && f.peer.median() > 0;
+        const bool hasPeer = !f.ratio.empty() && !f.peer.empty() && f.peer.median() > 0;
         const bool hasClient = !f.client.empty() && f.client.median() > 0;
-        const double ratio = hasPeer ? median / f.peer.median() : 0;
+        const double ratio = hasPeer ? f.ratio.median() : 0;
         std::string goal = "-";
         if (f.ratioGoal && hasPeer)
             goal = "<= " + formatMs(*f.ratioGoal) + " x peer " + (ratio <= *f.ratioGoal ? "met" : "MISSED");
@@ -101,14 +117,27 @@ void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
     std::fprintf(
         out, "\nTimes in ms: median and 99th percentile (nearest rank) of the runs. peer: the median of the "
              "streaming client's read of the same queries (libmariadb or the SQLite library, rows read, "
-             "not formatted), run in the same repetition just before the figure; ratio = median / peer. "
+             "not formatted), run in the same repetition just before the figure; ratio: the median of each "
+             "repetition's own ratio, its run's time over its peer's read (not median / peer). "
              "client: the command-line client's read of the same queries in the same repetition (the "
              "mariadb client in batch mode with --quick, the sqlite3 shell with the program's collation "
              "loaded), one process per run, output to /dev/null: its time includes the process's start and "
              "its output formatting; x cli = median / client. peak MB: the process's highest resident "
              "peak in a run (the program's own process for start-up); +MB: the most a run's peak rose above "
              "what the process held before it. load: the machine's one-minute load average at the runs' "
-             "start (median).\n");
+             "start (median). A FAILED figure's window refused what was typed or showed a message, or its "
+             "run ended with an error: it has no result.\n");
+}
+
+bool reportFailures(std::FILE* err, const char* program, const std::deque<Figure>& figures) {
+    bool any = false;
+    for (const Figure& f : figures)
+        if (f.failed()) {
+            std::fprintf(err, "%s: the figure %s (%s) failed: %s\n", program, f.name.c_str(), f.kind.c_str(),
+                         f.failure.c_str());
+            any = true;
+        }
+    return any;
 }
 
 } // namespace tandoril::bench

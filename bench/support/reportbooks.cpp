@@ -7,7 +7,9 @@
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/typededit.h"
 #include "platform/sql/connection.h"
+#include "platform/text/date.h"
 #include "platform/xbase/workspace.h"
 #include "startup/seleemp.h"
 #include "support/books.h"
@@ -16,7 +18,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QWindow>
 #include <cstdio>
@@ -49,18 +51,39 @@ double elapsedMs(const QElapsedTimer& timer) {
 }
 
 // Message boxes said on stderr and answered at once with their first button: a box on screen would wait for
-// a user the bench does not have. A figure whose run showed one has failed.
+// a user the bench does not have.
 class BoxPresenter final : public gui::MessagePresenter {
 public:
     int present(const gui::MessageRequest& request) override {
+        if (m_first.isEmpty())
+            m_first = QStringLiteral("\"%1\": %2").arg(request.title, request.text);
         ++m_shown;
         std::fprintf(stderr, "message box \"%s\": %s\n", qPrintable(request.title), qPrintable(request.text));
         return 1;
     }
     int shown() const { return m_shown; }
+    const QString& first() const { return m_first; }
 
 private:
     int m_shown = 0;
+    QString m_first;
+};
+
+// The console's lines, and each run's error given to its figure ("<name>/<kind>").
+class FailureReporter final : public benchmark::ConsoleReporter {
+public:
+    explicit FailureReporter(std::deque<Figure>& figures) : m_figures(figures) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.error_occurred)
+                for (Figure& figure : m_figures)
+                    if (figure.name + "/" + figure.kind == run.run_name.function_name)
+                        figure.fail(run.error_message);
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+private:
+    std::deque<Figure>& m_figures;
 };
 
 } // namespace
@@ -230,16 +253,16 @@ void ReportBench::registerFigure(const std::string& name, Kind kind, std::option
         figure.load.add(loadAverage());
         const double before = residentMemoryMb();
         resetPeakMemory();
-        const int boxes = d->boxes.shown();
-        bool ok = run(state, figure);
-        if (ok && d->boxes.shown() != boxes) {
-            state.SkipWithError("a message box was shown (see stderr)");
-            ok = false;
-        }
+        const std::size_t timed = figure.time.size();
+        const bool ok = runWatched(figure, [&] { return run(state, figure); });
+        if (!ok && !state.error_occurred())
+            state.SkipWithError(figure.failed() ? figure.failure.c_str() : "the run failed");
         figure.addMemory(before, peakMemoryMb());
         state.SetIterationTime(figure.time.last() / 1e3);
-        if (!figure.peer.empty())
-            state.counters["ratio"] = figure.time.last() / figure.peer.last();
+        if (ok && statements && figure.time.size() == timed + 1) {
+            figure.addRatio();
+            state.counters["ratio"] = figure.ratio.last();
+        }
         state.counters["peak_mb"] = figure.peakMb;
         state.counters["load"] = figure.load.last();
         return ok;
@@ -268,21 +291,25 @@ int ReportBench::main(int argc, char** argv, const char* program,
     argc = kept;
     QApplication app(argc, argv); // CSQL reports a failure in a message box
     benchmark::Initialize(&argc, argv);
+    bool failed = false;
     {
         ReportBench bench(program);
         bench.m_runs = runs;
         if (!bench.open())
             return 1;
         registerAll(bench);
-        benchmark::RunSpecifiedBenchmarks();
+        FailureReporter reporter(bench.m_figures);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         std::printf("\n");
         for (const auto& line : bench.m_notes)
             std::printf("%s\n", qPrintable(line()));
         printSummary(stdout, bench.m_figures);
+        std::fflush(stdout);
+        failed = reportFailures(stderr, program, bench.m_figures);
         xbase::Workspace::instance().closeAll();
     }
     benchmark::Shutdown();
-    return 0;
+    return failed ? 1 : 0;
 }
 
 bool fillWorkTable(const QString& layout, const QString& alias,
@@ -296,12 +323,39 @@ bool fillWorkTable(const QString& layout, const QString& alias,
     return filled;
 }
 
+bool runWatched(Figure& figure, const std::function<bool()>& run) {
+    BoxPresenter boxes;
+    bool ok = false;
+    {
+        const gui::ScopedPresenter watching(boxes);
+        ok = run();
+    }
+    if (boxes.shown() > 0)
+        figure.fail(QStringLiteral("its window showed a message: %1").arg(boxes.first()).toStdString());
+    return ok && boxes.shown() == 0;
+}
+
+namespace {
+
+// The date typed as the user types it: the field selected whole, "dd/mm/yyyy", then left. True when the
+// field then holds that date.
+bool typeDate(gui::DateEdit& field, const QDate& date) {
+    if (!date.isValid())
+        return false;
+    field.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&field, text::dateToText(date));
+    return field.leave() && field.date() == date;
+}
+
+} // namespace
+
 bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& value) {
     QWidget* control = window.filterControl(id);
+    if (auto* date = qobject_cast<gui::DateEdit*>(control))
+        return typeDate(*date, value.toDate());
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(value.toString());
-    else if (auto* date = qobject_cast<QDateEdit*>(control))
-        date->setDate(value.toDate());
     else if (auto* check = qobject_cast<QCheckBox*>(control))
         check->setChecked(value.toBool());
     else if (auto* list = qobject_cast<QComboBox*>(control))
@@ -320,11 +374,20 @@ bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& val
 bool timeWindowOpening(benchmark::State& state, Series& series,
                        const std::function<gui::ReportWindow*()>& open, Figures figures, int* rows,
                        const std::function<bool(gui::ReportWindow&)>& fill) {
+    std::string why;
+    const bool ok = timeWindowOpening(series, open, figures, rows, fill, why);
+    if (!ok)
+        state.SkipWithError(why.c_str());
+    return ok;
+}
+
+bool timeWindowOpening(Series& series, const std::function<gui::ReportWindow*()>& open, Figures figures,
+                       int* rows, const std::function<bool(gui::ReportWindow&)>& fill, std::string& why) {
     QElapsedTimer timer;
     timer.start();
     gui::ReportWindow* window = open();
     if (window == nullptr) {
-        state.SkipWithError("no window opened");
+        why = "no window opened";
         return false;
     }
     while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed())
@@ -333,19 +396,25 @@ bool timeWindowOpening(benchmark::State& state, Series& series,
     double ms = 0;
     if (figures == Figures::AfterProcesar) {
         if (window->procesar() == nullptr) {
-            state.SkipWithError("the window has no PROCESAR");
+            why = "the window has no PROCESAR";
+            window->salir();
             return false;
         }
         // The user's typing in the filter panel is not the program's time.
         ms = elapsedMs(timer);
         if (fill && !fill(*window)) {
-            state.SkipWithError("the filter panel could not be filled");
+            why = "the filter panel refused what was typed";
             window->salir();
             return false;
         }
         timer.start();
-        window->procesar()->click();
+        const bool computed = window->compute();
         QCoreApplication::processEvents();
+        if (!computed) {
+            why = "the window refused its filter panel's values";
+            window->salir();
+            return false;
+        }
     }
     benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
     series.add(ms + elapsedMs(timer));

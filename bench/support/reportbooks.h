@@ -94,10 +94,20 @@ enum class Figures { OnOpening, AfterProcesar };
 // Times a window's opening: from `open` (the menu call or entry function) until the window is shown with its
 // figures and its grid's rows painted, "PROCESAR" pressed once it is shown when the window waits for it,
 // after `fill` has typed the filter panel's values (its time is left out); then leaves it through "Salir".
-// `rows` gets the grid's row count.
+// `rows` gets the grid's row count. False, the reason in `why`, when the window did not open, has no
+// PROCESAR, refused what `fill` typed, or refused to compute.
+bool timeWindowOpening(Series& series, const std::function<gui::ReportWindow*()>& open, Figures figures,
+                       int* rows, const std::function<bool(gui::ReportWindow&)>& fill, std::string& why);
+// The same in a benchmark's run: a failure skips the run with its reason.
 bool timeWindowOpening(benchmark::State& state, Series& series,
                        const std::function<gui::ReportWindow*()>& open, Figures figures = Figures::OnOpening,
                        int* rows = nullptr, const std::function<bool(gui::ReportWindow&)>& fill = {});
+
+// One run of a figure with the message boxes watched: each box is answered at once with its first button
+// and said on stderr, and a run that shows any fails the figure, naming the box: the bench has no user to
+// read it, and a window that has something to say has not shown what is measured. True when `run` returned
+// true and no box was shown.
+bool runWatched(Figure& figure, const std::function<bool()>& run);
 
 // A computation's rows written as its window writes them: into a free work table of the layout under the
 // alias (ordered on `orderKey` when given), then closed. False when the table could not be filled.
@@ -106,8 +116,9 @@ bool fillWorkTable(const QString& layout, const QString& alias,
                    const std::function<void(xbase::WorkArea&)>& write, const QString& orderKey = {},
                    bool inPlace = false);
 
-// Types a value into a filter control as the user does: a code or text, a date, a check, a list position or
-// an option position (1-based). False when the window has no such control.
+// Types a value into a filter control as the user does: a code or text, a date (typed "dd/mm/yyyy" over the
+// field and the field left), a check, a list position or an option position (1-based). False when the
+// window has no such control, or its date field does not take the date (it has said why in a box).
 bool setFilter(gui::ReportWindow& window, const QString& id, const QVariant& value);
 
 } // namespace tandoril::bench

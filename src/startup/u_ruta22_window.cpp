@@ -21,10 +21,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolBar>
 
 namespace tandoril::companylist {
 
@@ -218,6 +220,16 @@ masters::MaintenanceDefinition definition() {
     return def;
 }
 
+// The grid's own keys, that no button shows, said beside the buttons.
+void showKeys(gui::ReportWindow& window) {
+    auto* keys = new QLabel(QStringLiteral("Enter o doble clic: abrir la empresa\n"
+                                           "F2: marcarla por defecto   Insert: agregar   Supr: borrar"),
+                            &window.buttonBar());
+    keys->setObjectName(QStringLiteral("teclas"));
+    keys->setContentsMargins(16, 0, 8, 0);
+    window.buttonBar().addWidget(keys);
+}
+
 } // namespace
 
 gui::ReportWindow* U_RUTA22(CompanyWindowHost host, bool fromMainWindow) {
@@ -231,8 +243,10 @@ gui::ReportWindow* U_RUTA22(CompanyWindowHost host, bool fromMainWindow) {
     masters::MaintenanceDefinition def = definition();
     def.afterExit = host.setMenu;
     gui::ReportWindow* window = masters::openMaintenanceWindow(std::move(def));
-    if (window != nullptr)
+    if (window != nullptr) {
         new HostHolder({std::move(host), fromMainWindow}, window);
+        showKeys(*window);
+    }
     return window;
 }
 

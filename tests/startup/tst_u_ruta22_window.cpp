@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -144,6 +145,14 @@ TEST_F(CompanyWindow, ListEditedDefaultedAndReopened) {
     ASSERT_TRUE(window);
     EXPECT_EQ(window->windowTitle(), "SELECCION DE EMPRESAS");
     EXPECT_EQ(companylist::U_RUTA22({}, true), window.data()); // one window
+    // The grid's keys, which no button shows, are said beside the buttons.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto* keys = window->buttonBar().findChild<QLabel*>(QStringLiteral("teclas"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_TRUE(keys->isVisible()) << window->width();
+    EXPECT_EQ(keys->text(),
+              "Enter o doble clic: abrir la empresa\nF2: marcarla por defecto   Insert: agregar   "
+              "Supr: borrar");
 
     // Insert adds; the password is typed into a real password field.
     QLineEdit::EchoMode echo = QLineEdit::Normal;
