@@ -72,6 +72,19 @@ public:
     }
 };
 
+// Whether the open company list shows no row (none written, or every one deleted).
+bool listHasNoCompany() {
+    xbase::WorkArea* emp = xbase::Workspace::instance().find(QLatin1String(companylist::kAlias));
+    if (emp == nullptr)
+        return false;
+    const auto recno = emp->recNo();
+    emp->goTop();
+    const bool none = emp->eof();
+    if (!none)
+        emp->goTo(recno);
+    return none;
+}
+
 } // namespace
 
 bool chooseCompanyAtStart() {
@@ -127,10 +140,21 @@ int MAIN(const QStringList& arguments, const QString& instanceLock) {
 
     // The default company: connection, parameters, log-in and work tables. A given-up opening ends the
     // program; one that failed (the message has said why) opens the company window, to mend the row or
-    // open another company.
-    const OpeningOutcome opening = openCompany();
-    if (opening == OpeningOutcome::GivenUp || (opening == OpeningOutcome::Failed && !chooseCompanyAtStart()))
-        return 0;
+    // open another company. A list without companies opens the company window too, to add one.
+    if (listHasNoCompany()) {
+        gui::MsgInfo(QStringLiteral("La lista de empresas %1 no tiene ninguna empresa: agregue una en la "
+                                    "ventana de empresas y ábrala.")
+                         .arg(QDir::toNativeSeparators(
+                             QDir(installationFolder).filePath(QLatin1String(companylist::kFileName)))),
+                     QStringLiteral("Tandoril"));
+        if (!chooseCompanyAtStart())
+            return 0;
+    } else {
+        const OpeningOutcome opening = openCompany();
+        if (opening == OpeningOutcome::GivenUp ||
+            (opening == OpeningOutcome::Failed && !chooseCompanyAtStart()))
+            return 0;
+    }
     // Without a rate from the service, the books' rate of the day serves.
     takeDayRateFromBooks(shell::today());
     state.OFONTSMALL = FontSpec{QStringLiteral("Segoe UI Light"), -20, true};

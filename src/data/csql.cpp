@@ -11,9 +11,9 @@ using sql::Kind;
 using sql::RecordSet;
 
 enum class Report {
-    ByKind, // MySQL: the full report in an alert box; other kinds: the description as information
+    ByKind, // MySQL: the full report in an alert box; other kinds: advice and description as information
     SilentUnlessMySql,
-    WithStatement, // the description, then the statement itself in an alert box
+    WithStatement, // the advice and the description, then the statement itself in an alert box
     Silent,
 };
 
@@ -29,10 +29,10 @@ void reportFailure(const sql::Error& error, Kind kind, Report report, const QStr
         if (kind == Kind::MySql)
             gui::MsgAlert(error.report());
         else
-            gui::MsgInfo(error.description);
+            gui::MsgInfo(error.explained());
         return;
     case Report::WithStatement:
-        gui::MsgInfo(error.description);
+        gui::MsgInfo(error.explained());
         gui::MsgAlert(statement);
         return;
     }

@@ -41,7 +41,7 @@ bool runCheck(const QString& statement, const QVariantList& params, bool silent)
             if (connection->kind() == sql::Kind::MySql)
                 gui::MsgAlert(result.error.report());
             else
-                gui::MsgInfo(result.error.description);
+                gui::MsgInfo(result.error.explained());
         }
         state.ODBF4 = sql::RecordSet();
         return false;

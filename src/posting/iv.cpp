@@ -118,7 +118,7 @@ public:
             m_result.error = error;
             m_result.message = error.description.isEmpty()
                                    ? QStringLiteral("La base de datos rechazó la operación.")
-                                   : error.description;
+                                   : error.explained();
         }
         return false;
     }

@@ -33,6 +33,39 @@ std::vector<xbase::FieldSpec> xmlLayout() {
             {QStringLiteral("dato3"), xbase::FieldType::Character, kXmlTextWidth, 0}};
 }
 
+const QString kBuildingName = QStringLiteral("xml_new");
+
+// The table being built, closed whatever its state and removed.
+void discard(const QString& path) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    try {
+        workspace.close(kBuildingName);
+    } catch (const xbase::Error&) {
+        // Its rows are not wanted: the failure has been told.
+    }
+    QFile::remove(path + QStringLiteral(".dbf"));
+}
+
+// Puts the table written at `fresh` in place of `table`: the old file is moved aside and removed only once
+// the new one has its name, and put back when it cannot be given.
+void replaceTable(const QString& fresh, const QString& table) {
+    xbase::Workspace& workspace = xbase::Workspace::instance();
+    if (!workspace.tableExists(table)) {
+        workspace.moveTable(fresh, table);
+        return;
+    }
+    const QString aside = table + QStringLiteral("_old");
+    QFile::remove(aside + QStringLiteral(".dbf"));
+    const QString moved = workspace.moveTable(table, aside);
+    try {
+        workspace.moveTable(fresh, table);
+    } catch (const xbase::Error&) {
+        workspace.moveTable(aside, moved);
+        throw;
+    }
+    QFile::remove(aside + QStringLiteral(".dbf"));
+}
+
 } // namespace
 
 bool U_LEEXML(const QStringList& names, const QString& folder, const XmlLimits& limits, qint64 rowBound) {
@@ -52,22 +85,32 @@ bool U_LEEXML(const QStringList& names, const QString& folder, const XmlLimits& 
         }
         rows.insert(rows.end(), read.rows.begin(), read.rows.end());
     }
+    const QDir here(QDir::currentPath());
     const QString alias = QStringLiteral("xml");
-    const QString table = QDir(QDir::currentPath()).filePath(alias);
+    const QString table = here.filePath(alias);
+    const QString fresh = here.filePath(kBuildingName);
     xbase::Workspace& workspace = xbase::Workspace::instance();
+    // The rows are written whole under another name first: a table that cannot be written (a full disk)
+    // leaves `xml` as it was.
     try {
-        workspace.close(alias);
-        workspace.createTable(table, xmlLayout());
-        xbase::WorkArea& area = workspace.use(table, alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        workspace.close(kBuildingName);
+        workspace.createTable(fresh, xmlLayout());
+        xbase::WorkArea& area =
+            workspace.use(fresh, kBuildingName, xbase::OpenOptions(xbase::Share::Exclusive));
         for (const XmlNodeRow& row : rows) {
             area.tryAppend();
             area.setText("dato2", row.name);
             area.setText("dato3", row.text);
         }
-        area.goTop();
-    } catch (const xbase::Error& error) {
+        workspace.close(kBuildingName);
         workspace.close(alias);
-        gui::MsgStop(error.message());
+        replaceTable(fresh, table);
+        xbase::WorkArea& imported = workspace.use(table, alias, xbase::OpenOptions(xbase::Share::Exclusive));
+        imported.goTop();
+    } catch (const xbase::Error& error) {
+        discard(fresh);
+        gui::MsgStop(QStringLiteral("No se pudo grabar la tabla %1: %2\nLa tabla quedó como estaba.")
+                         .arg(QDir::toNativeSeparators(table), error.message()));
         return false;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <iterator>
 #include <limits>
 
 namespace tandoril::services {
@@ -74,6 +75,19 @@ QString summary(const FeeReceiptImport& result) {
     if (!result.notPosted.isEmpty())
         text << QStringLiteral("No registrados:") << result.notPosted;
     return text.join(u'\n');
+}
+
+// Why the import stopped before the end, with what it posted and the first receipt it did not.
+QString feeReceiptStopMessage(qsizetype posted, const FeeReceipt& first, int untried) {
+    return QStringLiteral(
+               "La importación se detuvo: el mismo error se repetiría en los recibos siguientes. Se "
+               "registraron %1 recibos por honorarios; el primero no registrado es el RH %2 (línea "
+               "%3), y los %4 siguientes no se intentaron. Corrija la causa e importe los recibos que "
+               "faltan: los registrados ya están en los libros.")
+        .arg(posted)
+        .arg(first.numero.trimmed())
+        .arg(first.line)
+        .arg(untried);
 }
 
 } // namespace
@@ -161,7 +175,8 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
         }
     };
     const std::shared_ptr<sql::Connection> books = data::companyConnection();
-    for (const PlannedReceipt& planned : plan.receipts) {
+    for (auto next = plan.receipts.begin(); next != plan.receipts.end(); ++next) {
+        const PlannedReceipt& planned = *next;
         skipUpTo(planned.receipt.line);
         state.NTC = planned.rate;
         const bool added = books && addIssuer(*books, planned.receipt);
@@ -170,6 +185,21 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
         if (!posted.ok) {
             if (added)
                 removeIssuer(*books, planned.receipt);
+            if (posted.error.repeats()) {
+                // No room, no connection, no rights: every receipt after this one would fail the same way.
+                result.stopped = true;
+                const auto untried = static_cast<int>(std::distance(next, plan.receipts.end()) - 1);
+                result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
+                                        .arg(planned.receipt.line)
+                                        .arg(planned.receipt.numero, posted.message)
+                                 << QStringLiteral("La importación se detuvo: %1 recibos siguientes no se "
+                                                   "intentaron.")
+                                        .arg(untried);
+                busy.reset();
+                gui::MsgStop(posted.message + QStringLiteral("\n\n") +
+                             feeReceiptStopMessage(result.vouchers.size(), planned.receipt, untried));
+                break;
+            }
             gui::MsgStop(posted.message);
             if (const QString values = books ? posting::refusedValuesShown(*books, posted) : QString();
                 !values.isEmpty())
@@ -183,7 +213,8 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
             gui::MsgInfo(posted.message);
         result.vouchers << posted.number;
     }
-    skipUpTo(std::numeric_limits<int>::max());
+    if (!result.stopped)
+        skipUpTo(std::numeric_limits<int>::max());
     busy.reset();
     gui::MsgAlert(QStringLiteral("Proceso terminado"));
     gui::MsgInfo(summary(result));

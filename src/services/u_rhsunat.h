@@ -17,6 +17,7 @@ struct FeeReceiptImport {
     QList<int> vouchers;   // the numbers posted, in file order
     QStringList notPosted; // each line left out or refused, with why
     bool refused = false;  // nothing posted: the file failed a check made before posting
+    bool stopped = false;  // a failure that would repeat (no room, no connection) ended the posting early
 };
 
 // Asks for the file ("Seleccionar el Archivo") and imports it.
@@ -25,7 +26,9 @@ void U_RHSUNAT();
 // Imports the file at `path` into the open company: its size and line count against `limits` before its
 // lines are read, its checks first (a refusal shows every fault found and posts nothing), then each receipt
 // in a transaction of its own, a new issuer made a partner before its voucher, a message for each line the
-// import cannot take, "Proceso terminado" and a summary of what was posted and what not, and why.
+// import cannot take, "Proceso terminado" and a summary of what was posted and what not, and why. A failure
+// that would repeat for every receipt after it ends the posting there, saying how many were posted and which
+// was the first not posted.
 FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& limits = {});
 
 } // namespace tandoril::services

@@ -75,8 +75,9 @@ Layout layoutOf(const QString& path) {
 }
 
 // Builds the new list under a temporary name and renames it over the old one, so that the list is never
-// left half-written; "empresa2.zep" keeps the old file byte for byte.
-void upgrade(const QString& folder, const InstallSettings& settings) {
+// left half-written; "empresa2.zep" keeps the old file byte for byte. Each row keeps its password as stored:
+// a password in clear is written protected when its row is next saved.
+void upgrade(const QString& folder) {
     xbase::Workspace& workspace = xbase::Workspace::instance();
     const QString path = listPath(folder, companylist::kFileName);
     const QString oldCopy = listPath(folder, companylist::kOldCopyName);
@@ -86,59 +87,8 @@ void upgrade(const QString& folder, const InstallSettings& settings) {
     const QString alias = QStringLiteral("emp_new");
     xbase::WorkArea& area = workspace.use(rebuilt, alias, xbase::OpenOptions(xbase::Share::Exclusive));
     area.appendFrom(oldCopy);
-    // Plain passwords of the old list are protected on the way.
-    std::optional<ClaveProtector> protector;
-    for (area.goTop(); !area.eof(); area.skip()) {
-        const QString clave = area.text("clave").trimmed();
-        if (clave.isEmpty())
-            continue;
-        if (!protector)
-            protector = ClaveProtector::forBaseFolder(settings.baseFolderPath(folder));
-        if (protector->isProtected(clave))
-            continue;
-        if (const auto stored = protector->protect(clave))
-            area.setText("clave", *stored);
-    }
     workspace.close(alias);
     replaceList(rebuilt, path);
-}
-
-// A row's password (deleted rows' too) in clear, of a list in the current layout: only a list written by
-// hand or by an older program holds one.
-bool holdsClearPassword(const QString& path) {
-    xbase::Workspace& workspace = xbase::Workspace::instance();
-    const QString probe = QStringLiteral("emp_probe");
-    xbase::WorkArea& area = workspace.use(path, probe);
-    bool clear = false;
-    for (std::uint32_t recno = 1; recno <= area.recCount() && !clear; ++recno) {
-        area.goTo(recno);
-        const QString clave = area.text("clave").trimmed();
-        clear = !clave.isEmpty() && !clave.startsWith(QLatin1String(ClaveProtector::kMarker));
-    }
-    workspace.close(probe);
-    return clear;
-}
-
-// Writes the list again with every password protected, deleted rows kept as they are: a copy under a
-// temporary name is changed and renamed over the list, so that the list is never left half-written.
-void protectPasswords(const QString& folder, const InstallSettings& settings) {
-    xbase::Workspace& workspace = xbase::Workspace::instance();
-    const QString path = listPath(folder, companylist::kFileName);
-    const QString rewritten = listPath(folder, "empresa.tmp");
-    const ClaveProtector protector = ClaveProtector::forBaseFolder(settings.baseFolderPath(folder));
-    workspace.copyFile(path, rewritten);
-    const QString alias = QStringLiteral("emp_new");
-    xbase::WorkArea& area = workspace.use(rewritten, alias, xbase::OpenOptions(xbase::Share::Exclusive));
-    for (std::uint32_t recno = 1; recno <= area.recCount(); ++recno) {
-        area.goTo(recno);
-        const QString clave = area.text("clave").trimmed();
-        if (clave.isEmpty() || protector.isProtected(clave))
-            continue;
-        if (const auto stored = protector.protect(clave))
-            area.setText("clave", *stored);
-    }
-    workspace.close(alias);
-    replaceList(rewritten, path);
 }
 
 void createWithDefaultRow(const QString& folder, const InstallSettings& settings) {
@@ -177,9 +127,13 @@ CompanyListResult prepareCompanyList(const QString& installationFolder, const In
         if (workspace.tableExists(path)) {
             const auto unreadable = [&path](const QString& why) {
                 return CompanyListResult{
-                    false, QStringLiteral("La lista de empresas %1 no se puede leer: %2\nEl archivo no se "
-                                          "ha modificado; sin la lista no se puede abrir ninguna empresa.")
-                               .arg(path, why)};
+                    false, QStringLiteral(
+                               "La lista de empresas %1 no se puede leer: %2\nEl archivo no se ha "
+                               "modificado; sin la lista no se puede abrir ninguna empresa. Para empezar "
+                               "con una lista nueva, cambie el nombre del archivo o muévalo a otra carpeta "
+                               "(guárdelo: se puede recuperar) y vuelva a abrir el programa, que creará una "
+                               "lista nueva con la empresa de demostración.")
+                               .arg(QDir::toNativeSeparators(path), why)};
             };
             Layout layout = Layout::Damaged;
             try {
@@ -190,9 +144,7 @@ CompanyListResult prepareCompanyList(const QString& installationFolder, const In
             if (layout == Layout::Damaged)
                 return unreadable(QStringLiteral("sus campos no son los de una lista de empresas."));
             if (layout == Layout::Older)
-                upgrade(installationFolder, settings);
-            else if (holdsClearPassword(path))
-                protectPasswords(installationFolder, settings);
+                upgrade(installationFolder);
         }
         if (!workspace.tableExists(path))
             createWithDefaultRow(installationFolder, settings);

@@ -27,7 +27,8 @@ struct CompanyListResult {
 
 // Start-up's step for the company list: creates it with its default row when missing, rebuilds an older
 // layout (without `rutap2`, or with the narrow `clave`) keeping the old file as "empresa2.zep", and opens
-// it shared as `emp` for the whole run. A damaged list is left as it is and reported.
+// it shared as `emp` for the whole run. Rows are kept as stored (a password in clear is protected when its
+// row is saved). A damaged list is left as it is and reported, saying how to start with a new one.
 CompanyListResult prepareCompanyList(const QString& installationFolder, const InstallSettings& settings);
 
 } // namespace tandoril

@@ -56,6 +56,25 @@ void storeDayRates(const QDate& day, const Decimal& buying, const Decimal& selli
         connection->rollback();
 }
 
+// A rate field of the local rate table holding a text that is no number (the table written by another
+// program) is read as 0, no rate: each such column is named once for the open company, as the damaged
+// columns of the books are.
+void reportDamagedRates(const xbase::WorkArea& tc, const QString& table) {
+    QStringList& reported = appState().damagedColumnsReported;
+    for (const char* column : {"tc", "tv"}) {
+        const QString stored = tc.text(column).trimmed();
+        const QString key = QDir::toNativeSeparators(table) + u'.' + QLatin1String(column);
+        if (stored.isEmpty() || Decimal::parse(stored) || reported.contains(key))
+            continue;
+        reported << key;
+        gui::MsgAlert(
+            QStringLiteral("La columna %1 de la tabla local de tipos de cambio %2 tiene un valor que "
+                           "no es un número; se lee como vacío (0). Vuelva a abrir la empresa para "
+                           "cargar la tabla de nuevo desde los libros.")
+                .arg(QLatin1String(column), QDir::toNativeSeparators(table)));
+    }
+}
+
 } // namespace
 
 std::optional<Decimal> serviceDayRate(const QDate& date) {
@@ -157,8 +176,10 @@ std::optional<rates::RatePair> localRates(const QDate& date) {
         const xbase::OpenOptions options =
             workspace.indexExists(index) ? xbase::OpenOptions::withIndexes({index}) : xbase::OpenOptions();
         xbase::WorkArea& tc = workspace.use(table, alias, options);
-        if (tc.orderCount() > 0 && tc.setOrder(1) && tc.seek(date))
+        if (tc.orderCount() > 0 && tc.setOrder(1) && tc.seek(date)) {
             found = rates::RatePair{tc.number("tc"), tc.number("tv")};
+            reportDamagedRates(tc, table);
+        }
         workspace.close(alias);
     } catch (const xbase::Error&) {
         // A missing or damaged table: no rate.

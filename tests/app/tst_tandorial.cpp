@@ -95,14 +95,52 @@ TEST_F(ProgramStart, FirstStartPreparesTheListAndGivesUpAMissingCompany) {
 }
 
 TEST_F(ProgramStart, DamagedListEndsWithItsMessage) {
-    QFile list(dir.filePath("empresa.zep"));
-    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("no es una tabla");
+    tandoril::InstallSettings settings;
+    ASSERT_TRUE(tandoril::prepareCompanyList(dir.path(), settings).ok);
+    tandoril::xbase::Workspace::instance().closeAll();
+    const QString path = dir.filePath("empresa.zep");
+    QFile list(path);
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QByteArray good = list.readAll();
     list.close();
-    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 1);
+    for (const QByteArray& damaged : {QByteArray("no es una tabla"), good.left(good.size() - 40)}) {
+        boxes.shown.clear();
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(damaged);
+        list.close();
+        EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 1);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
+        EXPECT_TRUE(boxes.shown[0].text.contains(path)) << qPrintable(boxes.shown[0].text);
+        EXPECT_TRUE(boxes.shown[0].text.contains("vuelva a abrir el programa, que creará una lista nueva"));
+        ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+        EXPECT_EQ(list.readAll(), damaged);
+        list.close();
+    }
+}
+
+// A list without companies opens the company window, where one can be added, as a failed start does.
+TEST_F(ProgramStart, EmptyListOpensTheCompanyWindow) {
+    tandoril::testing::guiApp();
+    const tandoril::testing::AppStateScope scope;
+    tandoril::CREAEMP(dir.path());
+    bool shown = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        tandoril::gui::ReportWindow* window = tandoril::testing::openReportWindow("SELECCION DE EMPRESAS");
+        if (window != nullptr && !shown) {
+            shown = true;
+            window->salir();
+        }
+    });
+    timer.start(10);
+
+    EXPECT_EQ(tandoril::MAIN({}, lockDir.filePath("tandoril.lock")), 0);
+    EXPECT_TRUE(shown);
     ASSERT_EQ(boxes.shown.size(), 1);
-    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Stop);
-    EXPECT_TRUE(boxes.shown[0].text.contains("empresa.zep"));
+    EXPECT_EQ(boxes.shown[0].kind, tandoril::gui::BoxKind::Information);
+    EXPECT_TRUE(boxes.shown[0].text.contains(dir.filePath("empresa.zep")));
+    EXPECT_TRUE(boxes.shown[0].text.contains("no tiene ninguna empresa"));
 }
 
 // A default company that cannot be opened leads to the company window instead of the end of the run: the

@@ -5,6 +5,7 @@
 
 #include "platform/xbase/workspace.h"
 #include "startup/protection.h"
+#include "startup/u_ruta22.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,8 +129,7 @@ TEST_F(CompanyList, OlderLayoutsAreRebuiltKeepingRowsAndTheOldFile) {
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[0].des, "EMPRESA A");
         EXPECT_EQ(rows[0].rutap2, c.withRutap2 ? "BDA2021" : "");
-        EXPECT_TRUE(rows[0].clave.startsWith(ClaveProtector::kMarker));
-        EXPECT_EQ(clavePlain(rows[0].clave), "p;w}=1");
+        EXPECT_EQ(rows[0].clave, "p;w}=1"); // as stored, until the row is saved
         EXPECT_EQ(rows[1].des, "MYSQL EMPRESA C");
         EXPECT_EQ(rows[1].clave, "");
         EXPECT_FALSE(QFile::exists(QDir(folder).filePath("empresa.tmp")));
@@ -145,37 +145,43 @@ TEST_F(CompanyList, OlderLayoutsAreRebuiltKeepingRowsAndTheOldFile) {
     }
 }
 
-// A list of the current layout holding passwords in clear (written by hand or by an older program) is
-// written again with them protected, deleted rows included and kept; no copy in clear is left behind.
-TEST_F(CompanyList, ClearPasswordsOfACurrentListAreProtectedAtStart) {
+// A list holding passwords in clear (written by hand, by an older program or by another installation) is
+// read as it is: start-up writes nothing, whatever its layout, and each row keeps its password as stored
+// until that row is saved, which writes it protected.
+TEST_F(CompanyList, ClearPasswordsAreKeptUntilTheirRowIsSaved) {
     writeList(list, true, ClaveProtector::kProtectedWidth,
               {{"*", "EMPRESA A", "srv1", "BDA", "sa", "claro;1", ""},
                {" ", "BORRADA", "srv2", "BDB", "u", "borrada9", "", true},
-               {" ", "EMPRESA C", "srv3", "BDC", "root", "", ""}});
-    ASSERT_TRUE(readFile(list).contains("claro;1"));
+               {" ", "EMPRESA C", "srv3", "BDC", "root", "otra2", ""}});
+    const QByteArray before = readFile(list);
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
+        Workspace::instance().closeAll();
+        EXPECT_EQ(readFile(list), before);
+    }
+    EXPECT_FALSE(QFile::exists(oldCopy));
+    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("empresa.tmp")));
+
+    ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
+    xbase::WorkArea* emp = Workspace::instance().select("emp");
+    ASSERT_NE(emp, nullptr);
+    const ClaveProtector protector = ClaveProtector::forBaseFolder(settings.baseFolderPath(folder));
+    emp->goTop();
+    const companylist::CompanyEntry first = companylist::entryOf(*emp, protector);
+    EXPECT_EQ(first.clave, "claro;1");
+    EXPECT_EQ(companylist::saveEntry(*emp, first, false, protector), QString());
+    Workspace::instance().closeAll();
+    const QByteArray saved = readFile(list);
+    EXPECT_FALSE(saved.contains("claro;1"));
+    EXPECT_TRUE(saved.contains("borrada9"));
+    EXPECT_TRUE(saved.contains("otra2"));
 
     ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
     const std::vector<Row> rows = readEmp();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rows[0].clave.startsWith(ClaveProtector::kMarker));
     EXPECT_EQ(clavePlain(rows[0].clave), "claro;1");
-    EXPECT_EQ(rows[1].clave, "");
-    xbase::WorkArea* emp = Workspace::instance().select("emp");
-    ASSERT_NE(emp, nullptr);
-    EXPECT_EQ(emp->recCount(), 3u);
-    emp->goTo(2);
-    EXPECT_TRUE(emp->isDeleted());
-    Workspace::instance().closeAll();
-    const QByteArray protectedList = readFile(list);
-    EXPECT_FALSE(protectedList.contains("claro;1"));
-    EXPECT_FALSE(protectedList.contains("borrada9"));
-    EXPECT_FALSE(QFile::exists(oldCopy));
-    EXPECT_FALSE(QFile::exists(QDir(folder).filePath("empresa.tmp")));
-
-    // Protected, the list is left as it is at the next start.
-    ASSERT_TRUE(prepareCompanyList(folder, settings).ok);
-    Workspace::instance().closeAll();
-    EXPECT_EQ(readFile(list), protectedList);
+    EXPECT_EQ(rows[1].clave, "otra2");
 }
 
 TEST_F(CompanyList, ChangesThroughEmpReachTheFileAtOnce) {
@@ -230,6 +236,8 @@ TEST_F(CompanyList, DamagedListIsReportedAndLeftUntouched) {
         const CompanyListResult result = prepareCompanyList(folder, settings);
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.message.contains(list)) << result.message.toStdString();
+        // How to start afresh: the list put aside, the program makes a new one.
+        EXPECT_TRUE(result.message.contains("cambie el nombre del archivo o muévalo a otra carpeta"));
         EXPECT_EQ(readFile(list), damaged);
         EXPECT_FALSE(QFile::exists(oldCopy));
         EXPECT_EQ(Workspace::instance().find("emp"), nullptr);

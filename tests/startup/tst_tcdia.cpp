@@ -433,6 +433,34 @@ TEST_P(DamagedRateBooks, IsNoRateAndIsNamedOnce) {
     EXPECT_TRUE(presenter.shown[1].text.contains(QStringLiteral("columna tv de la tabla zep_tc")));
 }
 
+// The local rate table damaged after it was loaded (written by another program): a rate field holding a
+// text that is no number is no rate of the day, and is named once, as a damaged column of the books is.
+TEST_P(DamagedRateBooks, DamagedLocalTableIsNamedOnce) {
+    ASSERT_TRUE(data::LLENAXTC());
+    xbase::Workspace::instance().closeAll();
+    const QString mirror = QDir(appState().RUTA).filePath(QStringLiteral("zep_tc.dbf"));
+    QFile file(mirror);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray header = file.read(12);
+    const auto headerLength = static_cast<quint8>(header[8]) | static_cast<quint8>(header[9]) << 8;
+    ASSERT_TRUE(file.seek(headerLength + 1 + 8 + 12)); // the first row's tv, after the flag, fecha and tc
+    file.write("        tres");
+    file.close();
+    presenter.shown.clear();
+
+    for (int read = 0; read < 2; ++read) {
+        takeDayRateFromBooks(QDate(2024, 3, 5));
+        EXPECT_EQ(appState().WX_TC, Decimal(1));
+        EXPECT_EQ(appState().WX_TC_SOURCE, DayRateSource::None);
+    }
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_TRUE(presenter.shown[0].text.startsWith(
+        QStringLiteral(
+            "La columna tv de la tabla local de tipos de cambio %1 tiene un valor que no es un número")
+            .arg(QDir(appState().RUTA).filePath(QStringLiteral("zep_tc")))))
+        << qPrintable(presenter.shown[0].text);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, DamagedRateBooks, ::testing::Values(sql::Kind::MySql, sql::Kind::File),
                          tandoril::testing::kindName);
 

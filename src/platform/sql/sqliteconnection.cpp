@@ -37,16 +37,12 @@ Error fileError(const QString& text) {
 }
 
 // The last failure on `db`, with the code the failing call returned, in words for the user that name the
-// company's file: the engine's own English ("database is locked", "database disk image is malformed") is
-// kept only after the file's name for a failure of the statement itself (a column that does not exist).
+// company's file. A failure that the shared advice explains (a locked, full or read-only file) keeps the
+// engine's own words after the file's name, as does a failure of the statement itself (a column that does
+// not exist).
 Error engineError(sqlite3* db, int rc, const QString& path) {
     QString text;
     switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        text = QStringLiteral("El archivo de la empresa %1 está bloqueado por otro programa; vuelva a "
-                              "intentarlo cuando lo haya soltado.");
-        break;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         text = QStringLiteral("El archivo de la empresa %1 está dañado: no se puede leer como base de datos. "
@@ -54,15 +50,6 @@ Error engineError(sqlite3* db, int rc, const QString& path) {
         break;
     case SQLITE_CANTOPEN:
         text = QStringLiteral("No se puede abrir el archivo de la empresa %1.");
-        break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        text =
-            QStringLiteral("El archivo de la empresa %1 no se puede modificar (solo lectura o sin permiso).");
-        break;
-    case SQLITE_FULL:
-        text = QStringLiteral("No hay espacio en el disco para el archivo de la empresa %1.");
         break;
     case SQLITE_IOERR:
         text = QStringLiteral("Falló la lectura o la escritura del archivo de la empresa %1.");

@@ -510,10 +510,10 @@ TEST(FileCompanyOpening, EngineFailuresAreSpanishAndNameTheFile) {
         ASSERT_TRUE(holder.connection->execute(QStringLiteral("BEGIN EXCLUSIVE")).ok);
         const Result locked = made.connection->execute(QStringLiteral("SELECT count(*) FROM t"));
         EXPECT_FALSE(locked.ok);
-        EXPECT_EQ(locked.error.description,
-                  QStringLiteral("El archivo de la empresa %1 está bloqueado por otro programa; vuelva a "
-                                 "intentarlo cuando lo haya soltado.")
-                      .arg(path));
+        EXPECT_EQ(locked.error.kind(), tandoril::sql::ErrorKind::LockWait);
+        EXPECT_EQ(locked.error.explained(),
+                  tandoril::sql::advice(tandoril::sql::ErrorKind::LockWait) +
+                      QStringLiteral("\nError en el archivo de la empresa %1: database is locked").arg(path));
     }
 
     // The table's first page overwritten: the header still says SQLite, the rest does not hold together.

@@ -1,0 +1,177 @@
+// The imports on a full disk (a small file system of the test's own): the fee-receipt import stops at the
+// first receipt the books cannot take for want of room, saying how many were posted and which was the first
+// not posted, instead of trying every receipt after it; the XML import says it could not write its table and
+// leaves the table as it was.
+
+#include "appstate/appstate.h"
+#include "data/worktables.h"
+#include "platform/xbase/workspace.h"
+#include "schema/bookschema.h"
+#include "services/u_leexml.h"
+#include "services/u_rhsunat.h"
+#include "support/application.h"
+#include "support/appstatescope.h"
+#include "support/bookcompany.h"
+#include "support/printers.h"
+#include "support/recordingpresenter.h"
+#include "support/smallfilesystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tandoril;
+using tandoril::testing::runOnBooks;
+using tandoril::testing::SmallFileSystem;
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tandoril::testing::guiApp();
+        xbase::Workspace::instance().closeAll();
+        if (!disk.mounted())
+            GTEST_SKIP() << "mounting a small file system needs root";
+        m_previous = QDir::currentPath();
+    }
+    void TearDown() override {
+        xbase::Workspace::instance().closeAll();
+        tandoril::testing::useCompany(nullptr);
+        if (!m_previous.isEmpty())
+            QDir::setCurrent(m_previous);
+    }
+
+    SmallFileSystem disk{4 * 1024 * 1024};
+    QTemporaryDir local; // the installation and work folders, on a disk with room
+    tandoril::testing::AppStateScope scope;
+    tandoril::testing::RecordingPresenter boxes;
+    gui::ScopedPresenter presenter{boxes};
+    QString m_previous;
+};
+
+// A chart with an expense, a withholding and a payable account, the counter of origin 03 at 0, a rate for
+// 05/03/2026 and the one issuer of the receipts already a partner.
+bool writeFeeBooks(sql::Connection& books) {
+    sql::Error error;
+    if (!schema::createBooks(books, false, &error)) {
+        ADD_FAILURE() << error.report().toStdString();
+        return false;
+    }
+    for (const char* statement : {
+             "INSERT INTO zep_var (var0, cta16, cta17, origen3) VALUES ('001', '4241', '4242', '03')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('6321', 'Honorarios', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('40172', 'Retencion', '3')",
+             "INSERT INTO zep_plan (cuenta, nombre, bd, cta) VALUES ('4241', 'Por pagar soles', '3', 'S')",
+             "INSERT INTO zep_to (tov, origen, numero03) VALUES ('03', 'HONORARIOS', 0)",
+             "INSERT INTO zep_pc (rut, codigo, rs) VALUES ('10203040', '10203040', 'PEREZ LOPEZ JUAN')",
+         }) {
+        if (!runOnBooks(books, QString::fromLatin1(statement)))
+            return false;
+    }
+    return runOnBooks(books, QStringLiteral("INSERT INTO zep_tc (fecha, tc, tv) VALUES (?, ?, ?)"),
+                      {QDate(2026, 3, 5), QStringLiteral("3.5"), QStringLiteral("3.5")});
+}
+
+} // namespace
+
+TEST_F(FullDisk, FeeReceiptImportStopsAtTheFirstReceiptThatFindsNoRoom) {
+    const QString path = disk.filePath(QStringLiteral("RH.mdb"));
+    QFile(path).open(QIODevice::WriteOnly);
+    const std::shared_ptr<sql::Connection> books = sql::open({sql::Kind::File, {}, path, {}, {}}).connection;
+    ASSERT_TRUE(books);
+    ASSERT_TRUE(writeFeeBooks(*books));
+    tandoril::testing::useCompany(books);
+    AppState& state = appState();
+    state.RUTA = state.TMPRUTA = data::workFolder(local.path());
+    ASSERT_TRUE(data::CREATMP(state.RUTA));
+    state.W_USER = QStringLiteral("ANA  ");
+    state.W_MMES = QStringLiteral("03");
+    state.VALIH = QStringLiteral("40172");
+    QDir::setCurrent(local.path());
+
+    constexpr int kReceipts = 400;
+    QByteArray file = "Fecha de Emision|Tipo|Nro|Estado|...\r\n";
+    for (int n = 1; n <= kReceipts; ++n)
+        file += "05/03/2026|RH|E001-" + QByteArray::number(n) +
+                "|CANCELADO|RUC|10203040|PEREZ LOPEZ JUAN|||Asesoria||SOLES|100|8|92|0.00|6321|\r\n";
+    writeFile(local.filePath(QStringLiteral("rh.txt")), file);
+    // Room for some receipts, not for all of them.
+    ASSERT_TRUE(disk.fill(96 * 1024));
+
+    const services::FeeReceiptImport result =
+        services::importFeeReceipts(local.filePath(QStringLiteral("rh.txt")));
+    const auto posted = static_cast<int>(result.vouchers.size());
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GT(posted, 0);
+    EXPECT_LT(posted, kReceipts);
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    const sql::Result vouchers = books->execute(QStringLiteral("SELECT COUNT(DISTINCT vou) FROM zep_vou"));
+    ASSERT_TRUE(vouchers.ok);
+    EXPECT_EQ(vouchers.rows.value(0, 0).toDecimal(), text::Decimal(posted));
+
+    // One message for the receipt that found no room, then the end of the import: none for the receipts
+    // after it.
+    QStringList stops;
+    for (const gui::MessageRequest& box : boxes.shown)
+        if (box.kind == gui::BoxKind::Stop)
+            stops << box.text;
+    ASSERT_EQ(stops.size(), 1) << qPrintable(stops.join(u"\n---\n"));
+    EXPECT_TRUE(stops[0].startsWith(sql::advice(sql::ErrorKind::Full))) << qPrintable(stops[0]);
+    EXPECT_TRUE(
+        stops[0].contains(QStringLiteral("Se registraron %1 recibos por honorarios; el primero no "
+                                         "registrado es el RH E001-%2 (línea %3), y los %4 siguientes "
+                                         "no se intentaron.")
+                              .arg(posted)
+                              .arg(posted + 1)
+                              .arg(posted + 2)
+                              .arg(kReceipts - posted - 1)))
+        << qPrintable(stops[0]);
+    EXPECT_EQ(boxes.shown.size(), 3); // the stop, "Proceso terminado" and the summary
+    ASSERT_EQ(result.notPosted.size(), 2);
+    EXPECT_TRUE(result.notPosted[0].startsWith(
+        QStringLiteral("Línea %1, RH E001-%2: no se pudo registrar: ").arg(posted + 2).arg(posted + 1)));
+}
+
+TEST_F(FullDisk, XmlImportThatCannotWriteItsTableLeavesItAsItWas) {
+    QDir::setCurrent(disk.path()); // the table xml is made in the current folder
+    writeFile(local.filePath(QStringLiteral("small.xml")), "<root><a>1</a><b>2</b></root>");
+    QByteArray many = "<r>";
+    for (int n = 0; n < 5000; ++n)
+        many += "<item>" + QByteArray::number(n) + "</item>";
+    writeFile(local.filePath(QStringLiteral("many.xml")), many + "</r>");
+    ASSERT_TRUE(services::U_LEEXML({QStringLiteral("small.xml")}, local.path()));
+    xbase::Workspace::instance().closeAll();
+    const QString table = disk.filePath(QStringLiteral("xml.dbf"));
+    const QByteArray before = contentOf(table);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(disk.fill(16 * 1024)); // room for a new table, not for its rows
+
+    EXPECT_FALSE(services::U_LEEXML({QStringLiteral("many.xml")}, local.path()));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::Stop);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(
+        QStringLiteral("No se pudo grabar la tabla %1: ").arg(table.chopped(4))))
+        << qPrintable(boxes.shown[0].text);
+    EXPECT_TRUE(boxes.shown[0].text.endsWith(QStringLiteral("La tabla quedó como estaba.")));
+    EXPECT_EQ(xbase::Workspace::instance().find(u"xml"), nullptr);
+    EXPECT_EQ(contentOf(table), before);
+    EXPECT_EQ(QDir(disk.path()).entryList({QStringLiteral("xml*")}, QDir::Files), QStringList{"xml.dbf"});
+
+    // With room again the same import goes through.
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    EXPECT_TRUE(services::U_LEEXML({QStringLiteral("many.xml")}, local.path()));
+    EXPECT_EQ(xbase::Workspace::instance().find(u"xml")->recCount(), 5001u);
+}
