@@ -14,7 +14,7 @@
 #include "support/bookcompany.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
-#include "support/smallfilesystem.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@
 
 using namespace tandoril;
 using tandoril::testing::runOnBooks;
-using tandoril::testing::SmallFileSystem;
+using tandoril::testing::SmallDisk;
 
 namespace {
 
@@ -54,7 +54,7 @@ protected:
             QDir::setCurrent(m_previous);
     }
 
-    SmallFileSystem disk{4 * 1024 * 1024};
+    SmallDisk disk{4 * 1024};
     QTemporaryDir local; // the installation and work folders, on a disk with room
     tandoril::testing::AppStateScope scope;
     tandoril::testing::RecordingPresenter boxes;
@@ -109,7 +109,7 @@ TEST_F(FullDisk, FeeReceiptImportStopsAtTheFirstReceiptThatFindsNoRoom) {
                 "|CANCELADO|RUC|10203040|PEREZ LOPEZ JUAN|||Asesoria||SOLES|100|8|92|0.00|6321|\r\n";
     writeFile(local.filePath(QStringLiteral("rh.txt")), file);
     // Room for some receipts, not for all of them.
-    ASSERT_TRUE(disk.fill(96 * 1024));
+    ASSERT_TRUE(disk.fill(96));
 
     const services::FeeReceiptImport result =
         services::importFeeReceipts(local.filePath(QStringLiteral("rh.txt")));
@@ -117,7 +117,7 @@ TEST_F(FullDisk, FeeReceiptImportStopsAtTheFirstReceiptThatFindsNoRoom) {
     EXPECT_TRUE(result.stopped);
     EXPECT_GT(posted, 0);
     EXPECT_LT(posted, kReceipts);
-    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
     const sql::Result vouchers = books->execute(QStringLiteral("SELECT COUNT(DISTINCT vou) FROM zep_vou"));
     ASSERT_TRUE(vouchers.ok);
     EXPECT_EQ(vouchers.rows.value(0, 0).toDecimal(), text::Decimal(posted));
@@ -157,7 +157,7 @@ TEST_F(FullDisk, XmlImportThatCannotWriteItsTableLeavesItAsItWas) {
     const QString table = disk.filePath(QStringLiteral("xml.dbf"));
     const QByteArray before = contentOf(table);
     ASSERT_FALSE(before.isEmpty());
-    ASSERT_TRUE(disk.fill(16 * 1024)); // room for a new table, not for its rows
+    ASSERT_TRUE(disk.fill(16)); // room for a new table, not for its rows
 
     EXPECT_FALSE(services::U_LEEXML({QStringLiteral("many.xml")}, local.path()));
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -171,7 +171,7 @@ TEST_F(FullDisk, XmlImportThatCannotWriteItsTableLeavesItAsItWas) {
     EXPECT_EQ(QDir(disk.path()).entryList({QStringLiteral("xml*")}, QDir::Files), QStringList{"xml.dbf"});
 
     // With room again the same import goes through.
-    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
     EXPECT_TRUE(services::U_LEEXML({QStringLiteral("many.xml")}, local.path()));
     EXPECT_EQ(xbase::Workspace::instance().find(u"xml")->recCount(), 5001u);
 }
