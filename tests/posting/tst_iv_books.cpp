@@ -308,7 +308,7 @@ TEST_P(PostingBooks, ThousandsOfRandomPostingsLeaveEveryTotalEqualToItsLines) {
     const QString partners[] = {"20100000001", "20100000002"};
     int lines = 0;
     for (int v = 0; v < 250; ++v) {
-        Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}};
+        Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}, {}};
         for (int l = 0; l < 12; ++l, ++lines) {
             VoucherLine line;
             line.cuenta = accounts[below(5)];
