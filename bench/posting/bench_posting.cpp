@@ -73,7 +73,7 @@ std::optional<posting::Voucher> tenLines(sql::Connection& books) {
     const QString rut = firstValue(books, QStringLiteral("select min(rut) from zep_pc"));
     if (partnerAccount.isEmpty() || expense.isEmpty() || cash.isEmpty() || rut.isEmpty())
         return std::nullopt;
-    posting::Voucher voucher{QStringLiteral("06"), 0, QDate(kBookYear, 12, 14), {}};
+    posting::Voucher voucher{QStringLiteral("06"), 0, QDate(kBookYear, 12, 14), {}, {}};
     const auto line = [&](const QString& cuenta, const char* debe, const char* haber, const char* moneda) {
         posting::VoucherLine l;
         l.cuenta = cuenta;

@@ -267,8 +267,20 @@ public:
         return true;
     }
 
+    // The rows the voucher requires before its lines, each written unless it is there already.
+    bool addRequiredRows(const std::vector<RequiredRow>& rows) {
+        for (const RequiredRow& row : rows) {
+            const auto found = run(row.present);
+            if (!found || (found->rows.rowCount() == 0 && !run(row.insert)))
+                return false;
+        }
+        return true;
+    }
+
     bool post(const Voucher& voucher, int number) {
         m_result.number = number;
+        if (!addRequiredRows(voucher.requiredRows))
+            return false;
         const QDate today = m_context.today.isValid() ? m_context.today : QDate::currentDate();
         const QString now = QTime::currentTime().toString(QStringLiteral("hh:mm:ss"));
         for (const VoucherLine& line : voucher.lines) {

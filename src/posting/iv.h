@@ -11,13 +11,13 @@
 #include <vector>
 
 // Voucher posting: the only code that writes voucher lines into the books. A voucher lands whole or not at
-// all: every statement of one call (the number drawn from zep_to, the keys, the lines, the month totals of
-// zep_plan on the account and its two-character parent, the partner balances of zep_pc and the settlement
-// month mesc) runs in one transaction, and a refusal anywhere rolls all of it back and answers the
-// database's words. An amount that the books cannot hold as it is refuses the voucher before any statement;
-// every total is kept at two decimals. When the connection is lost at the commit, the books are read again
-// to answer what they hold: done (ok, with a message that says what happened), not done, or, only when they
-// cannot be read, not known, with what the user should look for.
+// all: every statement of one call (the number drawn from zep_to, the rows the voucher requires, the keys,
+// the lines, the month totals of zep_plan on the account and its two-character parent, the partner balances
+// of zep_pc and the settlement month mesc) runs in one transaction, and a refusal anywhere rolls all of it
+// back and answers the database's words. An amount that the books cannot hold as it is refuses the voucher
+// before any statement; every total is kept at two decimals. When the connection is lost at the commit, the
+// books are read again to answer what they hold: done (ok, with a message that says what happened), not done,
+// or, only when they cannot be read, not known, with what the user should look for.
 namespace tandoril::posting {
 
 using text::Decimal;
@@ -68,12 +68,21 @@ struct VoucherLine {
     QString mtv;
 };
 
+// A row a voucher requires in the books before its lines (the partner row of an issuer new to the books),
+// written in the voucher's transaction unless `present` finds it there: it is in the books exactly when the
+// voucher is. A refused insert refuses the voucher.
+struct RequiredRow {
+    sql::Statement present; // a query that gives a row when it is in the books already
+    sql::Statement insert;
+};
+
 // A whole voucher: its origin (the first two characters are stored), its number and its lines.
 struct Voucher {
     QString origin;
     int number = 0; // 0: a new number, drawn from the origin's counter of the month in zep_to
     QDate fecha;    // the voucher date of every line
     std::vector<VoucherLine> lines;
+    std::vector<RequiredRow> requiredRows; // written before the lines, in this order
 };
 
 // What posting needs to know of the session: the user, the working month (the month of every line posted

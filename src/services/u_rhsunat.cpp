@@ -42,27 +42,6 @@ void keepLines(const QByteArray& bytes) {
     }
 }
 
-// An issuer that is not a partner yet, made one before its voucher posts so that the voucher moves its
-// balance; the insert's failure is not shown. True when the row was made.
-bool addIssuer(sql::Connection& books, const FeeReceipt& receipt) {
-    const sql::Result found =
-        books.execute(QStringLiteral("SELECT rut FROM zep_pc WHERE rut=?"), {receipt.rut});
-    if (!found.ok || found.rows.rowCount() > 0)
-        return false;
-    const IssuerName name = splitIssuerName(receipt.nombre);
-    return books
-        .execute(
-            QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
-                           "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
-            {receipt.rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, receipt.rut})
-        .ok;
-}
-
-// The partner row made for a voucher that was then not posted.
-void removeIssuer(sql::Connection& books, const FeeReceipt& receipt) {
-    books.execute(QStringLiteral("DELETE FROM zep_pc WHERE rut=?"), {receipt.rut});
-}
-
 QString summary(const FeeReceiptImport& result) {
     QStringList text;
     if (result.vouchers.isEmpty())
@@ -179,12 +158,9 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
         const PlannedReceipt& planned = *next;
         skipUpTo(planned.receipt.line);
         state.NTC = planned.rate;
-        const bool added = books && addIssuer(*books, planned.receipt);
         const posting::PostingResult posted =
             posting::IV(feeReceiptVoucher(planned.receipt, *settings, planned.rate));
         if (!posted.ok) {
-            if (added)
-                removeIssuer(*books, planned.receipt);
             if (posted.error.repeats()) {
                 // No room, no connection, no rights: every receipt after this one would fail the same way.
                 result.stopped = true;

@@ -25,7 +25,7 @@ void U_RHSUNAT();
 
 // Imports the file at `path` into the open company: its size and line count against `limits` before its
 // lines are read, its checks first (a refusal shows every fault found and posts nothing), then each receipt
-// in a transaction of its own, a new issuer made a partner before its voucher, a message for each line the
+// in a transaction of its own, a new issuer made a partner in its voucher's, a message for each line the
 // import cannot take, "Proceso terminado" and a summary of what was posted and what not, and why. A failure
 // that would repeat for every receipt after it ends the posting there, saying how many were posted and which
 // was the first not posted.

@@ -406,10 +406,21 @@ posting::Voucher feeReceiptVoucher(const FeeReceipt& receipt, const FeeReceiptSe
     payable.cuenta = receipt.dollars ? settings.payableDollars : settings.payableSoles;
     payable.haber = receipt.neto;
 
+    // An issuer that is not a partner yet becomes one with its voucher, before its lines, so that they move
+    // its balance; its code as the lines keep it, cut to the column.
+    const QString rut = receipt.rut.left(15);
+    const IssuerName name = splitIssuerName(receipt.nombre);
+    const posting::RequiredRow partner{
+        {QStringLiteral("SELECT rut FROM zep_pc WHERE rut=?"), {rut}},
+        {QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
+                        "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
+         {rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, rut}}};
+
     posting::Voucher voucher;
     voucher.origin = settings.origin;
     voucher.fecha = receipt.fecha;
     voucher.lines = {expense, withheld, payable};
+    voucher.requiredRows = {partner};
     return voucher;
 }
 

@@ -150,8 +150,9 @@ std::optional<FeeReceiptSettings> feeReceiptSettings(const sql::RecordSet& param
                                                      const QString& withholding);
 
 // The voucher of one receipt at its date's rate: the expense on the receipt's account and unit, the
-// withholding (register kind "H") and the payable account of its currency. The number is left to the posting,
-// which draws it from the origin's counter of the month.
+// withholding (register kind "H") and the payable account of its currency, with the issuer's partner row
+// (zep_pc) as a row it requires, so that a new issuer is made a partner in the voucher's own transaction. The
+// number is left to the posting, which draws it from the origin's counter of the month.
 posting::Voucher feeReceiptVoucher(const FeeReceipt& receipt, const FeeReceiptSettings& settings,
                                    const Decimal& rate);
 

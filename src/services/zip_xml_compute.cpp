@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <utility>
@@ -262,31 +263,62 @@ QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& fol
         names.insert(QFile::encodeName(entry.name));
     }
 
-    // First every entry into a file of its own, new; then each named as its entry, replacing a file (or a
-    // link, never followed) of that name. A failure removes what this call made.
+    // First every entry into a file of its own, new; then each named as its entry. A file (or a link, never
+    // followed) already of that name is first set aside under a name of its own, so that a failure can put it
+    // back: a refused call leaves the folder as it was, and only a finished one drops what it replaced.
     std::vector<QByteArray> temporaries;
-    const auto undo = [&](size_t named) {
-        for (size_t i = 0; i < temporaries.size(); ++i) {
-            const QByteArray& name = i < named ? QFile::encodeName(entries[i].name) : temporaries[i];
-            ::unlinkat(dir.get(), name.constData(), 0);
+    std::vector<QByteArray> setAside; // per named entry: where the earlier file of its name went, or empty
+    const auto undo = [&] { // the last named first, so that each name ends as it was before this call
+        for (size_t i = temporaries.size(); i-- > 0;) {
+            if (i >= setAside.size()) {
+                ::unlinkat(dir.get(), temporaries[i].constData(), 0);
+                continue;
+            }
+            const QByteArray name = QFile::encodeName(entries[i].name);
+            if (setAside[i].isEmpty())
+                ::unlinkat(dir.get(), name.constData(), 0);
+            else
+                ::renameat(dir.get(), setAside[i].constData(), dir.get(), name.constData());
         }
+    };
+    const auto failed = [&](const ZipEntry& entry) {
+        undo();
+        return QStringLiteral("No se pudo escribir el archivo %1").arg(QDir(folder).filePath(entry.name));
     };
     for (const ZipEntry& entry : entries) {
         const QByteArray temporary = writeTemporary(dir.get(), entry.data, names);
-        if (temporary.isEmpty()) {
-            undo(0);
-            return QStringLiteral("No se pudo escribir el archivo %1").arg(QDir(folder).filePath(entry.name));
-        }
+        if (temporary.isEmpty())
+            return failed(entry);
         temporaries.push_back(temporary);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (::renameat(dir.get(), temporaries[i].constData(), dir.get(),
-                       QFile::encodeName(entries[i].name).constData()) != 0) {
-            undo(i);
-            return QStringLiteral("No se pudo escribir el archivo %1")
-                .arg(QDir(folder).filePath(entries[i].name));
+        const QByteArray name = QFile::encodeName(entries[i].name);
+        QByteArray aside;
+        struct stat earlier {};
+        if (::fstatat(dir.get(), name.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
+            // A folder of that name is never replaced: the naming below is refused.
+            if (!S_ISDIR(earlier.st_mode)) {
+                aside = writeTemporary(dir.get(), {}, names);
+                if (aside.isEmpty())
+                    return failed(entries[i]);
+                if (::renameat(dir.get(), name.constData(), dir.get(), aside.constData()) != 0) {
+                    ::unlinkat(dir.get(), aside.constData(), 0);
+                    return failed(entries[i]);
+                }
+            }
+        } else if (errno != ENOENT) {
+            return failed(entries[i]);
         }
+        if (::renameat(dir.get(), temporaries[i].constData(), dir.get(), name.constData()) != 0) {
+            if (!aside.isEmpty())
+                ::renameat(dir.get(), aside.constData(), dir.get(), name.constData());
+            return failed(entries[i]);
+        }
+        setAside.push_back(aside);
     }
+    for (const QByteArray& aside : setAside)
+        if (!aside.isEmpty())
+            ::unlinkat(dir.get(), aside.constData(), 0);
     return {};
 }
 

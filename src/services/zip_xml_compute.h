@@ -38,7 +38,8 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits = {}
 
 // Writes the entries into `folder` (made when missing, and refused when it is a link). Each file is made anew
 // and then named, so a link already in the folder is replaced, never followed. A file that cannot be written
-// removes those written before and gives its message; empty when all were written.
+// (a folder of its name is never replaced) gives its message and leaves the folder as it was: the files this
+// call wrote removed, the earlier files of their names back in place. Empty when all were written.
 QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& folder);
 
 // The folder an archive extracts into: "zip/<archive name without extension>" under the work folder.

@@ -147,7 +147,7 @@ inline QStringList bookRows(sql::Connection& books) {
 inline posting::Voucher sampleVoucher(const QString& origin = QStringLiteral("06"), int number = 0) {
     using text::Decimal;
     const auto dec = [](const char* t) { return Decimal::fromString(QString::fromLatin1(t)); };
-    posting::Voucher voucher{origin, number, QDate(2024, 5, 14), {}};
+    posting::Voucher voucher{origin, number, QDate(2024, 5, 14), {}, {}};
     const auto line = [&](const char* cuenta, const char* debe, const char* haber, const char* moneda,
                           const char* tc, const char* rut, const char* numero) {
         posting::VoucherLine l;

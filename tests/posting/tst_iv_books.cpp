@@ -11,6 +11,7 @@
 #include "posting/iv_statements.h"
 #include "posting/postingbooks.h"
 #include "support/appstatescope.h"
+#include "support/lostcommit.h"
 #include "support/printers.h"
 
 #include <QFile>
@@ -307,7 +308,7 @@ TEST_P(PostingBooks, ThousandsOfRandomPostingsLeaveEveryTotalEqualToItsLines) {
     const QString partners[] = {"20100000001", "20100000002"};
     int lines = 0;
     for (int v = 0; v < 250; ++v) {
-        Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}};
+        Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}, {}};
         for (int l = 0; l < 12; ++l, ++lines) {
             VoucherLine line;
             line.cuenta = accounts[below(5)];
@@ -556,10 +557,11 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PostingBooks, ::testing::Values(Kind::MySql, Kin
 // deletion are told as done, the connection connects again on its own, and the books hold each once.
 TEST(PostingOnMariaDb, TheConnectionLostRightAfterTheCommitIsToldDoneAndConnectsAgain) {
     QString failure;
-    const auto books = tandoril::testing::freshMariaBooks(
+    const auto fresh = tandoril::testing::freshMariaBooks(
         QStringLiteral("tandoril_post_lost"),
         [&](sql::Connection& c) { return tandoril::testing::writePostingBooks(c, &failure); }, &failure);
-    ASSERT_TRUE(books) << qPrintable(failure);
+    ASSERT_TRUE(fresh) << qPrintable(failure);
+    const auto books = std::make_shared<tandoril::testing::CommitLosingConnection>(fresh);
     PostingContext context = sampleContext();
 
     books->loseConnectionAfterNextCommit();

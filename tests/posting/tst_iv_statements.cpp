@@ -133,7 +133,7 @@ public:
 TEST(PostingStatements, ASqlServerCompanyPostsInOneTransactionInPlainSql) {
     RecordingSqlServer company;
     PostingContext context{QStringLiteral("DEMO "), QStringLiteral("05"), false, QStringLiteral(" "), {}, {}};
-    Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}};
+    Voucher voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), {}, {}};
     VoucherLine line;
     line.cuenta = QStringLiteral("4212");
     line.debe = dec("10");

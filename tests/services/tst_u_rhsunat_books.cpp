@@ -13,6 +13,7 @@
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/bookcompany.h"
+#include "support/lostcommit.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 
@@ -279,6 +280,54 @@ TEST_P(FeeImportBooks, ARefusedVoucherLeavesNoNewPartner) {
     EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldos FROM zep_pc ORDER BY rut")),
               QStringList{"10203040|-1380"});
 }
+
+// The connection lost at a voucher's commit, on MariaDB: whatever the books then hold, the new issuer's
+// partner row is there exactly when its voucher is.
+class FeeImportLostCommit : public FeeImportBooks {};
+
+TEST_P(FeeImportLostCommit, TheNewPartnerIsInTheBooksExactlyWhenItsVoucherIs) {
+    using Loss = tandoril::testing::CommitLosingConnection::Loss;
+    const auto books = std::make_shared<tandoril::testing::CommitLosingConnection>(m_books);
+    tandoril::testing::useCompany(books);
+    const struct {
+        const char* rut;
+        Loss loss;
+        int unreachable;
+        QList<int> vouchers;
+        const char* told; // the end of the words on the receipt
+        const char* lines;
+        const char* partner; // its row with its dollar balance
+    } cases[] = {
+        {"10000001",
+         Loss::AfterTheCommit,
+         0,
+         {42},
+         "Revisados los libros, quedó registrado.",
+         "3",
+         "10000001|-920"},
+        // The books cannot be read back at once: not known, and the voucher is in them with its partner.
+        {"10000002", Loss::AfterTheCommit, 1, {}, "antes de volver a intentarlo.", "3", "10000002|-920"},
+        {"10000003", Loss::BeforeTheCommit, 0, {}, "no quedó registrado: no se grabó nada.", "0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rut);
+        m_boxes.shown.clear();
+        const QString rut = QString::fromLatin1(c.rut);
+        books->loseConnectionAfterNextCommit(c.loss, c.unreachable);
+        const FeeReceiptImport result = importFeeReceipts(file({receipt(
+            "11/03/2026", "E" + rut, rut, "GARCIA RUIZ ANA MARIA", "DOLARES", "1000|80|920|0.00", "|6321")}));
+        EXPECT_EQ(result.vouchers, c.vouchers);
+        const QString told = c.vouchers.isEmpty() ? result.notPosted.value(0) : texts(m_boxes.shown).value(0);
+        EXPECT_TRUE(told.endsWith(QString::fromUtf8(c.told))) << qPrintable(told);
+        EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM zep_vou WHERE rut='%1'").arg(rut)),
+                  QStringList{c.lines});
+        EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldod FROM zep_pc WHERE rut='%1'").arg(rut)).join(u'\n'),
+                  QString::fromLatin1(c.partner));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OnMariaDb, FeeImportLostCommit, ::testing::Values(sql::Kind::MySql),
+                         tandoril::testing::kindName);
 
 TEST_P(FeeImportBooks, AFileInUtf8WithoutAMark) {
     const FeeReceiptImport result =

@@ -164,3 +164,39 @@ TEST(WriteZipEntries, NeverFollowsALink) {
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"F001-1.xml", "F001-2.xml"}));
 }
+
+TEST(WriteZipEntries, ARefusedExtractionLeavesTheEarlierFilesAsTheyWere) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir folder(root.path());
+    const QByteArray earlier("<factura>anterior</factura>\r\n");
+    QFile old(folder.filePath(QStringLiteral("a.xml")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(earlier);
+    old.close();
+    ASSERT_TRUE(QFile::link(QStringLiteral("a.xml"), folder.filePath(QStringLiteral("c.xml"))));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("b.xml")));
+    const auto listing = [&] {
+        return folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
+
+    const ZipContents contents = readZipArchive(
+        zipArchive({{"a.xml", "<a>nuevo</a>"}, {"c.xml", "<c/>"}, {"n.xml", "<n/>"}, {"b.xml", "<b/>"}}));
+    ASSERT_TRUE(contents.ok()) << qPrintable(contents.error);
+    EXPECT_EQ(writeZipEntries(contents.entries, folder.path()),
+              QStringLiteral("No se pudo escribir el archivo ") + folder.filePath(QStringLiteral("b.xml")));
+
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("a.xml"))), earlier);
+    EXPECT_EQ(QFileInfo(folder.filePath(QStringLiteral("c.xml"))).symLinkTarget(),
+              folder.filePath(QStringLiteral("a.xml")));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("b.xml"))).isDir());
+
+    // Without the folder in the way the same entries replace the earlier files, and nothing set aside stays.
+    ASSERT_TRUE(folder.rmdir(QStringLiteral("b.xml")));
+    EXPECT_EQ(writeZipEntries(contents.entries, folder.path()), QString());
+    EXPECT_EQ(listing(), (QStringList{"a.xml", "b.xml", "c.xml", "n.xml"}));
+    EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("a.xml"))), QByteArray("<a>nuevo</a>"));
+    EXPECT_FALSE(QFileInfo(folder.filePath(QStringLiteral("c.xml"))).isSymLink());
+}

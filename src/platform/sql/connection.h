@@ -76,11 +76,6 @@ public:
     virtual bool begin(Error* error = nullptr) = 0;
     virtual bool commit(Error* error = nullptr) = 0;
     virtual bool rollback(Error* error = nullptr) = 0;
-
-    // For tests of what follows a connection lost at the commit: the next commit is done by the server, and
-    // the connection is then lost before its answer comes, so that the commit answers a lost connection
-    // (and the next statement connects again). Only MySQL companies lose connections; the others ignore it.
-    virtual void loseConnectionAfterNextCommit() {}
 };
 
 // Whether the books of the kind keep the number exactly as it is bound. MySQL and SQL Server companies take

@@ -20,7 +20,6 @@
 #include <memory>
 #include <mysql.h>
 #include <optional>
-#include <sys/socket.h>
 
 namespace tandoril::sql::detail {
 namespace {
@@ -183,19 +182,8 @@ public:
         return done;
     }
     bool commit(Error* error) override {
-        const bool loseAfter = std::exchange(m_loseAfterCommit, false);
         m_committing = true;
         const bool done = simple("COMMIT", error);
-        if (done && loseAfter) {
-            // The server has done the commit; its answer is lost on the way back.
-            ::shutdown(mysql_get_socket(m_handle), SHUT_RDWR);
-            Error lost{QStringLiteral("Lost connection to server during query"), kSource,
-                       QStringLiteral("2013"), QStringLiteral("HY000")};
-            m_inTransaction = true;
-            lose(lost, 0);
-            if (error)
-                *error = lost;
-        }
         m_committing = false;
         if (m_broken)
             return false;
@@ -208,8 +196,6 @@ public:
         // The server undoes the transaction of a session that is gone; the next statement connects again.
         return m_broken || simple("ROLLBACK", error);
     }
-
-    void loseConnectionAfterNextCommit() override { m_loseAfterCommit = true; }
 
 private:
     Error lastError() const { return handleError(m_handle); }
@@ -735,7 +721,6 @@ private:
     bool m_inTransaction = false;
     bool m_broken = false; // lost: the next statement connects again, unless a transaction is in force
     bool m_committing = false;
-    bool m_loseAfterCommit = false;
 };
 
 } // namespace
