@@ -24,12 +24,16 @@ inline bool useTestPrintServer() {
 // Runs one of CUPS's administration commands on the test server; false (and a failure) when it fails.
 inline bool printAdmin(const QString& program, const QStringList& arguments) {
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    const bool ok = process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
-                    process.exitCode() == 0;
+    const bool finished = process.waitForFinished(120000);
+    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok)
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
-                      << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(u' ').toStdString()
+                      << (finished ? QStringLiteral(" ended with %1: ").arg(process.exitCode())
+                                   : QStringLiteral(" did not end: "))
+                             .toStdString()
+                      << process.readAll().toStdString();
     return ok;
 }
 
