@@ -3,6 +3,7 @@
 #include "app/menupp.h"
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
+#include "platform/report/printing.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/text/date.h"
@@ -170,16 +171,19 @@ void MainWindow::startCalculator() {
 }
 
 void MainWindow::setUpPrinter() {
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>();
-    QPrintDialog dialog(m_printer.get(), this);
+    QPrinter printer;
+    report::preselectPrinter(printer, appState().printerName);
+    QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Selección de Impresora"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     // The choice is kept, nothing is printed: the dialog's button says so.
     for (auto* buttons : dialog.findChildren<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("&Aceptar"));
-    dialog.exec();
+    report::fitPrintDialog(dialog);
+    // Every later print opens on the printer chosen here.
+    if (dialog.exec() == QDialog::Accepted && printer.outputFormat() == QPrinter::NativeFormat)
+        appState().printerName = printer.printerName();
 }
 
 void MainWindow::openWebSite() {

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QMainWindow>
-#include <memory>
 
 class QLabel;
-class QPrinter;
 
 namespace tandoril {
 
@@ -48,7 +46,6 @@ private:
 
     QLabel* m_date = nullptr;
     bool m_shownOnce = false;
-    std::unique_ptr<QPrinter> m_printer; // the printer chosen in the set-up dialog, kept for the run
 };
 
 } // namespace tandoril

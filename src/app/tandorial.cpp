@@ -3,7 +3,9 @@
 #include "app/menupp.h"
 #include "appstate/appstate.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/qttexts.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/report/printing.h"
 #include "platform/shell/clock.h"
 #include "platform/shell/opener.h"
 #include "platform/shell/singleinstance.h"
@@ -18,8 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <sys/resource.h>
 
 namespace tandoril {
@@ -37,19 +37,9 @@ void fixRuntimeSettings() {
 }
 
 bool installQtTranslations() {
-    QCoreApplication* application = QCoreApplication::instance();
-    const QString name = QStringLiteral("qt_es");
-    if (application->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly) != nullptr)
-        return true;
-    auto* translator = new QTranslator(application);
-    translator->setObjectName(name);
-    if (!translator->load(QLocale(QLocale::Spanish), QStringLiteral("qt"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
-    }
-    QCoreApplication::installTranslator(translator);
-    return true;
+    const bool installed = gui::installSpanishQtTexts();
+    report::fitEveryPrintDialog();
+    return installed;
 }
 
 namespace {

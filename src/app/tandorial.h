@@ -9,8 +9,9 @@ namespace tandoril {
 // The current folder is the installation folder. Returns the process exit code.
 int MAIN(const QStringList& arguments, const QString& instanceLock);
 
-// Qt's own Spanish texts (print preview, page set-up, print and file dialogs) for the application; false
-// when the installation has no Spanish translation of Qt.
+// Qt's own Spanish texts (print preview, page set-up, print and file dialogs) for the application, and its
+// print dialogs fitted to what the program prints; false when the installation has no Spanish translation
+// of Qt.
 bool installQtTranslations();
 
 // The company window at start, when the default company could not be opened: true once a company has

@@ -108,6 +108,10 @@ struct AppState {
     Decimal MTC1 = 1, MTC2 = 1;
     Decimal CTC = 1, CTV = 1;
 
+    // The printer chosen in "Selección de Impresora" or used last; every print dialog opens on it (empty:
+    // the system's default printer).
+    QString printerName;
+
     // Report and chart hand-over
     QString CTEXTO = " ";
     QString CTEXTO2 = " ", CTEXTO3 = " ";

@@ -1,7 +1,9 @@
 #include "output/grafico.h"
 
+#include "appstate/appstate.h"
 #include "platform/gui/placement.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/report/printing.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -171,11 +173,21 @@ TGraph* windowChart(const QWidget* window) {
 }
 
 void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) {
+    // The printer chosen last, on the paper's orientation the print asked for.
+    const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
+    report::preselectPrinter(printer, appState().printerName);
+    printer.setPageOrientation(orientation);
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(printer.docName());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&paintPage](QPrinter* target) { paintPage(*target); });
-    dialog.exec();
+    const report::PrintJob job(QStringLiteral("\"%1\"").arg(printer.docName()));
+    // The preview closes accepted once its print dialog was accepted and the pages painted.
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        appState().printerName = printer.printerName();
+    report::tellPrintOutcome(job.finish(printer, true), printer.docName());
 }
 
 void PRINTG(QWidget* window, const QString& title, const ChartPreview& preview) {

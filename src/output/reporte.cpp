@@ -160,8 +160,10 @@ void REPORTE(const QString& templateName, const QString& tablePath, const QStrin
         layout.name = name;
     auto document = std::make_shared<const report::Document>(report::layoutReport(layout, *data));
     report::PreviewDialog preview(document, parent);
+    preview.setPrinterName(appState().printerName);
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
+    appState().printerName = preview.printerName();
 }
 
 } // namespace tandoril::output

@@ -166,6 +166,24 @@ TEST_F(Reporte, WritesTheHeaderRowAndPreviewsTheTable) {
     EXPECT_EQ(headerField("titulo3"), QString(65, u' '));
 }
 
+// The preview prints on the printer chosen in "Selección de Impresora" or used last, and the one it used
+// is the next print's.
+TEST_F(Reporte, ThePreviewPrintsOnThePrinterChosenLast) {
+    fill({{"1011", 1, "Apertura", "1"}});
+    appState().printerName = QStringLiteral("contabilidad");
+    QString handed;
+    ModalCatcher catcher([&](QDialog& dialog) {
+        auto* previewDialog = qobject_cast<report::PreviewDialog*>(&dialog);
+        ASSERT_NE(previewDialog, nullptr);
+        handed = previewDialog->printerName();
+        previewDialog->setPrinterName(QStringLiteral("gerencia")); // as a print on another printer does
+    });
+    REPORTE(QStringLiteral("prueba"), table, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "));
+    EXPECT_EQ(catcher.count, 1);
+    EXPECT_EQ(handed, QStringLiteral("contabilidad"));
+    EXPECT_EQ(appState().printerName, QStringLiteral("gerencia"));
+}
+
 TEST_F(Reporte, PrintsInTheOrderOfTheIndexFile) {
     fill({{"1011", 1, "Caja chica", "1"}, {"1011", 2, "Apertura", "2"}, {"1011", 3, "Banco", "3"}});
     xbase::WorkArea& area = *ws().find(QStringLiteral("TMPccd"));

@@ -2,6 +2,7 @@
 
 #include "platform/gui/msgbox.h"
 #include "platform/report/pageview.h"
+#include "platform/report/printing.h"
 #include "platform/report/renderer.h"
 
 #include <QAction>
@@ -54,7 +55,11 @@ QString askPdfFile(QWidget* parent, const QString& suggested) {
 
 PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* parent)
     : QDialog(parent), m_document(std::move(document)), m_view(new PageView(this)),
-      m_outline(new QTreeWidget(this)), m_status(new QLabel(this)), m_choosePdf(askPdfFile) {
+      m_outline(new QTreeWidget(this)), m_status(new QLabel(this)),
+      m_print([this](const Document& document, QWidget* parent) {
+          return printWithDialog(document, parent, m_printerName);
+      }),
+      m_choosePdf(askPdfFile) {
     if (!m_document)
         m_document = std::make_shared<const Document>();
     setObjectName(QStringLiteral("vistaPrevia"));
@@ -244,12 +249,19 @@ void PreviewDialog::showZoom(double zoom) {
 }
 
 void PreviewDialog::print() {
-    if (m_print && m_print(*m_document, this))
-        m_status->setText(QStringLiteral("Reporte enviado a la impresora."));
+    if (!m_print)
+        return;
+    const PrintOutcome outcome = m_print(*m_document, this);
+    if (outcome.kind == PrintOutcome::Kind::Cancelled)
+        return;
+    m_status->setText(outcome.kind == PrintOutcome::Kind::Failed ? QString() : outcome.message);
+    if (outcome.kind == PrintOutcome::Kind::Failed || outcome.kind == PrintOutcome::Kind::Queued)
+        tellPrintOutcome(outcome, kTitle);
 }
 
-bool PreviewDialog::printWithDialog(const Document& document, QWidget* parent) {
+PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* parent, QString& printerName) {
     QPrinter printer(QPrinter::HighResolution);
+    preselectPrinter(printer, printerName);
     setUpDevice(printer, document);
     printer.setFullPage(true);
     printer.setDocName(document.title);
@@ -257,15 +269,19 @@ bool PreviewDialog::printWithDialog(const Document& document, QWidget* parent) {
     dialog.setWindowTitle(QStringLiteral("Imprimir"));
     dialog.setMinMax(1, std::max(document.pageCount(), 1));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    fitPrintDialog(dialog);
     if (dialog.exec() != QDialog::Accepted)
-        return false;
+        return {PrintOutcome::Kind::Cancelled, QString()};
+    if (printer.outputFormat() == QPrinter::NativeFormat)
+        printerName = printer.printerName();
+    const PrintJob job(QStringLiteral("el reporte"));
+    PrintOutcome outcome;
+    if (job.refused(printer, &outcome))
+        return outcome;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    const bool ok = paintDocument(document, printer, range ? printer.fromPage() - 1 : 0,
-                                  range ? printer.toPage() - 1 : -1);
-    if (!ok)
-        gui::MsgStop(QStringLiteral("No se pudo imprimir el reporte en \"%1\".").arg(printer.printerName()),
-                     kTitle);
-    return ok;
+    const bool painted = paintDocument(document, printer, range ? printer.fromPage() - 1 : 0,
+                                       range ? printer.toPage() - 1 : -1);
+    return job.finish(printer, painted);
 }
 
 void PreviewDialog::exportPdf() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/report/printing.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -23,8 +25,9 @@ struct Document;
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    // Prints the document; true when it was sent. The default asks for a printer with the print dialog.
-    using PrintHandler = std::function<bool(const Document&, QWidget* parent)>;
+    // Prints the document and says how it went. The default asks for a printer with the print dialog,
+    // opened on the preview's printer.
+    using PrintHandler = std::function<PrintOutcome(const Document&, QWidget* parent)>;
     // The file to export to, or empty to cancel. The default asks with a save dialog.
     using PdfFileChooser = std::function<QString(QWidget* parent, const QString& suggested)>;
 
@@ -34,6 +37,9 @@ public:
     PageView& pageView() const { return *m_view; }
     void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
     void setPdfFileChooser(PdfFileChooser chooser) { m_choosePdf = std::move(chooser); }
+    // The printer the print dialog opens on (empty: the system's default); after a print, the one used.
+    void setPrinterName(const QString& name) { m_printerName = name; }
+    const QString& printerName() const { return m_printerName; }
 
     // The toolbar's actions, as the buttons do them.
     void print();
@@ -43,7 +49,8 @@ public:
     bool findNext(const QString& text);
     QString statusText() const;
 
-    static bool printWithDialog(const Document& document, QWidget* parent);
+    // Asks for the printer with the print dialog, opened on `printerName`, which becomes the printer used.
+    static PrintOutcome printWithDialog(const Document& document, QWidget* parent, QString& printerName);
 
 private:
     void buildToolBar(QToolBar& bar);
@@ -60,7 +67,8 @@ private:
     QSpinBox* m_pageBox = nullptr;
     QLabel* m_pageCount = nullptr;
     QLabel* m_status;
-    PrintHandler m_print = printWithDialog;
+    PrintHandler m_print;
+    QString m_printerName;
     PdfFileChooser m_choosePdf;
     int m_hitPage = -1;
     int m_hitElement = -1;

@@ -7,6 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 namespace tandoril::report {
 namespace {
@@ -171,11 +172,21 @@ bool paintDocument(const Document& document, QPagedPaintDevice& device, int firs
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    // A page that the device's page does not hold (a landscape report on the portrait paper chosen in the
+    // print dialog, a smaller paper) is scaled down to fit it whole, centred across; never cut.
     const double pixelsPerMm = device.logicalDpiX() / 25.4;
+    const double deviceWidth = device.width() / pixelsPerMm;
+    const double deviceHeight = device.height() / (device.logicalDpiY() / 25.4);
+    // Half a millimetre is the device's rounding to whole pixels, not a smaller page.
+    double scale = 1;
+    if (document.width > deviceWidth + 0.5 || document.height > deviceHeight + 0.5)
+        scale = std::min(deviceWidth / document.width, deviceHeight / document.height);
+    const double left = scale < 1 ? (deviceWidth - document.width * scale) / 2 : 0;
+    const QPointF origin(left * pixelsPerMm, 0);
     for (int page = first; page <= last; ++page) {
         if (page > first && !device.newPage())
             return false;
-        paintPage(painter, document, page, pixelsPerMm);
+        paintPage(painter, document, page, pixelsPerMm * scale, origin);
     }
     return painter.end();
 }

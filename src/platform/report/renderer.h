@@ -23,8 +23,9 @@ void paintPage(QPainter& painter, const Document& document, int page, double pix
 // places everything from the paper's corner.
 void setUpDevice(QPagedPaintDevice& device, const Document& document);
 
-// Paints the pages from `first` to `last` (0-based; -1: the last page) on a device set up by setUpDevice,
-// one page after another. False when the device cannot be painted on.
+// Paints the pages from `first` to `last` (0-based; -1: the last page) one page after another, 1:1 on a
+// device set up by setUpDevice; a device page too small for the document's page (the user chose another
+// paper or orientation) gets the page scaled down to fit whole. False when the device cannot be painted on.
 bool paintDocument(const Document& document, QPagedPaintDevice& device, int first = 0, int last = -1);
 
 // Writes the document as a PDF file. The file appears whole or not at all; on failure `error` says why in

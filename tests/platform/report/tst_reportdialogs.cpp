@@ -108,10 +108,11 @@ TEST_F(ReportDialogs, ExportsPdfAndPrintsThroughTheirHandlers) {
     int printed = 0;
     preview.setPrintHandler([&](const Document& document, QWidget*) {
         printed = document.pageCount();
-        return true;
+        return PrintOutcome{PrintOutcome::Kind::Printed, QStringLiteral("Enviado.")};
     });
     preview.findChild<QAction*>(QStringLiteral("imprimir"))->trigger();
     EXPECT_EQ(printed, 1);
+    EXPECT_EQ(preview.statusText(), QStringLiteral("Enviado."));
 }
 
 TEST_F(ReportDialogs, DesignerListsFieldsAndPreviewsEdits) {

@@ -1,0 +1,218 @@
+#include "platform/report/printing.h"
+
+#include "platform/gui/msgbox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRadioButton>
+#include <cups/cups.h>
+#include <memory>
+
+namespace tandoril::report {
+namespace {
+
+QString destOption(const cups_dest_t& dest, const char* name) {
+    return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
+}
+
+// The printer's own answer on its state; the destination list holds only what it cached.
+void askPrinter(const QString& uri, PrinterStatus& status) {
+    if (uri.isEmpty())
+        return;
+    ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.toUtf8().constData());
+    static const char* const attributes[] = {"printer-is-accepting-jobs", "printer-state",
+                                             "printer-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                  attributes);
+    const std::unique_ptr<ipp_t, decltype(&ippDelete)> response(
+        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+    if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_CONFLICTING)
+        return;
+    if (ipp_attribute_t* accepting =
+            ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        status.accepting = ippGetBoolean(accepting, 0) != 0;
+    if (ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        status.stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
+    if (ipp_attribute_t* message = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
+        status.message = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+}
+
+struct Job {
+    int id = 0;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+};
+
+// This user's newest job on the printer, or on any printer for an empty name (id 0: none). Job numbers
+// grow across all printers of the print system.
+Job newestJob(const QString& printer) {
+    cups_job_t* jobs = nullptr;
+    const QByteArray name = printer.toUtf8();
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, printer.isEmpty() ? nullptr : name.constData(),
+                                   1, CUPS_WHICHJOBS_ALL);
+    Job newest;
+    for (int i = 0; i < count; ++i) {
+        if (jobs[i].id > newest.id)
+            newest = {jobs[i].id, jobs[i].state};
+    }
+    cupsFreeJobs(count, jobs);
+    return newest;
+}
+
+QString capitalized(QString text) {
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
+QString withReason(const QString& what, const QString& reason) {
+    return reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, reason);
+}
+
+// Hides the list-of-ranges field of every print dialog when it is first shown.
+class PrintDialogFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(watched))
+                fitPrintDialog(*dialog);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+PrinterStatus printerStatus(const QString& printer) {
+    PrinterStatus status;
+    if (printer.isEmpty())
+        return status;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
+    if (dest == nullptr)
+        return status;
+    status.exists = true;
+    status.accepting = destOption(*dest, "printer-is-accepting-jobs") != QLatin1String("false");
+    status.stopped = destOption(*dest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
+    askPrinter(destOption(*dest, "printer-uri-supported"), status);
+    cupsFreeDests(1, dest);
+    return status;
+}
+
+void preselectPrinter(QPrinter& printer, const QString& name) {
+    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
+        printer.setPrinterName(name);
+}
+
+void fitPrintDialog(QPrintDialog& dialog) {
+    for (const char* name : {"pagesRadioButton", "pagesLineEdit"}) {
+        if (QWidget* widget = dialog.findChild<QWidget*>(QLatin1String(name))) {
+            if (auto* radio = qobject_cast<QRadioButton*>(widget); radio != nullptr && radio->isChecked()) {
+                if (auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll")))
+                    all->setChecked(true);
+            }
+            widget->setVisible(false);
+            widget->setEnabled(false);
+        }
+    }
+}
+
+void fitEveryPrintDialog() {
+    QCoreApplication* application = QCoreApplication::instance();
+    const QString name = QStringLiteral("printDialogFitter");
+    if (application == nullptr ||
+        application->findChild<QObject*>(name, Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* fitter = new PrintDialogFitter(application);
+    fitter->setObjectName(name);
+    application->installEventFilter(fitter);
+}
+
+PrintJob::PrintJob(QString what) : m_what(std::move(what)), m_newestJob(newestJob(QString()).id) {}
+
+bool PrintJob::refused(const QPrinter& printer, PrintOutcome* outcome) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return false;
+    const QString name = printer.printerName();
+    const auto fail = [&](const QString& why) {
+        if (outcome != nullptr)
+            *outcome = {PrintOutcome::Kind::Failed,
+                        QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(m_what, name, why)};
+        return true;
+    };
+    if (name.isEmpty()) {
+        if (outcome != nullptr)
+            *outcome = {
+                PrintOutcome::Kind::Failed,
+                QStringLiteral("No se pudo imprimir %1: no hay ninguna impresora instalada.").arg(m_what)};
+        return true;
+    }
+    const PrinterStatus status = printerStatus(name);
+    if (!status.exists)
+        return fail(QStringLiteral("la impresora no existe en el sistema de impresión"));
+    if (!status.accepting)
+        return fail(withReason(QStringLiteral("la impresora no acepta trabajos"), status.message));
+    return false;
+}
+
+PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString file = QDir::toNativeSeparators(printer.outputFileName());
+        if (!painted || file.isEmpty())
+            return {PrintOutcome::Kind::Failed,
+                    QStringLiteral("No se pudo escribir %1 en el archivo PDF \"%2\".").arg(m_what, file)};
+        return {PrintOutcome::Kind::SavedToFile,
+                QStringLiteral("%1 se guardó en el archivo PDF \"%2\"; no se envió a ninguna impresora.")
+                    .arg(capitalized(m_what), file)};
+    }
+    PrintOutcome outcome;
+    if (refused(printer, &outcome))
+        return outcome; // the printer went away or closed while the job was painted
+    const QString name = printer.printerName();
+    const Job job = newestJob(name);
+    const auto fail = [&](const QString& why) {
+        return PrintOutcome{PrintOutcome::Kind::Failed,
+                            QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(m_what, name, why)};
+    };
+    if (!painted || job.id <= m_newestJob)
+        return fail(QStringLiteral("el sistema de impresión no recibió el trabajo"));
+    if (job.state == IPP_JSTATE_CANCELED || job.state == IPP_JSTATE_ABORTED)
+        return fail(QStringLiteral("el sistema de impresión anuló el trabajo"));
+    const PrinterStatus status = printerStatus(name);
+    if (status.stopped)
+        return {
+            PrintOutcome::Kind::Queued,
+            withReason(QStringLiteral("%1 quedó en la cola de la impresora \"%2\", pero la impresora está "
+                                      "detenida y no imprimirá hasta que la reanuden")
+                           .arg(capitalized(m_what), name),
+                       status.message) +
+                QLatin1Char('.')};
+    return {PrintOutcome::Kind::Printed,
+            QStringLiteral("%1 se envió a la impresora \"%2\".").arg(capitalized(m_what), name)};
+}
+
+void tellPrintOutcome(const PrintOutcome& outcome, const QString& title) {
+    switch (outcome.kind) {
+    case PrintOutcome::Kind::Printed:
+    case PrintOutcome::Kind::Cancelled:
+        break;
+    case PrintOutcome::Kind::Queued:
+        gui::MsgAlert(outcome.message, title);
+        break;
+    case PrintOutcome::Kind::SavedToFile:
+        gui::MsgInfo(outcome.message, title);
+        break;
+    case PrintOutcome::Kind::Failed:
+        gui::MsgStop(outcome.message, title);
+        break;
+    }
+}
+
+} // namespace tandoril::report
