@@ -59,6 +59,17 @@ QString lineSignature(const QString& key, const QString& cuenta, const QString& 
         .join(u'|');
 }
 
+// A number of the first row; 0 when there is none or it is NULL.
+Decimal heldNumber(const sql::RecordSet& rows, const char* column) {
+    return rows.Eof() ? Decimal() : rows.Fields(QLatin1String(column)).numberOr(Decimal());
+}
+
+// The month totals that readTotals() found.
+MonthAmounts heldTotals(const sql::RecordSet& rows) {
+    return {heldNumber(rows, "debe"), heldNumber(rows, "haber"), heldNumber(rows, "debed"),
+            heldNumber(rows, "haberd")};
+}
+
 long long countOf(const sql::RecordSet& rows) {
     return rows.Eof() ? 0 : rows.Fields(QStringLiteral("n")).numberOr(Decimal()).toLongLong();
 }
@@ -220,26 +231,47 @@ public:
         return true;
     }
 
+    // Writes the summed amounts into the month totals and partner balances. Each total and balance is read
+    // first and refused, before any of them is written, when what it would be left holding does not fit its
+    // column or cannot be kept exactly by the books. Books that add exact decimals add the amounts in the
+    // statement, so that two workstations never overwrite each other's; a file company's engine would add
+    // doubles, so the total worked out here is written as it is (the file is locked for this transaction
+    // from its first statement on: nothing is written between the read and the write).
     bool flush() {
         const sql::Kind kind = m_connection.kind();
-        for (const auto& [row, amounts] : m_totals) {
-            if (amounts.isZero())
+        const bool written = kind == sql::Kind::File;
+        std::vector<Statement> updates;
+        for (const auto& [row, moved] : m_totals) {
+            if (moved.isZero())
                 continue;
-            if (const QString refusal = totalRefusal(m_context.month, row, amounts, kind); !refusal.isEmpty())
-                return fail(refusal);
-            if (!run(addToTotal(m_context.month, row, amounts)))
+            const auto read = run(readTotals(m_context.month, row));
+            if (!read)
                 return false;
-        }
-        m_totals.clear();
-        for (const auto& [partner, amount] : m_balances) {
-            if (amount.isZero())
-                continue;
-            if (const QString refusal = balanceRefusal(partner.first, partner.second, amount, kind);
+            MonthAmounts left = heldTotals(read->rows);
+            left += moved;
+            left = left.amount();
+            if (const QString refusal = totalRefusal(m_context.month, row, moved, left, kind);
                 !refusal.isEmpty())
                 return fail(refusal);
-            if (!run(addToPartner(partner.first, partner.second, amount)))
-                return false;
+            updates.push_back(written ? setTotal(m_context.month, row, moved, left)
+                                      : addToTotal(m_context.month, row, moved));
         }
+        for (const auto& [partner, moved] : m_balances) {
+            if (moved.isZero())
+                continue;
+            const auto& [rut, dollar] = partner;
+            const auto read = run(readBalance(rut, dollar));
+            if (!read)
+                return false;
+            const Decimal left = (heldNumber(read->rows, "saldo") + moved).amount();
+            if (const QString refusal = balanceRefusal(rut, dollar, left, kind); !refusal.isEmpty())
+                return fail(refusal);
+            updates.push_back(written ? setPartner(rut, dollar, left) : addToPartner(rut, dollar, moved));
+        }
+        for (const Statement& update : updates)
+            if (!run(update))
+                return false;
+        m_totals.clear();
         m_balances.clear();
         return true;
     }
@@ -535,6 +567,14 @@ PostingResult TCCVMES(sql::Connection& connection, const PostingContext& context
     PostingContext copy = context;
     Posting posting(connection, copy);
     const Decimal stored = rate.rounded(4);
+    // A rate of 0 would make the lines exchange-difference lines, which every reader skips.
+    if (stored.isZero() && !rate.isZero()) {
+        posting.fail(
+            QStringLiteral("El tipo de cambio %1, que se graba con 4 decimales, quedaría en 0. No se "
+                           "grabó nada.")
+                .arg(rate.toString()));
+        return posting.finish();
+    }
     if (!stored.fitsColumn(kRateDigits, Decimal::kRatePlaces)) {
         posting.fail(
             QStringLiteral("El tipo de cambio %1 no cabe en los libros, que guardan hasta %2 enteros.")

@@ -15,9 +15,11 @@
 // the lines, the month totals of zep_plan on the account and its two-character parent, the partner balances
 // of zep_pc and the settlement month mesc) runs in one transaction, and a refusal anywhere rolls all of it
 // back and answers the database's words. An amount that the books cannot hold as it is refuses the voucher
-// before any statement; every total is kept at two decimals. When the connection is lost at the commit, the
-// books are read again to answer what they hold: done (ok, with a message that says what happened), not done,
-// or, only when they cannot be read, not known, with what the user should look for.
+// before any statement; a month total or partner balance that it would leave past what its column holds
+// exactly refuses it before any total is written; every total is kept at two decimals. When the connection
+// is lost at the commit, the books are read again to answer what they hold: done (ok, with a message that
+// says what happened), not done, or, only when they cannot be read, not known, with what the user should
+// look for.
 namespace tandoril::posting {
 
 using text::Decimal;

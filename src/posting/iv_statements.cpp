@@ -80,6 +80,10 @@ template <typename What> QString amountRefusal(const Decimal& value, sql::Kind k
     return valueRefusal(value, kAmountDigits, Decimal::kAmountPlaces, kind, what);
 }
 
+QString balanceColumn(bool dollar) {
+    return dollar ? QStringLiteral("saldod") : QStringLiteral("saldos");
+}
+
 // The four month totals of a row of zep_plan, by the stem of their columns.
 std::array<std::pair<const char*, Decimal>, 4> monthTotals(const MonthAmounts& amounts) {
     return {{{"debe", amounts.debe},
@@ -117,6 +121,11 @@ QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind ki
             refuses(line.rigv, field("rigv")))
             return refusal;
         const Decimal rate = line.tc.rate();
+        // A rate of 0 marks an exchange-difference line, which every reader skips.
+        if (rate.isZero() && !line.tc.isZero())
+            return QStringLiteral("El tipo de cambio %1 %2 quedaría en 0 en los libros, que guardan hasta %3 "
+                                  "decimales. No se grabó nada.")
+                .arg(line.tc.toString(), field("tc")(), QString::number(Decimal::kRatePlaces));
         refusal = valueRefusal(rate, kRateDigits, Decimal::kRatePlaces, kind, field("tc"),
                                QStringLiteral("El tipo de cambio"));
         if (!refusal.isEmpty())
@@ -132,23 +141,30 @@ QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind ki
     return QString();
 }
 
-QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& amounts, sql::Kind kind) {
-    for (const auto& [stem, value] : monthTotals(amounts))
+QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& moved,
+                     const MonthAmounts& left, sql::Kind kind) {
+    const auto movedTotals = monthTotals(moved);
+    const auto leftTotals = monthTotals(left);
+    for (size_t i = 0; i < leftTotals.size(); ++i) {
+        const auto& [stem, value] = leftTotals[i];
+        if (movedTotals[i].second.isZero())
+            continue;
         if (QString refusal =
                 amountRefusal(value, kind,
                               [&, stem] {
-                                  return QStringLiteral("que se suma al total %1%2 de la cuenta %3")
+                                  return QStringLiteral("que quedaría en el total %1%2 de la cuenta %3")
                                       .arg(QLatin1String(stem), month, row.trimmed());
                               });
             !refusal.isEmpty())
             return refusal;
+    }
     return QString();
 }
 
-QString balanceRefusal(const QString& rut, bool dollar, const Decimal& amount, sql::Kind kind) {
-    return amountRefusal(amount, kind, [&] {
-        return QStringLiteral("que se suma al saldo %1 del cliente o proveedor %2")
-            .arg(dollar ? QStringLiteral("saldod") : QStringLiteral("saldos"), rut.trimmed());
+QString balanceRefusal(const QString& rut, bool dollar, const Decimal& left, sql::Kind kind) {
+    return amountRefusal(left, kind, [&] {
+        return QStringLiteral("que quedaría en el saldo %1 del cliente o proveedor %2")
+            .arg(balanceColumn(dollar), rut.trimmed());
     });
 }
 
@@ -194,6 +210,18 @@ QStringList totalAccounts(const QString& cuenta) {
     return {account};
 }
 
+Statement readTotals(const QString& month, const QString& row) {
+    return {QStringLiteral("select debe%1 as debe, haber%1 as haber, debed%1 as debed, haberd%1 as haberd "
+                           "from zep_plan where cuenta=?")
+                .arg(month),
+            {text(row, 10)}};
+}
+
+Statement readBalance(const QString& rut, bool dollar) {
+    return {QStringLiteral("select %1 as saldo from zep_pc where rut=?").arg(balanceColumn(dollar)),
+            {text(rut, 15)}};
+}
+
 Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts) {
     return {QStringLiteral("update zep_plan set debe%1=round(coalesce(debe%1,0)+?,2), "
                            "haber%1=round(coalesce(haber%1,0)+?,2), debed%1=round(coalesce(debed%1,0)+?,2), "
@@ -210,10 +238,35 @@ std::vector<Statement> addToTotals(const QString& month, const QString& cuenta, 
     return statements;
 }
 
+Statement setTotal(const QString& month, const QString& row, const MonthAmounts& moved,
+                   const MonthAmounts& left) {
+    const auto movedTotals = monthTotals(moved);
+    const auto leftTotals = monthTotals(left);
+    QStringList columns;
+    QVariantList values;
+    for (size_t i = 0; i < leftTotals.size(); ++i) {
+        const QString column = QLatin1String(leftTotals[i].first) + month;
+        // A total not moved is kept as addToTotal() keeps it: NULL becomes 0.
+        if (movedTotals[i].second.isZero()) {
+            columns << QStringLiteral("%1=round(coalesce(%1,0),2)").arg(column);
+        } else {
+            columns << column + QStringLiteral("=?");
+            values << QVariant::fromValue(leftTotals[i].second);
+        }
+    }
+    return {QStringLiteral("update zep_plan set %1 where cuenta=?").arg(columns.join(QStringLiteral(", "))),
+            values << text(row, 10)};
+}
+
 Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount) {
-    const QString column = dollar ? QStringLiteral("saldod") : QStringLiteral("saldos");
-    return {QStringLiteral("update zep_pc set %1=round(coalesce(%1,0)+?,2) where rut=?").arg(column),
+    return {QStringLiteral("update zep_pc set %1=round(coalesce(%1,0)+?,2) where rut=?")
+                .arg(balanceColumn(dollar)),
             {QVariant::fromValue(amount), text(rut, 15)}};
+}
+
+Statement setPartner(const QString& rut, bool dollar, const Decimal& left) {
+    return {QStringLiteral("update zep_pc set %1=? where rut=?").arg(balanceColumn(dollar)),
+            {QVariant::fromValue(left), text(rut, 15)}};
 }
 
 Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,

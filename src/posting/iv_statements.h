@@ -30,6 +30,7 @@ struct MonthAmounts {
         return *this;
     }
     bool isZero() const { return debe.isZero() && haber.isZero() && debed.isZero() && haberd.isZero(); }
+    MonthAmounts amount() const { return {debe.amount(), haber.amount(), debed.amount(), haberd.amount()}; }
     bool operator==(const MonthAmounts&) const = default;
 };
 // A dollar line is worth its amounts times the rate in local currency; a local line its amounts divided by
@@ -43,13 +44,16 @@ constexpr int kAmountDigits = 17;
 constexpr int kRateDigits = 12;
 
 // Why the voucher's amounts cannot go into books of `kind` as they are, or empty: an amount that its column
-// cannot hold (more than 15 whole digits, or finer than the cent), a rate of more than 5 whole digits, a
-// line's share of a month total (its amount in the other currency) that would not fit, or a number that the
-// kind of books cannot keep exactly. The message names the field, the line and the value.
+// cannot hold (more than 15 whole digits, or finer than the cent), a rate of more than 5 whole digits or one
+// that its 7 decimals would keep as 0 (an exchange-difference line), a line's share of a month total (its
+// amount in the other currency) that would not fit, or a number that the kind of books cannot keep exactly.
+// The message names the field, the line and the value.
 QString amountRefusal(const Voucher& voucher, const QString& month, sql::Kind kind);
-// The same for the amounts that one update adds to a month total row or a partner balance.
-QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& amounts, sql::Kind kind);
-QString balanceRefusal(const QString& rut, bool dollar, const Decimal& amount, sql::Kind kind);
+// The same for the totals of a month total row that an update moving them by `moved` would leave (`left`;
+// only the totals it moves are looked at), and for the partner balance it would leave.
+QString totalRefusal(const QString& month, const QString& row, const MonthAmounts& moved,
+                     const MonthAmounts& left, sql::Kind kind);
+QString balanceRefusal(const QString& rut, bool dollar, const Decimal& left, sql::Kind kind);
 
 sql::Statement lockBooks();
 sql::Statement readVoucherCounter(const QString& month, const QString& origin);
@@ -59,13 +63,23 @@ sql::Statement highestKey(const QString& prefix);
 sql::Statement readAccountKind(const QString& cuenta);
 // The rows of zep_plan a line's amounts go to: its account and, when it is longer, its two-character parent.
 QStringList totalAccounts(const QString& cuenta);
-// Adds the amounts to the month totals of one row of zep_plan. Every total is kept at two decimals in the
-// statement itself, so that a file company's floating sums never drift from what the lines add up to.
+// The month totals of one row of zep_plan (as debe, haber, debed, haberd) and a partner balance (as saldo),
+// read before an update moves them.
+sql::Statement readTotals(const QString& month, const QString& row);
+sql::Statement readBalance(const QString& rut, bool dollar);
+// Adds the amounts to the month totals of one row of zep_plan, in the statement itself, each total kept at
+// two decimals: the form for books that add exact decimals.
 sql::Statement addToTotal(const QString& month, const QString& row, const MonthAmounts& amounts);
+// Writes the totals `left` that the program worked out for the columns that `moved` moves, the others as
+// addToTotal() leaves them: the form for a file company, whose engine would add doubles and lose cents on
+// large totals.
+sql::Statement setTotal(const QString& month, const QString& row, const MonthAmounts& moved,
+                        const MonthAmounts& left);
 // The month totals of the account and its parent.
 std::vector<sql::Statement> addToTotals(const QString& month, const QString& cuenta,
                                         const MonthAmounts& amounts);
 sql::Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount);
+sql::Statement setPartner(const QString& rut, bool dollar, const Decimal& left);
 sql::Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc,
                              const QString& numero, const QString& moneda);
 sql::Statement setSettlement(const QString& rut, const QString& cuenta, const QString& doc,
