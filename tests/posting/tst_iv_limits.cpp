@@ -39,7 +39,7 @@ VoucherLine lineOf(const char* cuenta, const char* debe, const char* haber, cons
 }
 
 Voucher voucherOf(std::vector<VoucherLine> lines) {
-    return Voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), std::move(lines)};
+    return Voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), std::move(lines), {}};
 }
 
 const QString kTooWide =
