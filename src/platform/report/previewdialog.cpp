@@ -1,10 +1,12 @@
 #include "platform/report/previewdialog.h"
 
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/pageview.h"
 #include "platform/report/renderer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -54,7 +56,8 @@ QString askPdfFile(QWidget* parent, const QString& suggested) {
 
 PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* parent)
     : QDialog(parent), m_document(std::move(document)), m_view(new PageView(this)),
-      m_outline(new QTreeWidget(this)), m_status(new QLabel(this)), m_choosePdf(askPdfFile) {
+      m_outline(new QTreeWidget(this)), m_status(new QLabel(this)), m_choosePdf(askPdfFile),
+      m_opener(QApplication::focusWidget()) {
     if (!m_document)
         m_document = std::make_shared<const Document>();
     setObjectName(QStringLiteral("vistaPrevia"));
@@ -241,6 +244,11 @@ void PreviewDialog::showZoom(double zoom) {
         }
         m_zoom->setCurrentIndex(index);
     }
+}
+
+void PreviewDialog::done(int result) {
+    QDialog::done(result);
+    const gui::FocusReturn back(m_opener);
 }
 
 void PreviewDialog::print() {

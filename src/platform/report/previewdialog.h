@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -19,7 +20,8 @@ struct Document;
 
 // The report preview, modal, titled "Diseñador Veramix": print, export to PDF, zoom, find, the outline of
 // the report's groups and the page navigator. Its controls carry object names ("imprimir", "exportarPdf",
-// "zoom", "buscar", "indice", "pagina", ...) so that tests can drive it offscreen.
+// "zoom", "buscar", "indice", "pagina", ...) so that tests can drive it offscreen. Closed, it gives the
+// focus back to the control that had it when the preview was made.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
 
     static bool printWithDialog(const Document& document, QWidget* parent);
 
+    void done(int result) override;
+
 private:
     void buildToolBar(QToolBar& bar);
     void buildOutline();
@@ -65,6 +69,7 @@ private:
     int m_hitPage = -1;
     int m_hitElement = -1;
     QString m_lastFind;
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace tandoril::report
