@@ -201,6 +201,45 @@ TEST_F(Frame, DrivenByKeysAlone) {
     EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
 }
 
+// A "Reporte" that opens its popup: the template print chosen from it by the keyboard, its preview closed
+// by Esc, leaves the focus on "Reporte" again.
+TEST_F(Frame, ThePopupsPrintGivesTheFocusBackToReporte) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::pressKey;
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    ReportWindowDefinition def = example();
+    def.filters.clear();
+    def.computeOnShow = true;
+    output::BarActions actions;
+    actions.report = [this] {
+        output::printThroughTemplate(current->grid(), {"kvtadp", work + "/tmpsbco"},
+                                     [this](const output::ReportCall& call) {
+                                         reports << call.templateName;
+                                         report::PreviewDialog preview(std::make_shared<const report::Document>(),
+                                                                       QApplication::activeWindow());
+                                         preview.exec();
+                                     });
+    };
+    def.buildBar = output::buttonBar(QStringLiteral("c_crd"), output::BarKind::Main, actions);
+    current = openReportWindow(std::move(def), ws);
+    QPointer<ReportWindow> window = current;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitFor("the grid to take the focus", [] { return focusName() == "grid"; }));
+
+    EXPECT_EQ(tandoril::testing::focusPath(Qt::Key_Tab, 1), QStringList{"Reporte"});
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitFor("the popup", [] { return QApplication::activePopupWidget() != nullptr; }));
+    tandoril::testing::whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Down); // "Reporte "
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitFor("the template print", [this] { return reports == QStringList{"kvtadp"}; }));
+    EXPECT_TRUE(waitFor("the focus back on Reporte", [] { return focusName() == "Reporte"; }));
+    window->salir();
+    EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
+}
+
 TEST_F(Frame, ExampleWindowEndToEnd) {
     ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
     current = openReportWindow(example(), ws);
