@@ -2,6 +2,7 @@
 
 #include "app/menupp.h"
 #include "appstate/appstate.h"
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/printing.h"
 #include "platform/shell/clock.h"
@@ -12,6 +13,7 @@
 #include "startup/tcdia.h"
 #include "startup/u_ruta22.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -105,7 +107,10 @@ void MainWindow::buildButtonBar() {
             connect(action, &QAction::triggered, this, button.action);
         else
             action->setEnabled(false);
-        bar->widgetForAction(action)->setFixedSize(30, 30);
+        QWidget* widget = bar->widgetForAction(action);
+        widget->setFixedSize(30, 30);
+        if (auto* pressed = qobject_cast<QAbstractButton*>(widget))
+            gui::keyboardButton(*pressed);
     }
 }
 

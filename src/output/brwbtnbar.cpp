@@ -4,6 +4,7 @@
 #include "output/paexcel.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/xbase/workarea.h"
@@ -149,7 +150,18 @@ void buildBar(gui::ReportWindow& window, const BarMember* member, BarActions act
                 QObject::connect(tool, &QToolButton::clicked, tool, [tool, &window, &grid, title, actions] {
                     if (!readyToPrint(window, QStringLiteral("un reporte")))
                         return;
-                    QMenu* menu = REPORTMENU(grid, title(), actions.report, actions.preview, tool);
+                    // Chosen from the keyboard, the popup's print gives the focus back to the button.
+                    const auto print = [tool, report = actions.report] {
+                        const gui::FocusReturn back(tool->hasFocus() ? tool : nullptr);
+                        run(report);
+                    };
+                    const ChartPreview preview =
+                        [tool, show = actions.preview](QPrinter& printer,
+                                                       const std::function<void(QPrinter&)>& paintPage) {
+                            const gui::FocusReturn back(tool->hasFocus() ? tool : nullptr);
+                            show(printer, paintPage);
+                        };
+                    QMenu* menu = REPORTMENU(grid, title(), print, preview, tool);
                     menu->setAttribute(Qt::WA_DeleteOnClose);
                     menu->popup(tool->mapToGlobal(QPoint(0, tool->height())));
                 });

@@ -21,15 +21,18 @@
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/bookcompany.h"
+#include "support/keyboard.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 #include "support/windowinstallation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -233,4 +236,44 @@ TEST_F(BankWindow, FailedQueryLeavesAnEmptyGridWithZeroFooters) {
     EXPECT_EQ(boxes.shown.size(), 1);
     ASSERT_NE(output::windowChart(window), nullptr);
     EXPECT_TRUE(output::windowChart(window)->aYVals.isEmpty());
+}
+
+// A window without a filter panel and its detail window from the keyboard alone: Tab from the grid goes
+// through every button of the bar in order and back to the grid, Shift+Tab the other way, and Space on
+// "Salir" ends each window.
+TEST_F(BankWindow, WindowAndStatementDrivenByKeysAlone) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    using tandoril::testing::pressKey;
+    const QPointer<ReportWindow> window = open();
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitFor("the grid to take the focus", [] { return focusName() == "grid"; }));
+    const QStringList round = {"Reporte", "Excel", "Gráfico", "Imp.Pant.", "Salir", "grid"};
+    EXPECT_EQ(focusPath(Qt::Key_Tab, int(round.size())), round);
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 2, Qt::ShiftModifier), (QStringList{"Salir", "Imp.Pant."}));
+
+    window->grid().setCurrentRow(3);
+    emit window->grid().doubleClicked();
+    const QPointer<ReportWindow> statement =
+        tandoril::testing::shownReportWindow(QStringLiteral("ESTADO DE CUENTA"));
+    ASSERT_NE(statement, nullptr);
+    statement->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(statement));
+    EXPECT_TRUE(waitFor("the statement's grid to take the focus",
+                        [&statement] { return QApplication::focusWidget() == &statement->grid().table(); }));
+    ASSERT_GT(statement->grid().model().rowCount(), 0);
+    const QStringList detailRound = {"Reporte", "Excel", "Imp.Pant.", "Salir", "grid"};
+    EXPECT_EQ(focusPath(Qt::Key_Tab, int(detailRound.size())), detailRound);
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"Salir"});
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitFor("the statement to close", [&statement] { return statement.isNull(); }));
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(focusName(), "Imp.Pant.");
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{"Salir"});
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
 }

@@ -11,6 +11,7 @@
 #include "startup/creaemp.h"
 #include "startup/settings.h"
 #include "support/application.h"
+#include "support/keyboard.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -267,6 +270,53 @@ TEST_F(MainWindowTest, PrinterButtonOpensThePrinterSetUp) {
     });
     button(*window, MainWindow::kPrinter)->trigger();
     EXPECT_EQ(title, "Selección de Impresora");
+}
+
+// The bar from the keyboard alone: Tab goes round its buttons in order, each one framed while it has the
+// focus; Space and Enter press them; the printer set-up closed by Esc gives the focus back to its button.
+TEST_F(MainWindowTest, BarDrivenByKeysAlone) {
+    using tandoril::testing::focusFramed;
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    using tandoril::testing::pressKey;
+    const std::unique_ptr<MainWindow> window = tandoril::createMainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* bar = window->findChild<QToolBar*>();
+    bar->widgetForAction(button(*window, MainWindow::kCalculator))->setFocus(Qt::TabFocusReason);
+    const QString calculator = QStringLiteral("Llamar a la Calculadora de Windows");
+    const QString printer = QStringLiteral("Selección de Impresora");
+    const QString exit = QStringLiteral("Salir de Tandoril");
+    const QStringList round = {printer, "Seleccione la web", "Seleccion de Empresa", exit, calculator};
+    for (const QString& expected : round) {
+        EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{expected});
+        EXPECT_TRUE(focusFramed()) << expected.toStdString();
+    }
+
+    pressKey(Qt::Key_Space);
+    ASSERT_EQ(desktop.requests.size(), 1);
+    EXPECT_EQ(desktop.requests[0].target, "calculadora-de-prueba");
+
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{printer});
+    QString title;
+    tandoril::testing::whenModal([&title](QWidget* dialog) {
+        title = dialog->windowTitle();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(title, printer);
+    EXPECT_TRUE(tandoril::testing::waitFor("the focus back on the printer button",
+                                           [&printer] { return focusName() == printer; }));
+
+    QSignalSpy closed(window.get(), &MainWindow::closed);
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 3, Qt::ShiftModifier),
+              (QStringList{calculator, exit, "Seleccion de Empresa"}));
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"Seleccione la web"});
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 2), (QStringList{"Seleccion de Empresa", exit}));
+    pressKey(Qt::Key_Enter);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 TEST_F(MainWindowTest, HelpDoesNothingWithoutAHelpFile) {

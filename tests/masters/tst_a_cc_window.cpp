@@ -16,6 +16,7 @@
 #include "platform/report/previewdialog.h"
 #include "platform/xbase/workspace.h"
 #include "support/appstatescope.h"
+#include "support/keyboard.h"
 #include "support/otherprogram.h"
 #include "support/printers.h"
 #include "support/qtwarnings.h"
@@ -385,4 +386,51 @@ TEST_F(MasterWindows, AnAddedCodeIsLookedUpOnce) {
     EXPECT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(window->grid().area()->text("codigo").trimmed(), QStringLiteral("Z9"));
     window->salir();
+}
+
+// "Unidades de Negocio" from the keyboard alone: Tab from the grid goes through every button of the bar in
+// order and back to the grid; Space presses them; the preview of "Reporte" closed by Esc and the question
+// of "Borrar" answered give the focus back to the button that opened them.
+TEST_F(MasterWindows, DrivenByKeysAlone) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    using tandoril::testing::pressKey;
+    QPointer<gui::ReportWindow> window = fromMenu(QStringLiteral("&Unidades de Negocio "));
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(
+        tandoril::testing::waitFor("the grid to take the focus", [] { return focusName() == "grid"; }));
+    const int rows = window->grid().model().rowCount();
+    ASSERT_GT(rows, 2);
+
+    const QStringList round = {"Reporte", "Excel",  "Agregar", "Modifcar",
+                               "Borrar",  "Buscar", "Salir",   "grid"};
+    EXPECT_EQ(focusPath(Qt::Key_Tab, int(round.size())), round);
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 2, Qt::ShiftModifier), (QStringList{"Salir", "Buscar"}));
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 2), (QStringList{"Salir", "grid"}));
+
+    // Reporte, Esc in the preview, four Tabs: Borrar, whose question is answered No.
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1, Qt::ControlModifier), QStringList{"Reporte"});
+    bool previewed = false;
+    tandoril::testing::whenModal([&previewed](QWidget* modal) {
+        previewed = qobject_cast<report::PreviewDialog*>(modal) != nullptr;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(previewed);
+    EXPECT_TRUE(
+        tandoril::testing::waitFor("the focus back on Reporte", [] { return focusName() == "Reporte"; }));
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 4), (QStringList{"Excel", "Agregar", "Modifcar", "Borrar"}));
+    boxes.answers = {0};
+    pressKey(Qt::Key_Space);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("¿Está seguro de querer borrar este código ?")));
+    EXPECT_EQ(window->grid().model().rowCount(), rows);
+    EXPECT_EQ(focusName(), "Borrar");
+
+    // Salir by Enter.
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 2), (QStringList{"Buscar", "Salir"}));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(tandoril::testing::waitFor("the window to close", [&window] { return window.isNull(); }));
 }

@@ -5,11 +5,17 @@
 #include "data/worktables.h"
 #include "output/brwbtnbar.h"
 #include "output/exporttest.h"
+#include "platform/gui/color.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
 #include "platform/gui/reportwindow.h"
+#include "platform/report/document.h"
+#include "platform/report/previewdialog.h"
+#include "support/application.h"
+#include "support/keyboard.h"
 #include "support/waitfor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -96,6 +102,12 @@ protected:
                                          [this](const output::ReportCall& call) {
                                              reports << call.templateName;
                                              firstRowAtPrint = ws.find(u"TMPsbco")->recNo();
+                                             if (previewAtPrint) {
+                                                 report::PreviewDialog preview(
+                                                     std::make_shared<const report::Document>(),
+                                                     QApplication::activeWindow());
+                                                 preview.exec();
+                                             }
                                          });
         };
         def.buildBar = output::buttonBar(QStringLiteral("r_sbco"), output::BarKind::Main, actions);
@@ -107,8 +119,126 @@ protected:
     QString drilled;
     QStringList reports;
     std::uint32_t firstRowAtPrint = 0;
+    bool previewAtPrint = false; // the print shows the report preview
     ReportWindow* current = nullptr;
 };
+
+namespace {
+
+// The colour just left of a control, where the focus frame stands while it has the focus.
+QColor leftOf(const QWidget& control) {
+    const QImage image = control.parentWidget()->grab().toImage();
+    return image.pixelColor(control.x() - 1, control.y() + control.height() / 2);
+}
+
+} // namespace
+
+// The example window from the keyboard alone: Tab goes round the bar, the panel, PROCESAR and the grid,
+// Shift+Tab the other way; every button shows a frame while it has the focus and takes Space and Enter;
+// PROCESAR leaves the grid on its first row with the focus; the preview of "Reporte" closed by Esc gives
+// the focus back to "Reporte".
+TEST_F(Frame, DrivenByKeysAlone) {
+    using tandoril::testing::focusFramed;
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    using tandoril::testing::pressKey;
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    current = openReportWindow(example(), ws);
+    QPointer<ReportWindow> window = current;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitFor("the first field to take the focus", [] { return focusName() == "cuenta"; }));
+
+    const QStringList round = {"&Soles", "fecha",   "PROCESAR",  "grid",  "Reporte",
+                               "Excel",  "Gráfico", "Imp.Pant.", "Salir", "cuenta"};
+    EXPECT_EQ(focusPath(Qt::Key_Tab, int(round.size())), round);
+    QStringList back = round;
+    std::reverse(back.begin(), back.end());
+    back.removeFirst();
+    back << "cuenta";
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, int(back.size()), Qt::ShiftModifier), back);
+
+    // Each button stands in a frame of the window's text colour while it has the focus, and only then.
+    const QColor text = windowsColor(output::windowStyle().text);
+    for (const char* name : {"REPORT", "PROCESAR"}) {
+        QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_NE(leftOf(*control), text) << name;
+        control->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(focusFramed()) << name;
+        EXPECT_EQ(leftOf(*control), text) << name;
+    }
+
+    // PROCESAR by Space and by Enter: the grid has the focus on its first row, where PgDn moves it.
+    window->procesar()->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        const int before = computed;
+        pressKey(key);
+        EXPECT_EQ(computed, before + 1) << key;
+        EXPECT_EQ(focusName(), "grid") << key;
+        EXPECT_EQ(window->grid().currentRow(), 0) << key;
+        pressKey(Qt::Key_PageDown);
+        EXPECT_EQ(window->grid().currentRow(), 2) << key;
+        EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"PROCESAR"});
+    }
+
+    // "Reporte" by Space, Esc in its preview: the focus is on "Reporte" again, and four Tabs later on
+    // "Salir", which Space presses.
+    previewAtPrint = true;
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 2), (QStringList{"grid", "Reporte"}));
+    bool previewed = false;
+    tandoril::testing::whenModal([&previewed](QWidget* modal) {
+        previewed = qobject_cast<report::PreviewDialog*>(modal) != nullptr;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(reports, QStringList{"kvtbco"});
+    EXPECT_TRUE(waitFor("the focus back on Reporte", [] { return focusName() == "Reporte"; }));
+    EXPECT_TRUE(focusFramed());
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 4), (QStringList{"Excel", "Gráfico", "Imp.Pant.", "Salir"}));
+    pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
+}
+
+// A "Reporte" that opens its popup: the template print chosen from it by the keyboard, its preview closed
+// by Esc, leaves the focus on "Reporte" again.
+TEST_F(Frame, ThePopupsPrintGivesTheFocusBackToReporte) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::pressKey;
+    ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));
+    ReportWindowDefinition def = example();
+    def.filters.clear();
+    def.computeOnShow = true;
+    output::BarActions actions;
+    actions.report = [this] {
+        output::printThroughTemplate(current->grid(), {"kvtadp", work + "/tmpsbco"},
+                                     [this](const output::ReportCall& call) {
+                                         reports << call.templateName;
+                                         report::PreviewDialog preview(std::make_shared<const report::Document>(),
+                                                                       QApplication::activeWindow());
+                                         preview.exec();
+                                     });
+    };
+    def.buildBar = output::buttonBar(QStringLiteral("c_crd"), output::BarKind::Main, actions);
+    current = openReportWindow(std::move(def), ws);
+    QPointer<ReportWindow> window = current;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitFor("the grid to take the focus", [] { return focusName() == "grid"; }));
+
+    EXPECT_EQ(tandoril::testing::focusPath(Qt::Key_Tab, 1), QStringList{"Reporte"});
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitFor("the popup", [] { return QApplication::activePopupWidget() != nullptr; }));
+    tandoril::testing::whenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Down); // "Reporte "
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitFor("the template print", [this] { return reports == QStringList{"kvtadp"}; }));
+    EXPECT_TRUE(waitFor("the focus back on Reporte", [] { return focusName() == "Reporte"; }));
+    window->salir();
+    EXPECT_TRUE(waitFor("the window to close", [&] { return window.isNull(); }));
+}
 
 TEST_F(Frame, ExampleWindowEndToEnd) {
     ws.use(path("tmpsbco"), QStringLiteral("TMPsbco"), xbase::OpenOptions(xbase::Share::Exclusive));

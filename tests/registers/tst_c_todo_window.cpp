@@ -4,6 +4,8 @@
 
 #include "analysis/c_fluj.h"
 #include "analysis/r_sbco.h"
+#include "app/mainwindow.h"
+#include "app/menupp.h"
 #include "appstate/appstate.h"
 #include "data/csql.h"
 #include "data/fechasql.h"
@@ -19,11 +21,13 @@
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/demobothkinds.h"
+#include "support/keyboard.h"
 #include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/waitfor.h"
 #include "support/windowinstallation.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -31,11 +35,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tandoril;
 using namespace tandoril::registers;
 using sql::Kind;
+using tandoril::MainWindow;
 
 namespace {
 
@@ -379,4 +385,34 @@ TEST_F(DashboardWindowTest, FollowsTheCashFlowWindowsWeeklyProcesar) {
         << qPrintable(statement->windowTitle());
     tandoril::testing::closeReportWindows();
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+// The main window with its dashboard from the keyboard alone: Tab from the dashboard's grid goes on to the
+// bar's buttons in order and from the last one back to the grid; Shift+Tab the other way.
+TEST_F(DashboardWindowTest, TabGoesRoundTheMainBarAndTheGrid) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    use(Kind::File);
+    const std::unique_ptr<MainWindow> main = tandoril::createMainWindow();
+    main->resize(1280, 900);
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    gui::GridView* grid = flowGrid(C_TODO(main.get()));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_GT(grid->model().rowCount(), 0);
+    EXPECT_TRUE(tandoril::testing::waitFor("the grid to take the focus",
+                                           [grid] { return QApplication::focusWidget() == &grid->table(); }));
+    const QStringList round = {"Llamar a la Calculadora de Windows",
+                               "Selección de Impresora",
+                               "Seleccione la web",
+                               "Seleccion de Empresa",
+                               "Salir de Tandoril",
+                               "flujo"};
+    EXPECT_EQ(focusPath(Qt::Key_Tab, int(round.size())), round);
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 2, Qt::ShiftModifier),
+              (QStringList{"Salir de Tandoril", "Seleccion de Empresa"}));
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 2), (QStringList{"Salir de Tandoril", "flujo"}));
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"Salir de Tandoril"});
+    registers::closeDashboards(main.get());
 }

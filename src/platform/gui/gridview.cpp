@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
+#include <optional>
 
 namespace tandoril::gui {
 
@@ -97,11 +99,41 @@ void setUpView(QTableView& view, const GridStyle& style) {
     setUpDelegate(view, palette);
 }
 
+// Tab and Shift+Tab in a cell's editor: the cell is saved, then the focus goes on (true) or back.
+std::optional<bool> leavesBy(QAbstractItemDelegate::EndEditHint hint) {
+    if (hint == QAbstractItemDelegate::EditNextItem)
+        return true;
+    if (hint == QAbstractItemDelegate::EditPreviousItem)
+        return false;
+    return std::nullopt;
+}
+
+// The frozen columns' view: its cells' editors leave the grid by Tab as the other columns' do.
+class FrozenView final : public QTableView {
+public:
+    FrozenView(QWidget* parent, std::function<void(bool)> leave)
+        : QTableView(parent), m_leave(std::move(leave)) {}
+
+protected:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        const std::optional<bool> next = leavesBy(hint);
+        QTableView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
+        if (next)
+            m_leave(*next);
+    }
+
+private:
+    std::function<void(bool)> m_leave;
+};
+
 } // namespace
 
 // --- frozen columns ----------------------------------------------------------------------------------------
 
-GridTable::GridTable(QWidget* parent) : QTableView(parent), m_frozenView(new QTableView(this)) {
+GridTable::GridTable(QWidget* parent)
+    : QTableView(parent), m_frozenView(new FrozenView(this, [this](bool next) { leave(next); })) {
+    setTabKeyNavigation(false);
+    m_frozenView->setTabKeyNavigation(false);
     m_frozenView->setFocusPolicy(Qt::NoFocus);
     m_frozenView->verticalHeader()->hide();
     m_frozenView->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -212,7 +244,42 @@ void GridTable::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
+void GridTable::leave(bool next) {
+    // The next control of the whole window's Tab order, also when the grid stands in a child window of
+    // the main frame, whose own Tab order would go round inside it (the child window itself passes the
+    // focus back to the grid).
+    const QWidget* top = window();
+    const auto step = [next](QWidget* widget) {
+        return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    };
+    for (QWidget* to = step(this); to != nullptr && to != this; to = step(to)) {
+        if ((to->focusPolicy() & Qt::TabFocus) != 0 && to->isEnabled() && to->isVisibleTo(top) &&
+            to->focusProxy() == nullptr && !to->isAncestorOf(this) && !isAncestorOf(to)) {
+            to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool GridTable::focusNextPrevChild(bool next) {
+    leave(next);
+    return true;
+}
+
+void GridTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    const std::optional<bool> next = leavesBy(hint);
+    QTableView::closeEditor(editor, next ? QAbstractItemDelegate::NoHint : hint);
+    if (next)
+        leave(*next);
+}
+
 void GridTable::keyPressEvent(QKeyEvent* event) {
+    // Tab with Ctrl (which the window does not take for itself) leaves the grid as plain Tab does.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::AltModifier) == 0) {
+        leave(event->key() == Qt::Key_Tab && (event->modifiers() & Qt::ShiftModifier) == 0);
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && state() != EditingState) {
         const QModelIndex current = currentIndex();

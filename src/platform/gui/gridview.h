@@ -26,7 +26,8 @@ class GridModel;
 class GridFooter;
 
 // The table view of a grid: keeps its first columns frozen beside the others and reports Enter apart
-// from the grid's own keys.
+// from the grid's own keys. The arrows move between cells; Tab and Shift+Tab (Ctrl+Tab and
+// Ctrl+Shift+Tab too) go on to the window's next and previous control, a cell being edited saved first.
 class GridTable final : public QTableView {
     Q_OBJECT
 public:
@@ -45,12 +46,15 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool focusNextPrevChild(bool next) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
 
 private:
     void syncFrozen();
     void updateFrozenGeometry();
+    void leave(bool next); // to the window's next (previous) control
 
     QTableView* m_frozenView;
     int m_frozen = 0;

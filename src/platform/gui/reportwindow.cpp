@@ -3,6 +3,7 @@
 #include "platform/gui/busyguard.h"
 #include "platform/gui/gridmodel.h"
 #include "platform/gui/gridview.h"
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/placement.h"
 #include "platform/gui/typededit.h"
@@ -11,6 +12,7 @@
 #include "platform/xbase/error.h"
 #include "platform/xbase/workspace.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -181,6 +183,7 @@ ReportWindow::ReportWindow(ReportWindowDefinition definition, xbase::Workspace& 
 
     if (m_definition.buildBar)
         m_definition.buildBar(*this);
+    orderTabs();
     // Until the window manager gives the window its size, the screen's free area; every later size lays
     // the window out again.
     resize(availableSize());
@@ -206,7 +209,28 @@ void ReportWindow::buildFilters() {
 
     m_procesar = new QPushButton(QStringLiteral("PROCESAR"), this);
     m_procesar->setObjectName(QStringLiteral("PROCESAR"));
+    keyboardButton(*m_procesar, AfterPress::AsTheActionLeaves); // the grid takes the focus
     connect(m_procesar, &QPushButton::clicked, this, [this] { compute(); });
+}
+
+void ReportWindow::orderTabs() {
+    QList<QWidget*> order;
+    for (QAction* action : m_bar->actions()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(m_bar->widgetForAction(action))) {
+            keyboardButton(*button);
+            order << button;
+        }
+    }
+    if (m_filterPanel != nullptr) {
+        for (QWidget* control = m_filterPanel->nextInFocusChain();
+             control != m_filterPanel && m_filterPanel->isAncestorOf(control);
+             control = control->nextInFocusChain())
+            if ((control->focusPolicy() & Qt::TabFocus) != 0 && control->focusProxy() == nullptr)
+                order << control;
+        order << m_procesar;
+    }
+    order << &m_grid->table();
+    chainTabOrder(order);
 }
 
 QRect ReportWindow::gridPlace() const {
@@ -323,7 +347,7 @@ bool ReportWindow::compute() {
         m_definition.compute(context);
     }
     m_computed = true;
-    m_grid->refresh();
+    m_grid->goTop();
     // A result without rows, or for a code that no row has, says why, unless the computation has said
     // something itself.
     if (m_definition.kind == WindowKind::Report && !m_definition.filters.empty() && m_shown &&
@@ -335,6 +359,8 @@ bool ReportWindow::compute() {
             set.push_back(c);
     m_grid->setTotalFooters(set);
     update();
+    // The result is read from its first row on, as when the window opens.
+    m_grid->setFocus();
     return true;
 }
 

@@ -109,7 +109,7 @@ public:
     // function ends, also by an exception, which is passed on. False when a field refused its value (the
     // field then has the focus) or the window's check refused the values. A report window with filters whose
     // result has no rows, or that computed for a code that no row has, says why, unless the function has
-    // told the user something itself.
+    // told the user something itself. Computed, the grid stands on its first row and has the focus.
     bool compute();
     // Whether the compute function has run once (PROCESAR, or the first display of a window without
     // filters).
@@ -125,6 +125,9 @@ protected:
 
 private:
     void buildFilters();
+    // Tab goes through the bar's buttons, the panel's fields, PROCESAR and the grid, in that order, and
+    // from the grid back to the bar.
+    void orderTabs();
     QWidget* buildFilter(const FilterField& field, QWidget* panel);
     // The parts in the window's own proportions, for its size now (not the screen's: a window manager
     // takes its title bar and panels from it).

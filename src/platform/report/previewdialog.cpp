@@ -1,11 +1,13 @@
 #include "platform/report/previewdialog.h"
 
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/pageview.h"
 #include "platform/report/printing.h"
 #include "platform/report/renderer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -59,7 +61,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* 
       m_print([this](const Document& document, QWidget* parent) {
           return printWithDialog(document, parent, m_printerName);
       }),
-      m_choosePdf(askPdfFile) {
+      m_choosePdf(askPdfFile), m_opener(QApplication::focusWidget()) {
     if (!m_document)
         m_document = std::make_shared<const Document>();
     setObjectName(QStringLiteral("vistaPrevia"));
@@ -246,6 +248,11 @@ void PreviewDialog::showZoom(double zoom) {
         }
         m_zoom->setCurrentIndex(index);
     }
+}
+
+void PreviewDialog::done(int result) {
+    QDialog::done(result);
+    const gui::FocusReturn back(m_opener);
 }
 
 void PreviewDialog::print() {

@@ -3,6 +3,7 @@
 #include "platform/report/printing.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -21,7 +22,8 @@ struct Document;
 
 // The report preview, modal, titled "Diseñador Veramix": print, export to PDF, zoom, find, the outline of
 // the report's groups and the page navigator. Its controls carry object names ("imprimir", "exportarPdf",
-// "zoom", "buscar", "indice", "pagina", ...) so that tests can drive it offscreen.
+// "zoom", "buscar", "indice", "pagina", ...) so that tests can drive it offscreen. Closed, it gives the
+// focus back to the control that had it when the preview was made.
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
@@ -52,6 +54,8 @@ public:
     // Asks for the printer with the print dialog, opened on `printerName`, which becomes the printer used.
     static PrintOutcome printWithDialog(const Document& document, QWidget* parent, QString& printerName);
 
+    void done(int result) override;
+
 private:
     void buildToolBar(QToolBar& bar);
     void buildOutline();
@@ -73,6 +77,7 @@ private:
     int m_hitPage = -1;
     int m_hitElement = -1;
     QString m_lastFind;
+    QPointer<QWidget> m_opener;
 };
 
 } // namespace tandoril::report

@@ -4,15 +4,18 @@
 #include "platform/gui/gridtest.h"
 #include "platform/gui/gridview.h"
 #include "platform/text/picturecases.h"
+#include "support/keyboard.h"
 #include "support/qtwarnings.h"
 #include "support/reportwindows.h"
 #include "support/waitfor.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace tandoril;
 using namespace tandoril::gui;
@@ -282,4 +285,75 @@ TEST_F(Grid, TypingInACellStopsAtTheFieldWidthAndSaves) {
     EXPECT_EQ(typeInCell(grid, 0, 0, QStringLiteral("104199887766")), QStringLiteral("1041998877"));
     EXPECT_EQ(table().text("cuenta"), QStringLiteral("1041998877"));
     EXPECT_TRUE(warnings.messages().isEmpty()) << qPrintable(warnings.messages().join(u'\n'));
+}
+
+// From the keyboard the arrows move between cells and Tab leaves the grid for the window's next or previous
+// control, with or without Ctrl; a cell being typed into is saved first, in the frozen column as in the
+// others.
+TEST_F(Grid, TabLeavesTheGridAndSavesTheCellBeingTyped) {
+    addRows({{"1041", "Banco Uno", "1", "0"}, {"1042", "Banco Dos", "2", "0"}});
+    std::vector<GridColumn> columns = bankColumns();
+    columns[0].editing();
+    columns[1].editing();
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("antes"), &window);
+    auto* grid = new GridView(ws, "tmpsbco", columns, GridStyle{}, 1, &window);
+    auto* after = new QPushButton(QStringLiteral("despues"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(grid);
+    layout->addWidget(after);
+    window.resize(600, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    using tandoril::testing::focusName;
+
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* lands;
+    } keys[] = {
+        {Qt::Key_Tab, Qt::NoModifier, "despues"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "antes"},
+        {Qt::Key_Tab, Qt::ControlModifier, "despues"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "antes"},
+    };
+    for (const auto& key : keys) {
+        // Down the last row, then the last cell: still in the grid.
+        grid->table().setCurrentIndex(grid->model().index(0, 0));
+        grid->table().setFocus();
+        tandoril::testing::pressKey(Qt::Key_Down);
+        tandoril::testing::pressKey(Qt::Key_End);
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->table().currentIndex().column(), 3);
+        EXPECT_EQ(QApplication::focusWidget(), &grid->table());
+        tandoril::testing::pressKey(key.key, key.modifiers);
+        EXPECT_EQ(focusName(), QString::fromLatin1(key.lands)) << key.key << " " << key.modifiers;
+        EXPECT_EQ(grid->currentRow(), 1);
+    }
+
+    // A name typed and left by Tab is saved; a code in the frozen column left by Shift+Tab too.
+    const struct {
+        int column;
+        const char* typed;
+        Qt::Key key;
+        const char* field;
+        const char* lands;
+    } typing[] = {
+        {1, "Banco Nuevo", Qt::Key_Tab, "nombre", "despues"},
+        {0, "1049", Qt::Key_Backtab, "cuenta", "antes"},
+    };
+    for (const auto& t : typing) {
+        grid->table().setCurrentIndex(grid->model().index(0, t.column));
+        grid->table().setFocus();
+        QTest::keyClicks(&grid->table(), QString::fromLatin1(t.typed).left(1));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, &grid->table()) << "no editor opened";
+        QTest::keyClicks(editor, QString::fromLatin1(t.typed).mid(1));
+        tandoril::testing::pressKey(t.key, t.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(focusName(), QString::fromLatin1(t.lands));
+        table().goTop();
+        EXPECT_EQ(table().text(t.field).trimmed(), QString::fromLatin1(t.typed));
+    }
 }

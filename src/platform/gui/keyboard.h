@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QAbstractButton;
+
+namespace tandoril::gui {
+
+// What a button pressed from the keyboard leaves the focus on once its action has run.
+enum class AfterPress {
+    FocusBack, // the button again, once what the action opened (a dialog, a preview, a message) has closed
+    AsTheActionLeaves, // wherever the action put it
+};
+
+// A button that the keyboard works: it is in its window's Tab order (a click leaves the focus where it
+// was), a frame in the window's text colour (object name "focusFrame") stands round it while it has the
+// focus, and Space, Enter and Return press it.
+void keyboardButton(QAbstractButton& button, AfterPress after = AfterPress::FocusBack);
+
+// Tab goes from each control to the next one, in the order given.
+void chainTabOrder(const QList<QWidget*>& controls);
+
+// Gives the focus back, when it ends, to the control that opened a dialog, a preview or a message: the
+// control's window becomes the active one again when no other window of the program has taken its place.
+// Nothing happens when the control has gone, is hidden or disabled, or while a popup menu is open.
+class FocusReturn {
+public:
+    explicit FocusReturn(QWidget* control);
+    ~FocusReturn();
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+    void giveBack() const;
+
+private:
+    QPointer<QWidget> m_control;
+};
+
+} // namespace tandoril::gui
