@@ -1,5 +1,7 @@
 #include "platform/xbase/tablefile.h"
 
+#include "platform/shell/wholefile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -88,29 +90,16 @@ void FileHandle::reset(int fd) {
 }
 
 QString systemError(int error) {
+    // Said of the table's own path: "<path>: no existe", "<path>: es una carpeta".
     switch (error) {
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permiso denegado");
     case ENOENT:
         return QStringLiteral("no existe");
-    case ENOSPC:
-        return QStringLiteral("no queda espacio en el disco");
-    case EROFS:
-        return QStringLiteral("el disco es de solo lectura");
-    case EDQUOT:
-        return QStringLiteral("se agotó la cuota de disco");
-    case EFBIG:
-        return QStringLiteral("el archivo pasaría del tamaño permitido");
-    case EIO:
-        return QStringLiteral("error de entrada o salida");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("hay demasiados archivos abiertos");
     case EISDIR:
         return QStringLiteral("es una carpeta");
-    default:
+    case ENOTDIR:
         return QString::fromLocal8Bit(std::strerror(error));
+    default:
+        return shell::fileSystemError(error);
     }
 }
 
