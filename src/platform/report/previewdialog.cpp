@@ -286,9 +286,16 @@ PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* p
     if (job.refused(printer, &outcome))
         return outcome;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    const bool painted = paintDocument(document, printer, range ? printer.fromPage() - 1 : 0,
-                                       range ? printer.toPage() - 1 : -1);
-    return job.finish(printer, painted);
+    const int first = range ? printer.fromPage() - 1 : 0;
+    const int last = range ? printer.toPage() - 1 : -1;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        // A file the printer wrote itself would be cut short on a full disk, over the earlier one.
+        QString error;
+        if (!writePdf(document, printer, first, last, &error))
+            return {PrintOutcome::Kind::Failed, error};
+        return job.finish(printer, true);
+    }
+    return job.finish(printer, paintDocument(document, printer, first, last));
 }
 
 void PreviewDialog::exportPdf() {
