@@ -1,11 +1,14 @@
 #include "platform/report/printing.h"
 
 #include "platform/gui/msgbox.h"
+#include "platform/shell/wholefile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -196,6 +199,31 @@ PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
                 QLatin1Char('.')};
     return {PrintOutcome::Kind::Printed,
             QStringLiteral("%1 se envió a la impresora \"%2\".").arg(capitalized(m_what), name)};
+}
+
+bool printsToPdfFile(QPrinter& printer) {
+    // A print preview paints its pages through an engine of its own.
+    const QPaintEngine* engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat && engine != nullptr &&
+           engine->type() == QPaintEngine::Pdf && !printer.outputFileName().isEmpty();
+}
+
+std::optional<QString> printPdfFileWhole(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    const QString path = printer.outputFileName();
+    shell::WholeFile file(path);
+    if (file.temporaryPath().isEmpty())
+        return file.commit();
+    printer.setOutputFileName(file.temporaryPath());
+    paint(printer);
+    printer.setOutputFileName(path);
+    // The printer does not say when a write failed: a file it wrote whole ends with the PDF trailer.
+    QFile written(file.temporaryPath());
+    const bool whole = written.open(QIODevice::ReadOnly) && written.size() > 6 &&
+                       written.seek(written.size() - 6) && written.read(6) == QByteArrayLiteral("%%EOF\n");
+    written.close();
+    if (!whole)
+        file.fail(QStringLiteral("no se escribió entero (¿falta espacio en el disco?)"));
+    return file.commit();
 }
 
 void tellPrintOutcome(const PrintOutcome& outcome, const QString& title) {
