@@ -288,14 +288,15 @@ PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* p
     const bool range = printer.printRange() == QPrinter::PageRange;
     const int first = range ? printer.fromPage() - 1 : 0;
     const int last = range ? printer.toPage() - 1 : -1;
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        // A file the printer wrote itself would be cut short on a full disk, over the earlier one.
-        QString error;
-        if (!writePdf(document, printer, first, last, &error))
-            return {PrintOutcome::Kind::Failed, error};
-        return job.finish(printer, true);
+    bool painted = false;
+    const auto paint = [&](QPrinter& target) { painted = paintDocument(document, target, first, last); };
+    if (printsToPdfFile(printer)) {
+        if (const std::optional<QString> unwritten = printPdfFileWhole(printer, paint))
+            return {PrintOutcome::Kind::Failed, *unwritten};
+    } else {
+        paint(printer);
     }
-    return job.finish(printer, paintDocument(document, printer, first, last));
+    return job.finish(printer, painted);
 }
 
 void PreviewDialog::exportPdf() {

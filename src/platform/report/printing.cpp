@@ -7,17 +7,23 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QStorageInfo>
+#include <cerrno>
 #include <cups/cups.h>
 #include <memory>
 
 namespace tandoril::report {
 namespace {
+
+// Less room than this left on a disk after a write was cut short: the disk filled up.
+constexpr qint64 kFullDiskRoom = 64 * 1024;
 
 QString destOption(const cups_dest_t& dest, const char* name) {
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
@@ -221,8 +227,13 @@ std::optional<QString> printPdfFileWhole(QPrinter& printer, const std::function<
     const bool whole = written.open(QIODevice::ReadOnly) && written.size() > 6 &&
                        written.seek(written.size() - 6) && written.read(6) == QByteArrayLiteral("%%EOF\n");
     written.close();
-    if (!whole)
-        file.fail(QStringLiteral("no se escribió entero (¿falta espacio en el disco?)"));
+    if (!whole) {
+        // What is left of the disk says whether it filled up while the file was written.
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        file.fail(disk.isValid() && disk.bytesAvailable() < kFullDiskRoom
+                      ? shell::fileSystemError(ENOSPC)
+                      : QStringLiteral("no se escribió entero"));
+    }
     return file.commit();
 }
 

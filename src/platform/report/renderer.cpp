@@ -7,9 +7,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <algorithm>
-#include <functional>
 
 namespace tandoril::report {
 namespace {
@@ -193,19 +191,17 @@ bool paintDocument(const Document& document, QPagedPaintDevice& device, int firs
     return painter.end();
 }
 
-namespace {
-
-// The pages are made in memory first; the file then appears whole or not at all.
-bool writePdfFile(const Document& document, const QString& path, QString* error,
-                  const std::function<void(QPdfWriter&)>& setUp, int first, int last) {
+bool writePdf(const Document& document, const QString& path, QString* error) {
+    // The pages are made in memory first; the file then appears whole or not at all.
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&pdf);
         writer.setCreator(QStringLiteral("tandoril"));
         writer.setTitle(document.title);
-        setUp(writer);
-        if (!paintDocument(document, writer, first, last)) {
+        writer.setResolution(600);
+        setUpDevice(writer, document);
+        if (!paintDocument(document, writer)) {
             if (error != nullptr)
                 *error = QStringLiteral("No se pudo escribir el archivo %1.").arg(path);
             return false;
@@ -215,29 +211,6 @@ bool writePdfFile(const Document& document, const QString& path, QString* error,
     if (failed && error != nullptr)
         *error = *failed;
     return !failed;
-}
-
-} // namespace
-
-bool writePdf(const Document& document, const QString& path, QString* error) {
-    return writePdfFile(
-        document, path, error,
-        [&document](QPdfWriter& writer) {
-            writer.setResolution(600);
-            setUpDevice(writer, document);
-        },
-        0, -1);
-}
-
-bool writePdf(const Document& document, const QPrinter& printer, int first, int last, QString* error) {
-    const QString path = printer.outputFileName();
-    return writePdfFile(
-        document, path, error,
-        [&printer](QPdfWriter& writer) {
-            writer.setResolution(printer.resolution());
-            writer.setPageLayout(printer.pageLayout());
-        },
-        first, last);
 }
 
 } // namespace tandoril::report

@@ -8,7 +8,6 @@
 #include <vector>
 
 class QPagedPaintDevice;
-class QPrinter;
 class QPainter;
 
 namespace tandoril::report {
@@ -32,10 +31,5 @@ bool paintDocument(const Document& document, QPagedPaintDevice& device, int firs
 // Writes the document as a PDF file. The file appears whole or not at all; on failure `error` says why in
 // Spanish, naming the file.
 bool writePdf(const Document& document, const QString& path, QString* error = nullptr);
-
-// Writes the pages from `first` to `last` (as paintDocument takes them) as a PDF file on the page and at the
-// resolution of `printer`, a printer a print dialog left set to print to a PDF file, to the file it names:
-// whole or not at all, as writePdf writes.
-bool writePdf(const Document& document, const QPrinter& printer, int first, int last, QString* error);
 
 } // namespace tandoril::report
