@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tandoril::output {
 namespace {
@@ -179,14 +180,24 @@ void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& p
     printer.setPageOrientation(orientation);
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(printer.docName());
+    std::optional<QString> unwritten; // why the PDF file the print went to could not be written
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&paintPage](QPrinter* target) { paintPage(*target); });
+                     [&paintPage, &unwritten](QPrinter* target) {
+                         if (report::printsToPdfFile(*target))
+                             unwritten = report::printPdfFileWhole(*target, paintPage);
+                         else
+                             paintPage(*target);
+                     });
     const report::PrintJob job(QStringLiteral("\"%1\"").arg(printer.docName()));
     // The preview closes accepted once its print dialog was accepted and the pages painted.
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (printer.outputFormat() == QPrinter::NativeFormat)
         appState().printerName = printer.printerName();
+    if (unwritten) {
+        report::tellPrintOutcome({report::PrintOutcome::Kind::Failed, *unwritten}, printer.docName());
+        return;
+    }
     report::tellPrintOutcome(job.finish(printer, true), printer.docName());
 }
 

@@ -8,12 +8,17 @@
 #include "support/appstatescope.h"
 #include "support/printserver.h"
 #include "support/recordingpresenter.h"
+#include "support/smalldisk.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace tandoril::output {
@@ -108,6 +113,55 @@ TEST_F(PrintPreview, TellsARefusedPrintAndKeepsThePrinterUsed) {
         refusing.name());
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(ready.jobs(), 1);
+}
+
+// A print to a PDF file on a full disk is told as a failure; the earlier file of that name stays as it was
+// and nothing is left beside it. With room, the file is written whole and said so.
+TEST_F(PrintPreview, APrintToAFileIsWrittenWholeOrNotAtAll) {
+    tandoril::testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const QString pdf = disk.filePath(QStringLiteral("grafico.pdf"));
+    const QByteArray earlier("el gráfico de ayer");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+    file.close();
+    const auto toTheFile = [&pdf](QComboBox& printers) {
+        printers.setCurrentIndex(printers.count() - 1); // the dialog's own PDF printer, listed last
+        printers.window()->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+        whenModal([](QWidget* question) { // "... ya existe. ¿Desea sobrescribirlo?"
+            if (auto* box = qobject_cast<QMessageBox*>(question))
+                box->button(QMessageBox::Yes)->click();
+        });
+    };
+    ASSERT_TRUE(disk.fill());
+    QPrinter full(QPrinter::HighResolution);
+    full.setDocName(QStringLiteral("Impresión de gráficos"));
+    printFromPreview(full, toTheFile);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].kind, gui::BoxKind::Stop);
+    EXPECT_TRUE(
+        presenter.shown[0].text.startsWith(QStringLiteral("No se pudo escribir el archivo %1: ").arg(pdf)))
+        << presenter.shown[0].text.toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+    file.close();
+    EXPECT_EQ(disk.entries(), QStringList({QStringLiteral("grafico.pdf"), QStringLiteral("relleno")}));
+
+    QFile::remove(disk.filePath(QStringLiteral("relleno")));
+    presenter.shown.clear();
+    QPrinter roomy(QPrinter::HighResolution);
+    roomy.setDocName(QStringLiteral("Impresión de gráficos"));
+    printFromPreview(roomy, toTheFile);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].text,
+              QStringLiteral("\"Impresión de gráficos\" se guardó en el archivo PDF \"%1\"; no se envió a "
+                             "ninguna impresora.")
+                  .arg(pdf));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF"));
+    EXPECT_EQ(disk.entries(), QStringList({QStringLiteral("grafico.pdf")}));
 }
 
 } // namespace

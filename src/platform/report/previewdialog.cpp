@@ -286,8 +286,16 @@ PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* p
     if (job.refused(printer, &outcome))
         return outcome;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    const bool painted = paintDocument(document, printer, range ? printer.fromPage() - 1 : 0,
-                                       range ? printer.toPage() - 1 : -1);
+    const int first = range ? printer.fromPage() - 1 : 0;
+    const int last = range ? printer.toPage() - 1 : -1;
+    bool painted = false;
+    const auto paint = [&](QPrinter& target) { painted = paintDocument(document, target, first, last); };
+    if (printsToPdfFile(printer)) {
+        if (const std::optional<QString> unwritten = printPdfFileWhole(printer, paint))
+            return {PrintOutcome::Kind::Failed, *unwritten};
+    } else {
+        paint(printer);
+    }
     return job.finish(printer, painted);
 }
 

@@ -1,20 +1,29 @@
 #include "platform/report/printing.h"
 
 #include "platform/gui/msgbox.h"
+#include "platform/shell/wholefile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRadioButton>
+#include <QStorageInfo>
+#include <cerrno>
 #include <cups/cups.h>
 #include <memory>
 
 namespace tandoril::report {
 namespace {
+
+// Less room than this left on a disk after a write was cut short: the disk filled up.
+constexpr qint64 kFullDiskRoom = 64 * 1024;
 
 QString destOption(const cups_dest_t& dest, const char* name) {
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
@@ -196,6 +205,36 @@ PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
                 QLatin1Char('.')};
     return {PrintOutcome::Kind::Printed,
             QStringLiteral("%1 se envió a la impresora \"%2\".").arg(capitalized(m_what), name)};
+}
+
+bool printsToPdfFile(QPrinter& printer) {
+    // A print preview paints its pages through an engine of its own.
+    const QPaintEngine* engine = printer.paintEngine();
+    return printer.outputFormat() == QPrinter::PdfFormat && engine != nullptr &&
+           engine->type() == QPaintEngine::Pdf && !printer.outputFileName().isEmpty();
+}
+
+std::optional<QString> printPdfFileWhole(QPrinter& printer, const std::function<void(QPrinter&)>& paint) {
+    const QString path = printer.outputFileName();
+    shell::WholeFile file(path);
+    if (file.temporaryPath().isEmpty())
+        return file.commit();
+    printer.setOutputFileName(file.temporaryPath());
+    paint(printer);
+    printer.setOutputFileName(path);
+    // The printer does not say when a write failed: a file it wrote whole ends with the PDF trailer.
+    QFile written(file.temporaryPath());
+    const bool whole = written.open(QIODevice::ReadOnly) && written.size() > 6 &&
+                       written.seek(written.size() - 6) && written.read(6) == QByteArrayLiteral("%%EOF\n");
+    written.close();
+    if (!whole) {
+        // What is left of the disk says whether it filled up while the file was written.
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        file.fail(disk.isValid() && disk.bytesAvailable() < kFullDiskRoom
+                      ? shell::fileSystemError(ENOSPC)
+                      : QStringLiteral("no se escribió entero"));
+    }
+    return file.commit();
 }
 
 void tellPrintOutcome(const PrintOutcome& outcome, const QString& title) {

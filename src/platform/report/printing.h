@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QPrintDialog;
 class QPrinter;
@@ -58,6 +60,15 @@ private:
     QString m_what;
     int m_newestJob = 0; // this user's newest job on any printer before the print
 };
+
+// Whether `printer` is about to write a PDF file: printing to a file, not painting a print preview's page.
+bool printsToPdfFile(QPrinter& printer);
+
+// Paints with `paint` on a printer that prints to a PDF file so that the file appears whole or not at all:
+// the printer writes a new file beside it, which takes the file's place only once it was written to its
+// end. Nothing when written; else the reason in Spanish, naming the file, and an earlier file of that name
+// stays as it was.
+std::optional<QString> printPdfFileWhole(QPrinter& printer, const std::function<void(QPrinter&)>& paint);
 
 // Tells the outcome with a message box; a print that went to the printer is not told.
 void tellPrintOutcome(const PrintOutcome& outcome, const QString& title);

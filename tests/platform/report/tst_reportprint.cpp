@@ -9,12 +9,15 @@
 #include "platform/report/renderer.h"
 #include "support/printserver.h"
 #include "support/recordingpresenter.h"
+#include "support/smalldisk.h"
 
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -178,6 +181,41 @@ TEST_F(ReportPrint, APrintToAFileSaysWhereTheFileIs) {
         QStringLiteral("El reporte se guardó en el archivo PDF \"%1\"; no se envió a ninguna impresora.")
             .arg(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Página 1 de 1")));
+}
+
+// A print to a file on a full disk is told as a failure, with the reason; the earlier file of that name stays
+// as it was and nothing is left beside it.
+TEST_F(ReportPrint, APrintToAFileOnAFullDiskKeepsTheEarlierFile) {
+    tandoril::testing::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const QString pdf = disk.filePath(QStringLiteral("impreso.pdf"));
+    const QByteArray earlier("el impreso de ayer");
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(earlier);
+    file.close();
+    ASSERT_TRUE(disk.fill());
+    PreviewDialog preview(ledger());
+    whenModal([&](QWidget* dialog) {
+        QComboBox* printers = printerList(dialog);
+        printers->setCurrentIndex(printers->count() - 1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(pdf);
+        whenModal([](QWidget* question) { // "... ya existe. ¿Desea sobrescribirlo?"
+            if (auto* box = qobject_cast<QMessageBox*>(question))
+                box->button(QMessageBox::Yes)->click();
+        });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    preview.print();
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].kind, gui::BoxKind::Stop);
+    EXPECT_EQ(presenter.shown[0].text,
+              QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.").arg(pdf));
+    EXPECT_EQ(preview.statusText(), QString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), earlier);
+    EXPECT_EQ(disk.entries(), QStringList({QStringLiteral("impreso.pdf"), QStringLiteral("relleno")}));
 }
 
 // The page range of a list ("1,5"), which the installed Qt refuses whatever it is given, is not offered;
