@@ -20,6 +20,8 @@ constexpr Text kTexts[] = {
     {"QGuiApplication", "QT_LAYOUT_DIRECTION", "LTR"},
     {"QAbstractFileIconProvider", "Drive", "Unidad"},
     {"QAbstractFileIconProvider", "Folder", "Carpeta"},
+    {"QAbstractFileIconProvider", "Shortcut", "Acceso directo"},
+    {"QAbstractFileIconProvider", "Unknown", "Desconocido"},
     {"QPrintSettingsOutput", "Pages", "Páginas"},
     {"QPrintSettingsOutput",
      "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a "

@@ -7,6 +7,8 @@
 #include "support/printserver.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -70,8 +73,20 @@ TEST(QtTexts, QtsDialogsAreAllInSpanish) {
         application.processEvents();
     }
     {
-        QFileDialog dialog(nullptr, QStringLiteral("Exportar a PDF"));
+        // A folder, a PDF, a file of no known type and a link to nothing: each gets its type in the list.
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("informes")));
+        for (const char* name : {"reporte.pdf", "datos"}) {
+            QFile file(folder.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("\x01\x02\x03");
+        }
+        ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("borrado")),
+                                folder.filePath(QStringLiteral("enlace"))));
+        QFileDialog dialog(nullptr, QStringLiteral("Exportar a PDF"), folder.path());
         dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.show();
         application.processEvents();
