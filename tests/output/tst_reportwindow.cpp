@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -168,6 +169,11 @@ TEST_F(Frame, DrivenByKeysAlone) {
         EXPECT_TRUE(focusFramed()) << name;
         EXPECT_EQ(leftOf(*control), text) << name;
     }
+    // An option button of the panel shows the same frame while it has the focus.
+    const QList<QRadioButton*> options = window->findChildren<QRadioButton*>();
+    ASSERT_FALSE(options.isEmpty());
+    options.front()->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(focusFramed());
 
     // PROCESAR by Space and by Enter: the grid has the focus on its first row, where PgDn moves it.
     window->procesar()->setFocus(Qt::TabFocusReason);

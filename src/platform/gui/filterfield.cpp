@@ -1,6 +1,7 @@
 #include "platform/gui/filterfield.h"
 
 #include "platform/gui/color.h"
+#include "platform/gui/keyboard.h"
 #include "platform/text/collation.h"
 
 #include <QApplication>
@@ -86,6 +87,7 @@ QWidget* buildOptions(const FilterField& field, QWidget* parent) {
     auto* inner = new QVBoxLayout(group);
     for (int i = 0; i < field.choices.size(); ++i) {
         auto* radio = new QRadioButton(field.choices[i], group);
+        framedOnFocus(*radio);
         buttons->addButton(radio, i + 1);
         inner->addWidget(radio);
     }
@@ -246,6 +248,7 @@ FieldControl buildFieldControl(const FilterField& field, QWidget* parent) {
         break;
     case FilterKind::Check: {
         auto* check = new QCheckBox(field.label, parent);
+        framedOnFocus(*check);
         check->setChecked(field.defaultValue.toBool());
         built.control = check;
         break;

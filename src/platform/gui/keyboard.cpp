@@ -15,10 +15,10 @@ bool isPressKey(const QKeyEvent& key) {
     return plain && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
 }
 
-// Watches one button: its keys and its focus frame.
+// Watches one button: its keys (unless it keeps its own, as an option button does) and its focus frame.
 class KeyboardButton final : public QObject {
 public:
-    KeyboardButton(QAbstractButton& button, AfterPress after)
+    KeyboardButton(QAbstractButton& button, std::optional<AfterPress> after)
         : QObject(&button), m_button(button), m_after(after) {
         setObjectName(QStringLiteral("keyboardButton"));
         button.installEventFilter(this);
@@ -33,7 +33,7 @@ public:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-            return key(static_cast<QKeyEvent&>(*event));
+            return m_after && key(static_cast<QKeyEvent&>(*event));
         case QEvent::FocusIn:
             showFrame(true);
             break;
@@ -88,18 +88,26 @@ private:
     }
 
     QAbstractButton& m_button;
-    AfterPress m_after;
+    std::optional<AfterPress> m_after; // none: the button's own keys
     QPointer<QFocusFrame> m_frame;
 };
 
-} // namespace
-
-void keyboardButton(QAbstractButton& button, AfterPress after) {
+void watch(QAbstractButton& button, std::optional<AfterPress> after) {
     if (button.findChild<KeyboardButton*>(QString(), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     if ((button.focusPolicy() & Qt::TabFocus) == 0)
         button.setFocusPolicy(Qt::TabFocus);
     new KeyboardButton(button, after);
+}
+
+} // namespace
+
+void keyboardButton(QAbstractButton& button, AfterPress after) {
+    watch(button, after);
+}
+
+void framedOnFocus(QAbstractButton& button) {
+    watch(button, std::nullopt);
 }
 
 void chainTabOrder(const QList<QWidget*>& controls) {

@@ -19,6 +19,10 @@ enum class AfterPress {
 // focus, and Space, Enter and Return press it.
 void keyboardButton(QAbstractButton& button, AfterPress after = AfterPress::FocusBack);
 
+// An option or check button of a filter panel or dialog: the same frame stands round it while it has the
+// focus; its keys stay its own (the arrows move between options, Space checks).
+void framedOnFocus(QAbstractButton& button);
+
 // Tab goes from each control to the next one, in the order given.
 void chainTabOrder(const QList<QWidget*>& controls);
 
