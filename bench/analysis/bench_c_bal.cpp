@@ -115,7 +115,7 @@ void registerUnitResult(ReportBench& bench) {
         },
         monthly, std::nullopt);
 
-    bench.note([unit] {
+    bench.note({"c_bal", "c_tavin"}, [unit] {
         return QStringLiteral("c_bal, c_tavin: unit %1 and its sub-units (%2 lines in the books)")
             .arg(unit->code)
             .arg(unit->lines);

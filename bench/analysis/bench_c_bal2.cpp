@@ -92,7 +92,7 @@ void registerUnitExpenses(ReportBench& bench) {
         },
         statements, std::nullopt);
 
-    bench.note([prefix] {
+    bench.note({"c_bal2"}, [prefix] {
         return QStringLiteral("c_bal2: accounts %1*, %2 lines with a unit in the books")
             .arg(prefix->code)
             .arg(prefix->lines);

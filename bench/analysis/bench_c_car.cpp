@@ -113,7 +113,7 @@ void registerAccountStatement(ReportBench& bench) {
                 Figures::OnOpening, shownRows.get());
         },
         statements, 1000);
-    bench.note([choice, shownRows] {
+    bench.note({"c_car"}, [choice, shownRows] {
         return QStringLiteral("c_car: statement of %1 %2 (%3 lines in the books, %4 rows shown)")
             .arg(choice->byConcept ? QStringLiteral("concept") : QStringLiteral("account"), choice->code)
             .arg(choice->lines)

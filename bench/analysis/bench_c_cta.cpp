@@ -195,7 +195,7 @@ void registerCurrentAccounts(ReportBench& bench) {
             return true;
         },
         {}, 16);
-    bench.note([type, steps] {
+    bench.note({"c_cta"}, [type, steps] {
         return QStringLiteral(
                    "c_cta: type %1, %2 partners with a balance; %3 scroll steps, %4 searches a run")
             .arg(type->type)
@@ -203,7 +203,7 @@ void registerCurrentAccounts(ReportBench& bench) {
             .arg((*steps)[0])
             .arg((*steps)[1]);
     });
-    bench.note([&bench] {
+    bench.note({"c_cta"}, [&bench] {
         const sql::RecordSet partners = bench.query(QStringLiteral("SELECT count(*) FROM zep_pc"));
         return QStringLiteral("the demo books: %1 partners")
             .arg(partners.Eof() ? QStringLiteral("?") : partners.value(0, 0).textOr(QString()));

@@ -150,7 +150,7 @@ void registerBalances(ReportBench& bench) {
         },
         clac, std::nullopt);
 
-    bench.note([units, accounts] {
+    bench.note({"c_scc", "c_clac"}, [units, accounts] {
         return QStringLiteral("c_scc: units %1 to %2; c_clac: accounts %3 to %4")
             .arg(units->from, units->to, accounts->from, accounts->to);
     });

@@ -95,13 +95,13 @@ void registerRegisterReports(ReportBench& bench) {
                 statements, std::nullopt);
         }
     }
-    bench.note([shownRows] {
+    bench.note({"r_lc2", "r_lv2"}, [shownRows] {
         QStringList shown;
         for (const auto& [name, rows] : *shownRows)
             shown << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(rows);
         return QStringLiteral("register reports, documents shown: ") + shown.join(QStringLiteral(", "));
     });
-    bench.note([&bench] {
+    bench.note({"r_lc2", "r_lv2"}, [&bench] {
         const sql::RecordSet lines =
             bench.query(QStringLiteral("SELECT count(*) FROM zep_vou WHERE tl='C' or tl='V'"));
         return QStringLiteral("the demo books: %1 register lines (tl C or V)")

@@ -100,11 +100,15 @@ void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
         const bool hasPeer = !f.ratio.empty() && !f.peer.empty() && f.peer.median() > 0;
         const bool hasClient = !f.client.empty() && f.client.median() > 0;
         const double ratio = hasPeer ? f.ratio.median() : 0;
-        std::string goal = "-";
-        if (f.ratioGoal && hasPeer)
-            goal = "<= " + formatMs(*f.ratioGoal) + " x peer " + (ratio <= *f.ratioGoal ? "met" : "MISSED");
-        else if (f.msGoal)
+        // Each goal the figure has, so that one met does not hide another missed.
+        std::string goal;
+        if (f.msGoal)
             goal = "<= " + formatMs(*f.msGoal) + " ms " + (median <= *f.msGoal ? "met" : "MISSED");
+        if (f.ratioGoal && hasPeer)
+            goal += (goal.empty() ? "" : ", ") + ("<= " + formatMs(*f.ratioGoal) + " x peer ") +
+                    (ratio <= *f.ratioGoal ? "met" : "MISSED");
+        if (goal.empty())
+            goal = "-";
         std::fprintf(out, "%-22s %-8s %5zu %9s %9s %9s %9s %6s %6s %-21s %8.0f %7.0f %5.1f\n", f.name.c_str(),
                      f.kind.c_str(), f.time.size(), formatMs(median).c_str(),
                      formatMs(f.time.percentile(99)).c_str(),

@@ -276,6 +276,17 @@ void ReportBench::registerFigure(const std::string& name, Kind kind, std::option
     b->Iterations(1)->Repetitions(m_runs)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
+bool ReportBench::ran(const Note& note) const {
+    for (const Figure& figure : m_figures) {
+        if (figure.time.empty() && !figure.failed())
+            continue;
+        for (const std::string& name : note.about)
+            if (figure.name == name || figure.name.rfind(name + "/", 0) == 0)
+                return true;
+    }
+    return false;
+}
+
 int ReportBench::main(int argc, char** argv, const char* program,
                       const std::function<void(ReportBench&)>& registerAll) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -301,8 +312,9 @@ int ReportBench::main(int argc, char** argv, const char* program,
         FailureReporter reporter(bench.m_figures);
         benchmark::RunSpecifiedBenchmarks(&reporter);
         std::printf("\n");
-        for (const auto& line : bench.m_notes)
-            std::printf("%s\n", qPrintable(line()));
+        for (const Note& note : bench.m_notes)
+            if (bench.ran(note))
+                std::printf("%s\n", qPrintable(note.line()));
         printSummary(stdout, bench.m_figures);
         std::fflush(stdout);
         failed = reportFailures(stderr, program, bench.m_figures);

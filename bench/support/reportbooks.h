@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tandoril::xbase {
 class WorkArea;
@@ -64,8 +65,12 @@ public:
     void time(const std::string& name, std::function<bool(benchmark::State&, Series&)> run,
               std::function<Statements()> statements, std::optional<double> goalMs);
 
-    // A line printed above the summary, asked for after the run (what a figure measured).
-    void note(std::function<QString()> line) { m_notes.push_back(std::move(line)); }
+    // A line printed above the summary, asked for after the run (what the figures named `about` measured:
+    // each a figure's name, its variants "<name>/..." included), left out when none of them ran (a filter
+    // left them out and nothing was chosen for them).
+    void note(std::vector<std::string> about, std::function<QString()> line) {
+        m_notes.push_back({std::move(about), std::move(line)});
+    }
 
     // Starts the server and the books, runs the benchmarks that `registerAll` registers and prints the
     // figures: the program's main. "--runs=N" sets the runs of every figure (5 by default, at least 5).
@@ -82,7 +87,12 @@ private:
     const char* m_program;
     int m_runs = 5;
     std::deque<Figure> m_figures; // a deque: the benchmarks hold references to its elements
-    std::vector<std::function<QString()>> m_notes;
+    struct Note {
+        std::vector<std::string> about;
+        std::function<QString()> line;
+    };
+    bool ran(const Note& note) const;
+    std::vector<Note> m_notes;
     struct Private;
     std::unique_ptr<Private> d;
 };
