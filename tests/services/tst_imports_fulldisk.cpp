@@ -6,7 +6,7 @@
 #include "appstate/appstate.h"
 #include "data/worktables.h"
 #include "platform/xbase/workspace.h"
-#include "schema/bookschema.h"
+#include "services/feebooks.h"
 #include "services/u_leexml.h"
 #include "services/u_rhsunat.h"
 #include "support/application.h"
@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 using namespace tandoril;
-using tandoril::testing::runOnBooks;
 using tandoril::testing::SmallDisk;
+using tandoril::testing::writeFeeBooks;
 
 namespace {
 
@@ -61,29 +61,6 @@ protected:
     gui::ScopedPresenter presenter{boxes};
     QString m_previous;
 };
-
-// A chart with an expense, a withholding and a payable account, the counter of origin 03 at 0, a rate for
-// 05/03/2026 and the one issuer of the receipts already a partner.
-bool writeFeeBooks(sql::Connection& books) {
-    sql::Error error;
-    if (!schema::createBooks(books, false, &error)) {
-        ADD_FAILURE() << error.report().toStdString();
-        return false;
-    }
-    for (const char* statement : {
-             "INSERT INTO zep_var (var0, cta16, cta17, origen3) VALUES ('001', '4241', '4242', '03')",
-             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('6321', 'Honorarios', '3')",
-             "INSERT INTO zep_plan (cuenta, nombre, bd) VALUES ('40172', 'Retencion', '3')",
-             "INSERT INTO zep_plan (cuenta, nombre, bd, cta) VALUES ('4241', 'Por pagar soles', '3', 'S')",
-             "INSERT INTO zep_to (tov, origen, numero03) VALUES ('03', 'HONORARIOS', 0)",
-             "INSERT INTO zep_pc (rut, codigo, rs) VALUES ('10203040', '10203040', 'PEREZ LOPEZ JUAN')",
-         }) {
-        if (!runOnBooks(books, QString::fromLatin1(statement)))
-            return false;
-    }
-    return runOnBooks(books, QStringLiteral("INSERT INTO zep_tc (fecha, tc, tv) VALUES (?, ?, ?)"),
-                      {QDate(2026, 3, 5), QStringLiteral("3.5"), QStringLiteral("3.5")});
-}
 
 } // namespace
 

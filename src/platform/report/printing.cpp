@@ -79,6 +79,12 @@ QString capitalized(QString text) {
     return text;
 }
 
+// A print of `what` that the printer `name` did not take, and why.
+PrintOutcome failedOn(const QString& what, const QString& name, const QString& why) {
+    return {PrintOutcome::Kind::Failed,
+            QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(what, name, why)};
+}
+
 QString withReason(const QString& what, const QString& reason) {
     return reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, reason);
 }
@@ -146,29 +152,27 @@ void fitEveryPrintDialog() {
 
 PrintJob::PrintJob(QString what) : m_what(std::move(what)), m_newestJob(newestJob(QString()).id) {}
 
-bool PrintJob::refused(const QPrinter& printer, PrintOutcome* outcome) const {
-    if (printer.outputFormat() == QPrinter::PdfFormat)
-        return false;
-    const QString name = printer.printerName();
-    const auto fail = [&](const QString& why) {
-        if (outcome != nullptr)
-            *outcome = {PrintOutcome::Kind::Failed,
-                        QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(m_what, name, why)};
-        return true;
-    };
-    if (name.isEmpty()) {
-        if (outcome != nullptr)
-            *outcome = {
-                PrintOutcome::Kind::Failed,
-                QStringLiteral("No se pudo imprimir %1: no hay ninguna impresora instalada.").arg(m_what)};
-        return true;
-    }
-    const PrinterStatus status = printerStatus(name);
+std::optional<PrintOutcome> PrintJob::refusal(const QString& name, const PrinterStatus& status) const {
+    const auto fail = [&](const QString& why) { return failedOn(m_what, name, why); };
+    if (name.isEmpty())
+        return PrintOutcome{
+            PrintOutcome::Kind::Failed,
+            QStringLiteral("No se pudo imprimir %1: no hay ninguna impresora instalada.").arg(m_what)};
     if (!status.exists)
         return fail(QStringLiteral("la impresora no existe en el sistema de impresión"));
     if (!status.accepting)
         return fail(withReason(QStringLiteral("la impresora no acepta trabajos"), status.message));
-    return false;
+    return std::nullopt;
+}
+
+bool PrintJob::refused(const QPrinter& printer, PrintOutcome* outcome) const {
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return false;
+    const QString name = printer.printerName();
+    const std::optional<PrintOutcome> refused = refusal(name, printerStatus(name));
+    if (refused && outcome != nullptr)
+        *outcome = *refused;
+    return refused.has_value();
 }
 
 PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
@@ -181,20 +185,17 @@ PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
                 QStringLiteral("%1 se guardó en el archivo PDF \"%2\"; no se envió a ninguna impresora.")
                     .arg(capitalized(m_what), file)};
     }
-    PrintOutcome outcome;
-    if (refused(printer, &outcome))
-        return outcome; // the printer went away or closed while the job was painted
+    // The printer as the print system holds it now: it may have gone or closed while the job was painted.
     const QString name = printer.printerName();
+    const PrinterStatus status = printerStatus(name);
+    if (std::optional<PrintOutcome> refused = refusal(name, status))
+        return *refused;
     const Job job = newestJob(name);
-    const auto fail = [&](const QString& why) {
-        return PrintOutcome{PrintOutcome::Kind::Failed,
-                            QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(m_what, name, why)};
-    };
+    const auto fail = [&](const QString& why) { return failedOn(m_what, name, why); };
     if (!painted || job.id <= m_newestJob)
         return fail(QStringLiteral("el sistema de impresión no recibió el trabajo"));
     if (job.state == IPP_JSTATE_CANCELED || job.state == IPP_JSTATE_ABORTED)
         return fail(QStringLiteral("el sistema de impresión anuló el trabajo"));
-    const PrinterStatus status = printerStatus(name);
     if (status.stopped)
         return {
             PrintOutcome::Kind::Queued,

@@ -57,6 +57,9 @@ public:
     PrintOutcome finish(const QPrinter& printer, bool painted) const;
 
 private:
+    // The failed outcome for a printer of that status that cannot take the job; none when it can.
+    std::optional<PrintOutcome> refusal(const QString& name, const PrinterStatus& status) const;
+
     QString m_what;
     int m_newestJob = 0; // this user's newest job on any printer before the print
 };
