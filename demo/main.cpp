@@ -183,6 +183,10 @@ int main(int argc, char** argv) {
     if (parser.isSet(addList)) {
         if (!parser.isSet(mysql) || !parser.isSet(database))
             return failWith(QStringLiteral("--add-to-list necesita --mysql y --database"));
+        // A forgotten TANDORIL_DB_PASSWORD would otherwise make a default company with a blank password.
+        if (databasePassword.isEmpty())
+            return failWith(QStringLiteral("--add-to-list necesita la clave del usuario (--password o "
+                                           "TANDORIL_DB_PASSWORD): no puede quedar en blanco"));
         const QString name = parser.value(database);
         return addToList(parser.value(addList),
                          {QStringLiteral("MYSQL ") + text::upper(name), parser.value(mysql), name,

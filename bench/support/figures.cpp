@@ -129,8 +129,8 @@ void printSummary(std::FILE* out, const std::deque<Figure>& figures) {
              "its output formatting; x cli = median / client. peak MB: the process's highest resident "
              "peak in a run (the program's own process for start-up); +MB: the most a run's peak rose above "
              "what the process held before it. load: the machine's one-minute load average at the runs' "
-             "start (median). A FAILED figure's window refused what was typed or showed a message, or its "
-             "run ended with an error: it has no result.\n");
+             "start (median). A FAILED figure's window refused what was typed, showed a message or a grid "
+             "without rows, or its run ended with an error: it has no result.\n");
 }
 
 bool reportFailures(std::FILE* err, const char* program, const std::deque<Figure>& figures) {

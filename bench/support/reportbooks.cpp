@@ -429,12 +429,19 @@ bool timeWindowOpening(Series& series, const std::function<gui::ReportWindow*()>
         }
     }
     benchmark::DoNotOptimize(window->grid().table().viewport()->grab());
-    series.add(ms + elapsedMs(timer));
+    const double shownMs = ms + elapsedMs(timer);
+    const int shownRows = window->grid().model().rowCount();
     if (rows != nullptr)
-        *rows = window->grid().model().rowCount();
+        *rows = shownRows;
     window->salir();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    // An empty grid is no opening: the window has not shown the figures that are measured.
+    if (shownRows == 0) {
+        why = "its window's grid holds no rows";
+        return false;
+    }
+    series.add(shownMs);
     return true;
 }
 

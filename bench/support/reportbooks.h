@@ -105,7 +105,7 @@ enum class Figures { OnOpening, AfterProcesar };
 // figures and its grid's rows painted, "PROCESAR" pressed once it is shown when the window waits for it,
 // after `fill` has typed the filter panel's values (its time is left out); then leaves it through "Salir".
 // `rows` gets the grid's row count. False, the reason in `why`, when the window did not open, has no
-// PROCESAR, refused what `fill` typed, or refused to compute.
+// PROCESAR, refused what `fill` typed, refused to compute, or showed a grid without rows.
 bool timeWindowOpening(Series& series, const std::function<gui::ReportWindow*()>& open, Figures figures,
                        int* rows, const std::function<bool(gui::ReportWindow&)>& fill, std::string& why);
 // The same in a benchmark's run: a failure skips the run with its reason.

@@ -1,7 +1,7 @@
 // The benchmarks' checking, on the purchases report over the demo file company: dates typed as the bench
 // types them are taken and the figure stands; a date the field refuses shows a message, and that figure
-// fails: the summary shows no number for it and the run ends naming it. The summary's ratio is the median
-// of each repetition's own ratio.
+// fails: the summary shows no number for it and the run ends naming it; so does a window whose grid holds no
+// rows. The summary's ratio is the median of each repetition's own ratio.
 
 #include "appstate/appstate.h"
 #include "platform/gui/reportwindow.h"
@@ -134,6 +134,28 @@ TEST_F(BenchCheck, AWindowThatShowsAMessageFailsItsFigureAndTheRun) {
     EXPECT_TRUE(failed);
     EXPECT_THAT(errors, HasSubstr("bench_reports: the figure r_lc2/open (file) failed: "));
     EXPECT_THAT(errors, Not(HasSubstr("r_sbco")));
+}
+
+// Books without purchase documents in the typed range (the year after the books'): the window opens and
+// shows no message, but its grid holds no rows. That is no opening: the figure fails and the run names it.
+TEST_F(BenchCheck, AWindowThatShowsNoRowsFailsItsFigure) {
+    Figure figure = named("r_lc2/open", "file");
+    const int year = tandoril::testing::kFixtureYear + 1;
+    EXPECT_FALSE(openingRun(figure, [year](gui::ReportWindow& window) {
+        return bench::setFilter(window, QStringLiteral("fecha1"), QDate(year, 1, 1)) &&
+               bench::setFilter(window, QStringLiteral("fecha2"), QDate(year, 12, 31));
+    }));
+    EXPECT_EQ(rows, 0);
+    EXPECT_TRUE(figure.time.empty());
+    ASSERT_TRUE(figure.failed());
+    EXPECT_THAT(figure.failure, HasSubstr("no rows"));
+    EXPECT_THAT(figure.failure, Not(HasSubstr("message")));
+    bool failed = false;
+    const std::string errors =
+        printed([&](std::FILE* out) { failed = bench::reportFailures(out, "bench_reports", {figure}); });
+    EXPECT_TRUE(failed);
+    EXPECT_THAT(errors, HasSubstr("bench_reports: the figure r_lc2/open (file) failed: its window's grid "
+                                  "holds no rows"));
 }
 
 // Each repetition's time over the peer's read of the same repetition, then their median: 2, where the
