@@ -59,7 +59,7 @@ QString lineSignature(const QString& key, const QString& cuenta, const QString& 
         .join(u'|');
 }
 
-// A number of the first row; 0 when there is none or it is NULL.
+// A number of the row at the cursor; 0 when there is none or it is NULL.
 Decimal heldNumber(const sql::RecordSet& rows, const char* column) {
     return rows.Eof() ? Decimal() : rows.Fields(QLatin1String(column)).numberOr(Decimal());
 }
@@ -277,21 +277,25 @@ public:
     }
 
     // The settlement month of every document a partner line moved: the latest month of its lines when they
-    // add up to exactly zero, else blank.
+    // add up to exactly zero, else blank. The lines are added up here, to the cent: a file company's engine
+    // adds doubles, and would leave a document paid in full in large amounts 0.0000001 short of zero.
     bool settle() {
         if (!flush())
             return false;
         for (const auto& [rut, cuenta, doc, numero, moneda] : m_documents) {
-            const auto read = run(documentTotal(rut, cuenta, doc, numero, moneda));
+            const auto read = run(documentLines(rut, cuenta, doc, numero, moneda));
             if (!read)
                 return false;
             sql::RecordSet rows = read->rows;
             if (rows.Eof())
                 continue;
-            const Decimal total = rows.Fields(QStringLiteral("wtotal")).numberOr(Decimal());
-            const QString mesc = total.isZero()
-                                     ? rows.Fields(QStringLiteral("mesc")).textOr(QStringLiteral("  "))
-                                     : QStringLiteral("  ");
+            Decimal total;
+            QString latest;
+            for (; !rows.Eof(); rows.MoveNext()) {
+                total += heldNumber(rows, "debe") - heldNumber(rows, "haber");
+                latest = std::max(latest, rows.Fields(QStringLiteral("mesv")).textOr(QString()));
+            }
+            const QString mesc = total.isZero() && !latest.isEmpty() ? latest : QStringLiteral("  ");
             if (!run(setSettlement(rut, cuenta, doc, numero, moneda, mesc)))
                 return false;
         }

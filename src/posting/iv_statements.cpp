@@ -269,12 +269,12 @@ Statement setPartner(const QString& rut, bool dollar, const Decimal& left) {
             {QVariant::fromValue(left), text(rut, 15)}};
 }
 
-Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,
+Statement documentLines(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,
                         const QString& moneda) {
-    return {
-        QStringLiteral("select max(mesv) as mesc, sum(debe-haber) as wtotal from zep_vou where cuenta=? and "
-                       "rut=? and doc=? and numero=? and tc<>0 and moneda=?"),
-        {text(cuenta, 10), text(rut, 15), text(doc, 2), text(numero, 40), storedCurrency(moneda)}};
+    return {QStringLiteral(
+                "select mesv,debe,haber from zep_vou where cuenta=? and rut=? and doc=? and numero=? and "
+                "tc<>0 and moneda=?"),
+            {text(cuenta, 10), text(rut, 15), text(doc, 2), text(numero, 40), storedCurrency(moneda)}};
 }
 
 Statement setSettlement(const QString& rut, const QString& cuenta, const QString& doc, const QString& numero,

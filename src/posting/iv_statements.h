@@ -80,7 +80,10 @@ std::vector<sql::Statement> addToTotals(const QString& month, const QString& cue
                                         const MonthAmounts& amounts);
 sql::Statement addToPartner(const QString& rut, bool dollar, const Decimal& amount);
 sql::Statement setPartner(const QString& rut, bool dollar, const Decimal& left);
-sql::Statement documentTotal(const QString& rut, const QString& cuenta, const QString& doc,
+// The month and amounts of every line of a partner document in one currency (rate not 0), for its
+// settlement: they are added up by the program, exactly, since a file company's engine would add them as
+// doubles.
+sql::Statement documentLines(const QString& rut, const QString& cuenta, const QString& doc,
                              const QString& numero, const QString& moneda);
 sql::Statement setSettlement(const QString& rut, const QString& cuenta, const QString& doc,
                              const QString& numero, const QString& moneda, const QString& mesc);

@@ -21,14 +21,6 @@ QString monthList(const QString& stem) {
     return columns.join(u',');
 }
 
-// Their sum, a month the books left NULL counting as zero instead of hiding the account.
-QString monthSum(const QString& stem) {
-    QStringList columns;
-    for (int m = 0; m <= 13; ++m)
-        columns << QStringLiteral("coalesce(%1,0)").arg(sql::monthColumn(stem, monthCode(m)));
-    return columns.join(u'+');
-}
-
 // Income and expense accounts (class "G" or "P", any non-blank class) get unit rows.
 bool keptByUnit(const QString& cru) {
     return !cru.trimmed().isEmpty();
@@ -99,7 +91,7 @@ sql::Statement clacAccountsQuery(const ClacOptions& options) {
     return {QStringLiteral("SELECT cuenta,nombre,cru,rnf, ") + monthList(debe) + QLatin1Char(',') +
                 monthList(haber) +
                 QStringLiteral(" FROM  zep_plan where CUENTA >= ? and CUENTA <= ? and bd='3'  and ") +
-                monthSum(debe) + QLatin1Char('+') + monthSum(haber) + QStringLiteral(">0 order by cuenta"),
+                sql::monthSum({debe, haber}, 0, 13) + QStringLiteral(">0 order by cuenta"),
             {options.from.trimmed(), options.to.trimmed()}};
 }
 

@@ -155,20 +155,15 @@ std::vector<EpgRow> formatRows(const sql::RecordSet& format) {
 sql::Statement epgAmountsQuery(const EpgOptions& options) {
     if (options.allUnits()) {
         QStringList columns;
-        QStringList summed;
-        for (const char* stem : {"debe", "haber"}) {
-            for (int month = 0; month <= 13; ++month) {
-                const QString column = sql::monthColumn(QLatin1String(stem), monthCode(month));
-                columns << column;
-                // A month the books left NULL counts as zero instead of hiding the account.
-                summed << QStringLiteral("coalesce(%1,0)").arg(column);
-            }
-        }
+        for (const char* stem : {"debe", "haber"})
+            for (int month = 0; month <= 13; ++month)
+                columns << sql::monthColumn(QLatin1String(stem), monthCode(month));
         return {QStringLiteral("SELECT epg0.cuenta, epg0.nombre, zep_plan.cuenta as cta2, cru,rnf,") +
                     columns.join(u',') +
                     QStringLiteral(" FROM  zep_plan left join zep_epg as epg0 on zep_plan.epg=epg0.cuenta "
                                    "WHERE EPG<>'    ' and bd='3'  and ") +
-                    summed.join(u'+') + QStringLiteral(">0 order by epg0.cuenta, zep_plan.cuenta"),
+                    sql::monthSum({QStringLiteral("debe"), QStringLiteral("haber")}, 0, 13) +
+                    QStringLiteral(">0 order by epg0.cuenta, zep_plan.cuenta"),
                 {}};
     }
     return {QStringLiteral(

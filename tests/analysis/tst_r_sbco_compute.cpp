@@ -25,19 +25,19 @@ TEST(BankBalanceQuery, IsOneQueryOverTheChartAndTheConceptsForMonthsZeroToTwelve
     EXPECT_TRUE(query.params.isEmpty());
     EXPECT_EQ(
         query.text,
-        "SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom, coalesce(debe00,0)+coalesce(debe01,0)+"
+        "SELECT cuenta,sd,zep_plan.icg,icg0.nombre as icgnom, round(coalesce(debe00,0)+coalesce(debe01,0)+"
         "coalesce(debe02,0)+coalesce(debe03,0)+coalesce(debe04,0)+coalesce(debe05,0)+coalesce(debe06,0)+"
         "coalesce(debe07,0)+coalesce(debe08,0)+coalesce(debe09,0)+coalesce(debe10,0)+coalesce(debe11,0)+"
-        "coalesce(debe12,0) as tdebes,coalesce(haber00,0)+coalesce(haber01,0)+coalesce(haber02,0)+"
+        "coalesce(debe12,0),2) as tdebes,round(coalesce(haber00,0)+coalesce(haber01,0)+coalesce(haber02,0)+"
         "coalesce(haber03,0)+coalesce(haber04,0)+coalesce(haber05,0)+coalesce(haber06,0)+coalesce(haber07,0)+"
         "coalesce(haber08,0)+coalesce(haber09,0)+coalesce(haber10,0)+coalesce(haber11,0)+coalesce(haber12,"
-        "0) as thabers , coalesce(debed00,0)+coalesce(debed01,0)+coalesce(debed02,0)+coalesce(debed03,0)+"
-        "coalesce(debed04,0)+coalesce(debed05,0)+coalesce(debed06,0)+coalesce(debed07,0)+coalesce(debed08,0)+"
-        "coalesce(debed09,0)+coalesce(debed10,0)+coalesce(debed11,0)+coalesce(debed12,0) as tdebed,"
-        "coalesce(haberd00,0)+coalesce(haberd01,0)+coalesce(haberd02,0)+coalesce(haberd03,0)+"
-        "coalesce(haberd04,0)+coalesce(haberd05,0)+coalesce(haberd06,0)+coalesce(haberd07,0)+"
-        "coalesce(haberd08,0)+coalesce(haberd09,0)+coalesce(haberd10,0)+coalesce(haberd11,0)+"
-        "coalesce(haberd12,0) as thaberd"
+        "0),2) as thabers , round(coalesce(debed00,0)+coalesce(debed01,0)+coalesce(debed02,0)+"
+        "coalesce(debed03,0)+coalesce(debed04,0)+coalesce(debed05,0)+coalesce(debed06,0)+coalesce(debed07,0)+"
+        "coalesce(debed08,0)+coalesce(debed09,0)+coalesce(debed10,0)+coalesce(debed11,0)+coalesce(debed12,0),"
+        "2) as tdebed,round(coalesce(haberd00,0)+coalesce(haberd01,0)+coalesce(haberd02,0)+"
+        "coalesce(haberd03,0)+coalesce(haberd04,0)+coalesce(haberd05,0)+coalesce(haberd06,0)+"
+        "coalesce(haberd07,0)+coalesce(haberd08,0)+coalesce(haberd09,0)+coalesce(haberd10,0)+"
+        "coalesce(haberd11,0)+coalesce(haberd12,0),2) as thaberd"
         "   FROM (zep_plan left join zep_icg as icg0 on zep_plan.icg=icg0.icg) WHERE   cta='B' and "
         "left(cuenta,2)<='10'  ORDER BY cuenta ");
 }

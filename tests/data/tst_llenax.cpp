@@ -354,6 +354,10 @@ TEST_F(SmallBooks, AccountsWithMovementAndTheirBalancesBeforeTheWorkingMonth) {
                QStringLiteral("A"), {{"debe00", 300.0}});
     addAccount(*books, QStringLiteral("1099"), QStringLiteral("Sin movimiento"), QStringLiteral("3"),
                QStringLiteral("A"), {{"debed01", 5.0}});
+    // Months that cancel out to the cent are no movement, though a file company's engine adds them up to
+    // 0.00000000000000006.
+    addAccount(*books, QStringLiteral("1098"), QStringLiteral("Se anulan"), QStringLiteral("3"),
+               QStringLiteral("A"), {{"debe03", 0.10}, {"debe04", 0.20}, {"debe05", -0.30}});
     struct Case {
         const char* currency;
         const char* month;
@@ -393,6 +397,8 @@ TEST_F(SmallBooks, AccountsOfThePreviousPeriodCompany) {
                QStringLiteral("G"), {{"haber04", 10.0}});
     addAccount(*previous, QStringLiteral("1212"), QStringLiteral("Cierre"), QStringLiteral("3"),
                QStringLiteral("A"), {{"debe13", 10.0}});
+    addAccount(*previous, QStringLiteral("4212"), QStringLiteral("Se anulan"), QStringLiteral("3"),
+               QStringLiteral("P"), {{"haber01", 0.10}, {"haber02", 0.20}, {"haber03", -0.30}});
 
     Workspace& ws = Workspace::instance();
     const QString list = dir.filePath(QStringLiteral("empresa.zep"));

@@ -46,6 +46,12 @@ inline text::Decimal numberOf(const sql::RecordSet& rows, const char* column) {
     return rows.Fields(QLatin1String(column)).numberOr(text::Decimal());
 }
 
+// A sum of amounts added up by the books' engine, to the cent: a file company adds doubles, which leave
+// sums of large amounts a few ten-millionths off.
+inline text::Decimal sumOf(const sql::RecordSet& rows, const char* column) {
+    return numberOf(rows, column).amount();
+}
+
 // Every month total of zep_plan and every partner balance of zep_pc against what the lines add up to (a
 // line counts on its account and on its two-character parent; a partner balance takes the lines of
 // partner accounts at a rate other than 0), and the settlement month of every partner document: the
@@ -68,10 +74,10 @@ inline QStringList bookMismatches(sql::Connection& books) {
     for (sql::RecordSet rows = sums.rows; !rows.Eof(); rows.MoveNext()) {
         const QString prefix = rows.Fields(QStringLiteral("cuenta")).toString().trimmed() + u' ';
         const QString month = rows.Fields(QStringLiteral("mesv")).toString();
-        expected[prefix + "debe" + month] += numberOf(rows, "d");
-        expected[prefix + "haber" + month] += numberOf(rows, "h");
-        expected[prefix + "debed" + month] += numberOf(rows, "dd");
-        expected[prefix + "haberd" + month] += numberOf(rows, "hd");
+        expected[prefix + "debe" + month] += sumOf(rows, "d");
+        expected[prefix + "haber" + month] += sumOf(rows, "h");
+        expected[prefix + "debed" + month] += sumOf(rows, "dd");
+        expected[prefix + "haberd" + month] += sumOf(rows, "hd");
     }
     for (sql::RecordSet rows = plan.rows; !rows.Eof(); rows.MoveNext())
         for (int month = 0; month <= 13; ++month)
@@ -94,11 +100,10 @@ inline QStringList bookMismatches(sql::Connection& books) {
         return mismatches << QStringLiteral("query: ") + partners.error.report();
     for (sql::RecordSet rows = partners.rows; !rows.Eof(); rows.MoveNext())
         for (const auto& [held, lines] : {std::pair{"saldos", "ls"}, std::pair{"saldod", "ld"}})
-            if (numberOf(rows, held) != numberOf(rows, lines))
+            if (numberOf(rows, held) != sumOf(rows, lines))
                 mismatches << rows.Fields(QStringLiteral("rut")).toString().trimmed() + u' ' + held +
                                   QStringLiteral(": books %1, lines %2")
-                                      .arg(numberOf(rows, held).toString(2),
-                                           numberOf(rows, lines).toString(2));
+                                      .arg(numberOf(rows, held).toString(2), sumOf(rows, lines).toString(2));
 
     const sql::Result documents = books.execute(QStringLiteral(
         "select v.rut as rut, v.cuenta as cuenta, v.doc as doc, v.numero as numero, v.moneda as moneda, "
@@ -108,12 +113,12 @@ inline QStringList bookMismatches(sql::Connection& books) {
     if (!documents.ok)
         return mismatches << QStringLiteral("query: ") + documents.error.report();
     for (sql::RecordSet rows = documents.rows; !rows.Eof(); rows.MoveNext()) {
-        const QString want = numberOf(rows, "total").isZero() ? rows.Fields(QStringLiteral("top")).toString()
-                                                              : QStringLiteral("  ");
+        const QString want = sumOf(rows, "total").isZero() ? rows.Fields(QStringLiteral("top")).toString()
+                                                           : QStringLiteral("  ");
         const QString low = rows.Fields(QStringLiteral("low")).textOr(QStringLiteral("  "));
         const QString high = rows.Fields(QStringLiteral("high")).textOr(QStringLiteral("  "));
         if (low.trimmed() != want.trimmed() || high.trimmed() != want.trimmed())
-            mismatches << QStringLiteral("mesc of %1 %2 %3: %4..%5, want %6")
+            mismatches << QStringLiteral("mesc of %1 %2: %3..%4, want %5")
                               .arg(rows.Fields(QStringLiteral("rut")).toString().trimmed(),
                                    rows.Fields(QStringLiteral("numero")).toString().trimmed(), low, high,
                                    want);

@@ -28,6 +28,7 @@ using sql::Kind;
 using tandoril::testing::bookMismatches;
 using tandoril::testing::bookRows;
 using tandoril::testing::FailingConnection;
+using tandoril::testing::monthCode;
 using tandoril::testing::sampleContext;
 using tandoril::testing::sampleVoucher;
 using text::Decimal;
@@ -122,6 +123,88 @@ TEST_P(PostingBooks, PostingKeepsTotalsBalancesAndSettlementInStep) {
     EXPECT_EQ(second.number, 2);
     EXPECT_EQ(second.keys.front(), "DEMO 05200009");
     EXPECT_EQ(bookMismatches(books()), QStringList());
+}
+
+// A document paid in full is settled on every line with the month of its last payment, whatever its amounts:
+// a file company's engine adds doubles, in which 500000000.30 less 200000000.10 and 300000000.20 is not
+// quite zero. One more line unsettles every line of it; deleting that line settles it again.
+TEST_P(PostingBooks, ADocumentPaidInFullIsSettledOnEveryLineWhateverItsAmounts) {
+    struct Case {
+        const char* invoice;
+        std::vector<const char*> payments; // the first in month 05, each next one a month later
+    };
+    const Case cases[] = {
+        {"177.00", {"100.00", "77.00"}},
+        {"0.30", {"0.10", "0.20"}},
+        {"500000000.30", {"200000000.10", "300000000.20"}},
+        {"999999999.99", {"333333333.33", "666666666.66"}},
+        {"197623440.70",
+         {"28000000.42", "5000000.58", "20000000.30", "10000000.27", "22000000.51", "112623438.62"}},
+    };
+    const QString rut = QStringLiteral("20100000001");
+    const auto line = [&](const char* cuenta, const Decimal& debe, const Decimal& haber,
+                          const QString& numero, bool partner) {
+        VoucherLine l;
+        l.cuenta = QString::fromLatin1(cuenta);
+        l.debe = debe;
+        l.haber = haber;
+        l.tc = dec("3.755");
+        l.doc = QStringLiteral("01");
+        if (partner) {
+            l.rut = rut;
+            l.numero = numero;
+        }
+        return l;
+    };
+    const auto post = [&](const QString& month, std::vector<VoucherLine> lines) {
+        context.month = month;
+        return postVoucher(books(), context,
+                           Voucher{QStringLiteral("06"), 0, QDate(2024, 5, 14), std::move(lines), {}});
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const QString numero = QStringLiteral("F002-%1").arg(++index);
+        SCOPED_TRACE(QStringLiteral("%1 paid by %2 parts")
+                         .arg(QLatin1String(c.invoice))
+                         .arg(c.payments.size())
+                         .toStdString());
+        // The settlement month of each of the document's lines, in the order they were posted.
+        const auto settlement = [&] {
+            QStringList months;
+            const sql::Result read = books().execute(
+                QStringLiteral("select mesc from zep_vou where cuenta='4212' and numero=? order by mtv"),
+                {numero});
+            for (sql::RecordSet rows = read.rows; !rows.Eof(); rows.MoveNext())
+                months << rows.Fields(u"mesc").toString();
+            return read.ok ? months : QStringList{read.error.report()};
+        };
+        const Decimal invoice = dec(c.invoice);
+        ASSERT_TRUE(post(QStringLiteral("04"), {line("6011", invoice, Decimal(), numero, false),
+                                                line("4212", Decimal(), invoice, numero, true)})
+                        .ok);
+        QString last;
+        for (size_t i = 0; i < c.payments.size(); ++i) {
+            last = monthCode(5 + static_cast<int>(i));
+            const Decimal payment = dec(c.payments[i]);
+            const PostingResult paid = post(last, {line("4212", payment, Decimal(), numero, true),
+                                                   line("1011", Decimal(), payment, numero, false)});
+            ASSERT_TRUE(paid.ok) << qPrintable(paid.message);
+            if (i + 1 < c.payments.size()) {
+                EXPECT_EQ(settlement(), QStringList(static_cast<qsizetype>(i) + 2, QStringLiteral("  ")));
+            }
+        }
+        const QStringList settled(static_cast<qsizetype>(c.payments.size()) + 1, last);
+        EXPECT_EQ(settlement(), settled);
+
+        const PostingResult extra =
+            post(QStringLiteral("11"), {line("4212", dec("0.01"), Decimal(), numero, true)});
+        ASSERT_TRUE(extra.ok) << qPrintable(extra.message);
+        EXPECT_EQ(settlement(), QStringList(settled.size() + 1, QStringLiteral("  ")));
+        ASSERT_TRUE(deleteVoucher(books(), context, QStringLiteral("06"), extra.number).ok);
+        EXPECT_EQ(settlement(), settled);
+    }
+    EXPECT_EQ(bookMismatches(books()), QStringList());
+    EXPECT_EQ(valueOf(books(), QStringLiteral("select saldos from zep_pc where rut=?"), {rut}), "0.00");
 }
 
 // Texts longer than their column are cut to it; empty dates are stored as 01/01/1970 and the parts of

@@ -80,9 +80,11 @@ TEST(ClacCompute, QueryBindsTheRangeAndReadsTheCurrencysColumns) {
     EXPECT_EQ(local.params, (QVariantList{QStringLiteral("1041"), QStringLiteral("7011")}));
     EXPECT_TRUE(local.text.contains(QStringLiteral("where CUENTA >= ? and CUENTA <= ? and bd='3'")));
     EXPECT_TRUE(local.text.contains(QStringLiteral("debe13,haber00")));
-    EXPECT_TRUE(local.text.contains(QStringLiteral("coalesce(haber13,0)>0 order by cuenta")));
+    // The movement test is the sum of every month kept to the cent.
+    EXPECT_TRUE(local.text.contains(QStringLiteral("and round(coalesce(debe00,0)+")));
+    EXPECT_TRUE(local.text.contains(QStringLiteral("coalesce(haber13,0),2)>0 order by cuenta")));
     options.currency = 2;
-    EXPECT_TRUE(clacAccountsQuery(options).text.contains(QStringLiteral("coalesce(haberd13,0)>0")));
+    EXPECT_TRUE(clacAccountsQuery(options).text.contains(QStringLiteral("coalesce(haberd13,0),2)>0")));
     const sql::Statement units = clacUnitLinesQuery(QStringLiteral("6011"), QStringLiteral("04"));
     EXPECT_EQ(units.params, (QVariantList{QStringLiteral("6011"), QStringLiteral("04")}));
 }

@@ -355,7 +355,8 @@ TEST(EpgQueries, UnitAndMonthAreBoundValues) {
     options.unit = QString(10, u' ');
     const sql::Statement all = epgAmountsQuery(options);
     EXPECT_TRUE(all.params.isEmpty());
-    EXPECT_TRUE(all.text.contains(QStringLiteral("haber13")));
+    EXPECT_TRUE(all.text.contains(QStringLiteral("and round(coalesce(debe00,0)+")));
+    EXPECT_TRUE(all.text.contains(QStringLiteral("coalesce(haber13,0),2)>0 order by")));
     const sql::Statement lines =
         epgUnitLinesQuery(QStringLiteral("6011'--"), QStringLiteral("05"), QString(10, u' '));
     EXPECT_EQ(lines.params, (QVariantList{QStringLiteral("6011'--"), QStringLiteral("05")}));

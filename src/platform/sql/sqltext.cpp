@@ -97,7 +97,7 @@ QString monthSum(const QStringList& stems, int first, int last) {
     for (const QString& stem : stems)
         for (int month = first; month <= last; ++month)
             terms << QStringLiteral("coalesce(%1%2,0)").arg(stem).arg(month, 2, 10, QLatin1Char('0'));
-    return terms.join(QLatin1Char('+'));
+    return QStringLiteral("round(%1,2)").arg(terms.join(QLatin1Char('+')));
 }
 
 QString odbcConnectionString(const ConnectionOptions& options) {

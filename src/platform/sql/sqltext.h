@@ -21,10 +21,13 @@ QString likePrefix(const QString& prefix);
 // any other code, so that no typed text can become part of a column name.
 QString monthColumn(const QString& stem, const QString& monthCode);
 
-// The month columns `first` to `last` of each stem added up, each as coalesce(column,0):
-// monthSum({"debe", "haber"}, 0, 1) is "coalesce(debe00,0)+coalesce(debe01,0)+coalesce(haber00,0)+
-// coalesce(haber01,0)". A month the books left NULL counts as 0; in a plain sum it makes the whole sum NULL,
-// which drops the account from a "sum > 0" test and reads as 0 in a total.
+// The month columns `first` to `last` of each stem (amount columns of two decimals) added up, each as
+// coalesce(column,0), the sum kept to the cent: monthSum({"debe", "haber"}, 0, 1) is
+// "round(coalesce(debe00,0)+coalesce(debe01,0)+coalesce(haber00,0)+coalesce(haber01,0),2)". A month the
+// books left NULL counts as 0; in a plain sum it makes the whole sum NULL, which drops the account from a
+// "sum > 0" test and reads as 0 in a total. A file company's engine adds doubles, in which 0.10 + 0.20 - 0.30
+// is not 0: kept to the cent, the sum is exact on every kind of books, and months that cancel out test as
+// no movement.
 QString monthSum(const QStringList& stems, int first, int last);
 
 // The ODBC connection text for SQL Server through FreeTDS. Every value is written between braces (a "}" in it
