@@ -2,6 +2,7 @@
 
 #include "app/menupp.h"
 #include "appstate/appstate.h"
+#include "output/reporte.h"
 #include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/report/printing.h"
@@ -177,7 +178,8 @@ void MainWindow::startCalculator() {
 
 void MainWindow::setUpPrinter() {
     QPrinter printer;
-    report::preselectPrinter(printer, appState().printerName);
+    const report::PrinterChoice kept = output::keptPrinterChoice();
+    report::preselectPrinter(printer, kept);
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Selección de Impresora"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
@@ -186,9 +188,10 @@ void MainWindow::setUpPrinter() {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("&Aceptar"));
     report::fitPrintDialog(dialog);
-    // Every later print opens on the printer chosen here.
-    if (dialog.exec() == QDialog::Accepted && printer.outputFormat() == QPrinter::NativeFormat)
-        appState().printerName = printer.printerName();
+    const report::PrintDialogsOpenOn openOn(printer, kept);
+    // Every later print opens on the printer or PDF file chosen here.
+    if (dialog.exec() == QDialog::Accepted)
+        output::keepPrinterChoice(report::printerChoice(printer));
 }
 
 void MainWindow::openWebSite() {

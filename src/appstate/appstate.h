@@ -109,8 +109,10 @@ struct AppState {
     Decimal CTC = 1, CTV = 1;
 
     // The printer chosen in "Selección de Impresora" or used last; every print dialog opens on it (empty:
-    // the system's default printer).
+    // the system's default printer). When that choice was printing to a PDF file, the file, and the dialogs
+    // open on it instead.
     QString printerName;
+    QString printerPdfFile;
 
     // Report and chart hand-over
     QString CTEXTO = " ";

@@ -1,6 +1,7 @@
 #include "output/grafico.h"
 
 #include "appstate/appstate.h"
+#include "output/reporte.h"
 #include "platform/gui/placement.h"
 #include "platform/gui/reportwindow.h"
 #include "platform/report/printing.h"
@@ -176,8 +177,10 @@ TGraph* windowChart(const QWidget* window) {
 void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) {
     // The printer chosen last, on the paper's orientation the print asked for.
     const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
-    report::preselectPrinter(printer, appState().printerName);
+    const report::PrinterChoice choice = keptPrinterChoice();
+    report::preselectPrinter(printer, choice);
     printer.setPageOrientation(orientation);
+    const report::PrintDialogsOpenOn openOn(printer, choice);
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(printer.docName());
     std::optional<QString> unwritten; // why the PDF file the print went to could not be written
@@ -192,8 +195,7 @@ void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& p
     // The preview closes accepted once its print dialog was accepted and the pages painted.
     if (dialog.exec() != QDialog::Accepted)
         return;
-    if (printer.outputFormat() == QPrinter::NativeFormat)
-        appState().printerName = printer.printerName();
+    keepPrinterChoice(report::printerChoice(printer));
     if (unwritten) {
         report::tellPrintOutcome({report::PrintOutcome::Kind::Failed, *unwritten}, printer.docName());
         return;

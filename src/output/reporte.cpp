@@ -160,10 +160,19 @@ void REPORTE(const QString& templateName, const QString& tablePath, const QStrin
         layout.name = name;
     auto document = std::make_shared<const report::Document>(report::layoutReport(layout, *data));
     report::PreviewDialog preview(document, parent);
-    preview.setPrinterName(appState().printerName);
+    preview.setPrinterChoice(keptPrinterChoice());
     preview.setWindowState(Qt::WindowMaximized);
     preview.exec();
-    appState().printerName = preview.printerName();
+    keepPrinterChoice(preview.printerChoice());
+}
+
+report::PrinterChoice keptPrinterChoice() {
+    return {appState().printerName, appState().printerPdfFile};
+}
+
+void keepPrinterChoice(const report::PrinterChoice& choice) {
+    appState().printerName = choice.printer;
+    appState().printerPdfFile = choice.pdfFile;
 }
 
 } // namespace tandoril::output

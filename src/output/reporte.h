@@ -1,8 +1,15 @@
 #pragma once
 
+#include "platform/report/printing.h"
+
 #include <QString>
 
 namespace tandoril::output {
+
+// The printer or PDF file chosen in "Selección de Impresora" or used last, which every print dialog opens
+// on; and keeping the one a print dialog was accepted with, for the rest of the program's run.
+report::PrinterChoice keptPrinterChoice();
+void keepPrinterChoice(const report::PrinterChoice& choice);
 
 // Prints a local table through the report template "reportes/<template>.fr3" of the current folder, with
 // the one-row header table `var` of the work folder as second data set. The user's right 24 chooses the

@@ -175,8 +175,9 @@ TEST_F(Reporte, ThePreviewPrintsOnThePrinterChosenLast) {
     ModalCatcher catcher([&](QDialog& dialog) {
         auto* previewDialog = qobject_cast<report::PreviewDialog*>(&dialog);
         ASSERT_NE(previewDialog, nullptr);
-        handed = previewDialog->printerName();
-        previewDialog->setPrinterName(QStringLiteral("gerencia")); // as a print on another printer does
+        handed = previewDialog->printerChoice().printer;
+        // As a print on another printer does.
+        previewDialog->setPrinterChoice({QStringLiteral("gerencia"), QString()});
     });
     REPORTE(QStringLiteral("prueba"), table, QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "));
     EXPECT_EQ(catcher.count, 1);

@@ -1,12 +1,15 @@
 #pragma once
 
-// The private CUPS print server of the fixture "cups" (cups.sh), and printers of a test's own on it.
+// The private CUPS print server of the fixture "cups" (cups.sh), a server of a test's own, and printers of
+// a test's own on them.
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 namespace tandoril::testing {
@@ -36,6 +39,52 @@ inline bool printAdmin(const QString& program, const QStringList& arguments) {
                       << process.readAll().toStdString();
     return ok;
 }
+
+// A print server of a test's own (cups.sh), for tests that stop it: while it lives, this process and the
+// administration commands use it instead of the fixture's; the fixture's is in use again when it ends.
+class PrivatePrintServer {
+public:
+    PrivatePrintServer() : m_previous(qgetenv("CUPS_SERVER")) {
+        m_running = m_dir.isValid() && run(QStringLiteral("start"));
+        QFile server(m_dir.filePath(QStringLiteral("cups/server")));
+        if (!m_running || !server.open(QIODevice::ReadOnly)) {
+            stop();
+            return;
+        }
+        const QByteArray socket = server.readAll().trimmed();
+        qputenv("CUPS_SERVER", socket);
+        cupsSetServer(socket.constData()); // libcups keeps the server it used first
+    }
+    ~PrivatePrintServer() {
+        stop();
+        if (m_previous.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", m_previous);
+        cupsSetServer(m_previous.isEmpty() ? nullptr : m_previous.constData());
+    }
+    PrivatePrintServer(const PrivatePrintServer&) = delete;
+    PrivatePrintServer& operator=(const PrivatePrintServer&) = delete;
+
+    bool running() const { return m_running; }
+    // Stops the server, as when the print service is stopped: it is gone once this returns.
+    void stop() {
+        if (m_running)
+            run(QStringLiteral("stop"));
+        m_running = false;
+    }
+
+private:
+    bool run(const QString& action) {
+        return printAdmin(QStringLiteral("bash"), {qEnvironmentVariable("TANDORIL_SOURCE_DIR") +
+                                                       QStringLiteral("/tests/support/cups.sh"),
+                                                   action, m_dir.filePath(QStringLiteral("cups"))});
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_previous;
+    bool m_running = false;
+};
 
 // A printer of the test's own (its output thrown away), removed when the test ends: accepting jobs,
 // refusing them or stopped, with the reason its administrator gave.

@@ -59,7 +59,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const Document> document, QWidget* 
     : QDialog(parent), m_document(std::move(document)), m_view(new PageView(this)),
       m_outline(new QTreeWidget(this)), m_status(new QLabel(this)),
       m_print([this](const Document& document, QWidget* parent) {
-          return printWithDialog(document, parent, m_printerName);
+          return printWithDialog(document, parent, m_printerChoice);
       }),
       m_choosePdf(askPdfFile), m_opener(QApplication::focusWidget()) {
     if (!m_document)
@@ -266,9 +266,10 @@ void PreviewDialog::print() {
         tellPrintOutcome(outcome, kTitle);
 }
 
-PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* parent, QString& printerName) {
+PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* parent,
+                                            PrinterChoice& choice) {
     QPrinter printer(QPrinter::HighResolution);
-    preselectPrinter(printer, printerName);
+    preselectPrinter(printer, choice);
     setUpDevice(printer, document);
     printer.setFullPage(true);
     printer.setDocName(document.title);
@@ -277,10 +278,10 @@ PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* p
     dialog.setMinMax(1, std::max(document.pageCount(), 1));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     fitPrintDialog(dialog);
+    const PrintDialogsOpenOn openOn(printer, choice);
     if (dialog.exec() != QDialog::Accepted)
         return {PrintOutcome::Kind::Cancelled, QString()};
-    if (printer.outputFormat() == QPrinter::NativeFormat)
-        printerName = printer.printerName();
+    choice = report::printerChoice(printer);
     const PrintJob job(QStringLiteral("el reporte"));
     PrintOutcome outcome;
     if (job.refused(printer, &outcome))

@@ -39,9 +39,9 @@ public:
     PageView& pageView() const { return *m_view; }
     void setPrintHandler(PrintHandler handler) { m_print = std::move(handler); }
     void setPdfFileChooser(PdfFileChooser chooser) { m_choosePdf = std::move(chooser); }
-    // The printer the print dialog opens on (empty: the system's default); after a print, the one used.
-    void setPrinterName(const QString& name) { m_printerName = name; }
-    const QString& printerName() const { return m_printerName; }
+    // The printer or PDF file the print dialog opens on; after a print, the one used.
+    void setPrinterChoice(PrinterChoice choice) { m_printerChoice = std::move(choice); }
+    const PrinterChoice& printerChoice() const { return m_printerChoice; }
 
     // The toolbar's actions, as the buttons do them.
     void print();
@@ -51,8 +51,9 @@ public:
     bool findNext(const QString& text);
     QString statusText() const;
 
-    // Asks for the printer with the print dialog, opened on `printerName`, which becomes the printer used.
-    static PrintOutcome printWithDialog(const Document& document, QWidget* parent, QString& printerName);
+    // Asks for the printer with the print dialog, opened on `choice`, which becomes the printer or PDF file
+    // used.
+    static PrintOutcome printWithDialog(const Document& document, QWidget* parent, PrinterChoice& choice);
 
     void done(int result) override;
 
@@ -72,7 +73,7 @@ private:
     QLabel* m_pageCount = nullptr;
     QLabel* m_status;
     PrintHandler m_print;
-    QString m_printerName;
+    PrinterChoice m_printerChoice;
     PdfFileChooser m_choosePdf;
     int m_hitPage = -1;
     int m_hitElement = -1;

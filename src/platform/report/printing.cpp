@@ -4,6 +4,7 @@
 #include "platform/shell/wholefile.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -29,6 +30,18 @@ QString destOption(const cups_dest_t& dest, const char* name) {
     return QString::fromUtf8(cupsGetOption(name, dest.num_options, dest.options));
 }
 
+// A printer's state message as the printer's own reason. The print system writes its own English words
+// when a printer is stopped or closed with no reason given ("Paused", "Rejecting Jobs"): those are no reason
+// and give none; its words for a printer it stopped itself are told in Spanish.
+QString ownReason(const QString& message) {
+    if (message == QLatin1String("Paused") || message == QLatin1String("Rejecting Jobs"))
+        return {};
+    if (message.startsWith(QLatin1String("Printer stopped due to backend errors")))
+        return QStringLiteral("se detuvo por errores al enviarle trabajos; el detalle está en el registro de "
+                              "errores del sistema de impresión");
+    return message;
+}
+
 // The printer's own answer on its state; the destination list holds only what it cached.
 void askPrinter(const QString& uri, PrinterStatus& status) {
     if (uri.isEmpty())
@@ -49,7 +62,18 @@ void askPrinter(const QString& uri, PrinterStatus& status) {
     if (ipp_attribute_t* state = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
         status.stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
     if (ipp_attribute_t* message = ippFindAttribute(response.get(), "printer-state-message", IPP_TAG_TEXT))
-        status.message = QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed();
+        status.message = ownReason(QString::fromUtf8(ippGetString(message, 0, nullptr)).trimmed());
+}
+
+// Whether the print system answers at all. Asked for a printer it cannot find, libcups says there is no
+// such printer also when it could not reach the print system; asked for the list of printers, it says
+// which.
+bool printSystemAnswers() {
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    const bool answered = cupsLastError() != IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    cupsFreeDests(count, dests);
+    return answered;
 }
 
 struct Job {
@@ -85,8 +109,28 @@ PrintOutcome failedOn(const QString& what, const QString& name, const QString& w
             QStringLiteral("No se pudo imprimir %1 en \"%2\": %3.").arg(what, name, why)};
 }
 
-QString withReason(const QString& what, const QString& reason) {
-    return reason.isEmpty() ? what : QStringLiteral("%1 (%2)").arg(what, reason);
+// `what` with the printer's reason, or, when it has none of its own, the print system's state in Spanish.
+QString withReason(const QString& what, const PrinterStatus& status) {
+    QString reason = status.message;
+    if (reason.isEmpty())
+        reason = status.stopped ? QStringLiteral("en pausa, sin motivo indicado")
+                                : QStringLiteral("sin motivo indicado");
+    return QStringLiteral("%1 (%2)").arg(what, reason);
+}
+
+// Puts a print dialog that is showing on its own entry for a PDF file (its list's last, which the dialog
+// adds as it shows), with the file.
+void showPdfFile(QPrintDialog& dialog, const QString& pdfFile) {
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (printers == nullptr || file == nullptr)
+        return;
+    const int last = printers->count() - 1;
+    if (last < 0 ||
+        printers->itemText(last) != QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"))
+        return;
+    printers->setCurrentIndex(last);
+    file->setText(QDir::toNativeSeparators(pdfFile));
 }
 
 // Hides the list-of-ranges field of every print dialog when it is first shown.
@@ -111,8 +155,10 @@ PrinterStatus printerStatus(const QString& printer) {
     if (printer.isEmpty())
         return status;
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), nullptr);
-    if (dest == nullptr)
+    if (dest == nullptr) {
+        status.reachable = printSystemAnswers();
         return status;
+    }
     status.exists = true;
     status.accepting = destOption(*dest, "printer-is-accepting-jobs") != QLatin1String("false");
     status.stopped = destOption(*dest, "printer-state").toInt() == IPP_PSTATE_STOPPED;
@@ -121,9 +167,34 @@ PrinterStatus printerStatus(const QString& printer) {
     return status;
 }
 
-void preselectPrinter(QPrinter& printer, const QString& name) {
-    if (!name.isEmpty() && QPrinterInfo::availablePrinterNames().contains(name))
-        printer.setPrinterName(name);
+void preselectPrinter(QPrinter& printer, const PrinterChoice& choice) {
+    if (!choice.pdfFile.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(choice.pdfFile);
+    } else if (!choice.printer.isEmpty() && QPrinterInfo::availablePrinterNames().contains(choice.printer)) {
+        printer.setPrinterName(choice.printer);
+    }
+}
+
+PrintDialogsOpenOn::PrintDialogsOpenOn(const QPrinter& printer, PrinterChoice choice)
+    : m_printer(&printer), m_choice(std::move(choice)) {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool PrintDialogsOpenOn::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QPrintDialog*>(watched);
+        if (dialog != nullptr && dialog->printer() == m_printer && !m_choice.pdfFile.isEmpty())
+            showPdfFile(*dialog, m_choice.pdfFile);
+    }
+    return false;
+}
+
+PrinterChoice printerChoice(const QPrinter& printer) {
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return {QString(), printer.outputFileName()};
+    return {printer.printerName(), QString()};
 }
 
 void fitPrintDialog(QPrintDialog& dialog) {
@@ -158,10 +229,12 @@ std::optional<PrintOutcome> PrintJob::refusal(const QString& name, const Printer
         return PrintOutcome{
             PrintOutcome::Kind::Failed,
             QStringLiteral("No se pudo imprimir %1: no hay ninguna impresora instalada.").arg(m_what)};
+    if (!status.reachable)
+        return fail(QStringLiteral("no se puede conectar con el servicio de impresión"));
     if (!status.exists)
         return fail(QStringLiteral("la impresora no existe en el sistema de impresión"));
     if (!status.accepting)
-        return fail(withReason(QStringLiteral("la impresora no acepta trabajos"), status.message));
+        return fail(withReason(QStringLiteral("la impresora no acepta trabajos"), status));
     return std::nullopt;
 }
 
@@ -202,7 +275,7 @@ PrintOutcome PrintJob::finish(const QPrinter& printer, bool painted) const {
             withReason(QStringLiteral("%1 quedó en la cola de la impresora \"%2\", pero la impresora está "
                                       "detenida y no imprimirá hasta que la reanuden")
                            .arg(capitalized(m_what), name),
-                       status.message) +
+                       status) +
                 QLatin1Char('.')};
     return {PrintOutcome::Kind::Printed,
             QStringLiteral("%1 se envió a la impresora \"%2\".").arg(capitalized(m_what), name)};

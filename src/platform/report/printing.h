@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -11,17 +12,46 @@ namespace tandoril::report {
 
 // What the print system says of one printer.
 struct PrinterStatus {
+    bool reachable = true; // false: the print system itself does not answer, so nothing is known
     bool exists = false;
     bool accepting = false;
     bool stopped = false;
-    QString message; // the printer's reason as its administrator or driver gave it ("papel atascado")
+    // The printer's reason as its administrator or driver gave it ("papel atascado"); empty when the print
+    // system gives only its own words for the state ("Paused", "Rejecting Jobs").
+    QString message;
 };
 
 PrinterStatus printerStatus(const QString& printer);
 
-// Sets the printer to `name` when the print system has such a printer; an empty or unknown name leaves
-// the system's default. Every print dialog opens on the printer chosen last.
-void preselectPrinter(QPrinter& printer, const QString& name);
+// Where every print dialog opens: on a printer of the print system (`printer`; empty: its default) or,
+// when `pdfFile` is not empty, on writing that PDF file. "Selección de Impresora" sets it, and so does every
+// print dialog accepted afterwards.
+struct PrinterChoice {
+    QString printer;
+    QString pdfFile;
+};
+
+// Sets the printer to the choice: a printer the print system has (an empty or unknown name leaves the
+// system's default), or the PDF file.
+void preselectPrinter(QPrinter& printer, const PrinterChoice& choice);
+
+// While it lives, every print dialog that opens on `printer` (also a print preview's own, opened by its
+// print button) opens on `choice`. A print dialog opens on a printer of its list even when its printer was
+// set to a PDF file; this puts it on its own PDF entry, with the file, as it shows.
+class PrintDialogsOpenOn : public QObject {
+public:
+    PrintDialogsOpenOn(const QPrinter& printer, PrinterChoice choice);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const QPrinter* m_printer;
+    PrinterChoice m_choice;
+};
+
+// The choice a print dialog was accepted with: its printer, or the PDF file it writes.
+PrinterChoice printerChoice(const QPrinter& printer);
 
 // Fits a print dialog to what this program prints: the "pages" field of a list of ranges, which the
 // installed Qt refuses whatever it is given, is not offered; the page range "from ... to" is.

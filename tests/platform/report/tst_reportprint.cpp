@@ -73,6 +73,22 @@ const PrintCase kCases[] = {
      "El reporte quedó en la cola de la impresora \"%1\", pero la impresora está detenida y no imprimirá "
      "hasta que la reanuden (papel atascado).",
      1},
+    // Stopped or closed with no reason given, as the desktop's printer settings do: the print system's own
+    // English words for that are no reason.
+    {"pausada", TestPrinter::State::Stopped, "", false, PrintOutcome::Kind::Queued,
+     "El reporte quedó en la cola de la impresora \"%1\", pero la impresora está detenida y no imprimirá "
+     "hasta que la reanuden (en pausa, sin motivo indicado).",
+     1},
+    {"cerrada", TestPrinter::State::Refusing, "", false, PrintOutcome::Kind::Failed,
+     "No se pudo imprimir el reporte en \"%1\": la impresora no acepta trabajos (sin motivo indicado).", 0},
+    // The words the print system gives a printer it stopped itself.
+    {"averiada", TestPrinter::State::Stopped,
+     "Printer stopped due to backend errors; please consult the error_log file for details.", false,
+     PrintOutcome::Kind::Queued,
+     "El reporte quedó en la cola de la impresora \"%1\", pero la impresora está detenida y no imprimirá "
+     "hasta que la reanuden (se detuvo por errores al enviarle trabajos; el detalle está en el registro de "
+     "errores del sistema de impresión).",
+     1},
 };
 
 TEST_F(ReportPrint, IsToldAsThePrintSystemTookIt) {
@@ -81,7 +97,7 @@ TEST_F(ReportPrint, IsToldAsThePrintSystemTookIt) {
         presenter.shown.clear();
         TestPrinter printer(QString::fromLatin1(c.name), c.state, QString::fromUtf8(c.reason));
         PreviewDialog preview(ledger());
-        preview.setPrinterName(printer.name());
+        preview.setPrinterChoice({printer.name(), QString()});
         QString offered;
         whenModal([&](QWidget* dialog) {
             offered = printerList(dialog)->currentText();
@@ -119,6 +135,42 @@ TEST_F(ReportPrint, IsToldAsThePrintSystemTookIt) {
     }
 }
 
+// With the print service itself stopped, no printer can be known: that is what the user is told, not that
+// the printer does not exist; before painting and after it.
+TEST_F(ReportPrint, APrintServiceThatIsDownIsToldSo) {
+    tandoril::testing::PrivatePrintServer server;
+    ASSERT_TRUE(server.running());
+    const QString name = QStringLiteral("sinServicio_%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(tandoril::testing::printAdmin(QStringLiteral("lpadmin"),
+                                              {QStringLiteral("-p"), name, QStringLiteral("-E"),
+                                               QStringLiteral("-v"), QStringLiteral("file:///dev/null"),
+                                               QStringLiteral("-m"), QStringLiteral("raw")}));
+    QPrinter printer;
+    printer.setPrinterName(name);
+    const PrintJob painted(QStringLiteral("el reporte"));
+    PreviewDialog preview(ledger());
+    preview.setPrinterChoice({name, QString()});
+    QString offered;
+    whenModal([&](QWidget* dialog) {
+        offered = printerList(dialog)->currentText();
+        server.stop();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    preview.print();
+    EXPECT_EQ(offered, name);
+    const QString unreachable =
+        QStringLiteral("No se pudo imprimir el reporte en \"%1\": no se puede conectar con el servicio de "
+                       "impresión.")
+            .arg(name);
+    ASSERT_EQ(presenter.shown.size(), 1);
+    EXPECT_EQ(presenter.shown[0].kind, gui::BoxKind::Stop);
+    EXPECT_EQ(presenter.shown[0].text, unreachable);
+    // A job painted while the service still answered.
+    const PrintOutcome after = painted.finish(printer, true);
+    EXPECT_EQ(after.kind, PrintOutcome::Kind::Failed);
+    EXPECT_EQ(after.message, unreachable);
+}
+
 // The painter may end well without the print system holding a job: that is a failure, not a print.
 TEST_F(ReportPrint, APaintedJobThatNeverArrivedIsAFailure) {
     TestPrinter ready(QStringLiteral("sinTrabajo"));
@@ -140,7 +192,7 @@ TEST_F(ReportPrint, TheDialogOpensOnThePrinterUsedLast) {
     TestPrinter first(QStringLiteral("primera"));
     TestPrinter second(QStringLiteral("segunda"));
     PreviewDialog preview(ledger());
-    preview.setPrinterName(first.name());
+    preview.setPrinterChoice({first.name(), QString()});
     QStringList offered;
     whenModal([&](QWidget* dialog) {
         QComboBox* printers = printerList(dialog);
@@ -149,7 +201,7 @@ TEST_F(ReportPrint, TheDialogOpensOnThePrinterUsedLast) {
         static_cast<QDialog*>(dialog)->accept();
     });
     preview.print();
-    EXPECT_EQ(preview.printerName(), second.name());
+    EXPECT_EQ(preview.printerChoice().printer, second.name());
     whenModal([&](QWidget* dialog) {
         offered << printerList(dialog)->currentText();
         static_cast<QDialog*>(dialog)->reject();
@@ -160,7 +212,8 @@ TEST_F(ReportPrint, TheDialogOpensOnThePrinterUsedLast) {
     // A printer that is no longer there leaves the system's choice.
     QPrinter printer;
     const QString before = printer.printerName();
-    preselectPrinter(printer, QStringLiteral("no_existe_%1").arg(QCoreApplication::applicationPid()));
+    preselectPrinter(printer,
+                     {QStringLiteral("no_existe_%1").arg(QCoreApplication::applicationPid()), QString()});
     EXPECT_EQ(printer.printerName(), before);
 }
 
@@ -181,6 +234,40 @@ TEST_F(ReportPrint, APrintToAFileSaysWhereTheFileIs) {
         QStringLiteral("El reporte se guardó en el archivo PDF \"%1\"; no se envió a ninguna impresora.")
             .arg(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Página 1 de 1")));
+}
+
+// A PDF file chosen before ("Selección de Impresora", the last print) is where the print dialog opens, on
+// its own PDF entry; printed there, it stays the choice until a printer is chosen.
+TEST_F(ReportPrint, APdfFileChosenBeforeIsWhereTheDialogOpens) {
+    TestPrinter ready(QStringLiteral("despues"));
+    const QString pdf = dir.filePath(QStringLiteral("elegido.pdf"));
+    PreviewDialog preview(ledger());
+    preview.setPrinterChoice({QString(), pdf});
+    QString offered;
+    QString file;
+    whenModal([&](QWidget* dialog) {
+        offered = printerList(dialog)->currentText();
+        file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->text();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    preview.print();
+    EXPECT_EQ(offered, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    EXPECT_EQ(file, pdf);
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Página 1 de 1")));
+    EXPECT_EQ(preview.printerChoice().pdfFile, pdf);
+
+    whenModal([&](QWidget* dialog) {
+        QComboBox* printers = printerList(dialog);
+        offered = printers->currentText();
+        printers->setCurrentIndex(printers->findText(ready.name()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    preview.print();
+    EXPECT_EQ(offered, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    EXPECT_EQ(preview.printerChoice().printer, ready.name());
+    EXPECT_EQ(preview.printerChoice().pdfFile, QString());
+    EXPECT_EQ(ready.jobs(), 1);
 }
 
 // A print to a file on a full disk is told as a failure, with the reason; the earlier file of that name stays
