@@ -312,12 +312,15 @@ bool BookStore::add(xbase::WorkArea& table, const MasterRow& row) {
 }
 
 bool BookStore::change(xbase::WorkArea& table, const MasterRow& row) {
-    const QString key = localRow(table).value(m_table.key);
+    const MasterRow before = localRow(table);
+    const QString key = before.value(m_table.key);
     if (table.eof() || !stillThere(key))
         return false;
+    // Only what the user changed goes to the books: a column left as it was read keeps there exactly what
+    // it holds (a file company keeps the blanks that pad a text).
     QStringList columns;
     for (const QString& column : m_table.updated)
-        if (row.contains(column))
+        if (row.contains(column) && rightTrimmed(row.value(column)) != before.value(column))
             columns << column;
     MasterRow written = row;
     written.remove(m_table.key); // a row's code never changes

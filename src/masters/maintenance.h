@@ -61,8 +61,10 @@ MasterRow localRow(const xbase::WorkArea& table);
 // A master kept in the books: each change takes the local row first (the appended row, or the row's lock),
 // then sends its one statement through the query runner (which shows the database's words when it refuses
 // it), then writes the local row; a refused statement gives the local row back untouched, and a local row
-// that cannot be had sends nothing. A change or delete of a row that another workstation has deleted
-// meanwhile is refused with a message.
+// that cannot be had sends nothing. A change writes only the columns whose value differs from the local
+// row's, the row as read: the others keep in the books exactly what they hold, and a change that changes
+// nothing sends no statement. A change or delete of a row that another workstation has deleted meanwhile
+// is refused with a message.
 class BookStore final : public MaintenanceStore {
 public:
     BookStore(BookTable table, sql::Query query);

@@ -198,8 +198,8 @@ TEST_P(MasterBooks, ClassificationListsMovedPostingAccountsAndLeavesTheChartMirr
     EXPECT_EQ(bookRows(books(), "zep_plan", {"cuenta", "cru", "ccdp", "icg", "epg"}), classified);
 }
 
-// The classification dialog keeps its size and "Grabar" its place while the concept's and the line's names
-// appear beside their codes.
+// The classification dialog gives its options the room of their whole texts, and keeps its size and
+// "Grabar" its place while the concept's and the line's names appear beside their codes.
 TEST_P(MasterBooks, ClassificationDialogKeepsItsSizeAsTheNamesAppear) {
     appState().W_MMES = QStringLiteral("06");
     ASSERT_TRUE(data::LLENAXICG());
@@ -210,10 +210,15 @@ TEST_P(MasterBooks, ClassificationDialogKeepsItsSizeAsTheNamesAppear) {
     QList<QSize> sizes;
     QList<QRect> grabar;
     QStringList names;
+    QStringList cut; // the option buttons given less room than their text needs
     tandoril::testing::whenModal([&](QWidget* dialog) {
         const auto look = [&] {
             sizes << dialog->size();
             grabar << dialog->findChild<QAbstractButton*>(QStringLiteral("111"))->geometry();
+            for (const QRadioButton* option : dialog->findChildren<QRadioButton*>())
+                if (option->width() < option->sizeHint().width() ||
+                    option->width() < option->fontMetrics().horizontalAdvance(option->text()))
+                    cut << option->text();
         };
         look();
         for (const auto& [id, code] : {std::pair{"185", "6x10"}, std::pair{"186", "a999"}}) {
@@ -228,10 +233,54 @@ TEST_P(MasterBooks, ClassificationDialogKeepsItsSizeAsTheNamesAppear) {
         dialog->findChild<QAbstractButton*>(QStringLiteral("112"))->click();
     });
     EDITPCC(window->grid());
+    EXPECT_TRUE(cut.isEmpty()) << qPrintable(cut.join(u'|'));
     EXPECT_EQ(names, (QStringList{"PROVEEDORES", "UTILIDAD"}));
     ASSERT_EQ(sizes.size(), 3);
     EXPECT_EQ(sizes, QList<QSize>(3, sizes[0]));
     EXPECT_EQ(grabar, QList<QRect>(3, grabar[0]));
+}
+
+// A save writes to the books only what the user changed: the codes left as they were read keep there
+// exactly what they held, byte for byte (a file company keeps the blanks that pad them).
+TEST_P(MasterBooks, ClassificationSaveKeepsTheCodesLeftAsRead) {
+    ASSERT_TRUE(tandoril::testing::runOnBooks(
+        books(), "UPDATE zep_plan SET cru=?, ccdp=?, icg=?, epg=? WHERE cuenta='6011'",
+        {QStringLiteral(" "), QStringLiteral(" "), QStringLiteral("    "), QStringLiteral("    ")}));
+    const auto stored = [this] {
+        const sql::Result result = books().execute(
+            QStringLiteral("SELECT hex(cru) AS a, hex(ccdp) AS b, hex(icg) AS c, hex(epg) AS d FROM zep_plan "
+                           "WHERE cuenta='6011'"));
+        QStringList bytes;
+        sql::RecordSet row = result.rows;
+        row.MoveFirst();
+        if (!result.ok || row.Eof()) {
+            ADD_FAILURE() << "no row 6011";
+            return bytes;
+        }
+        for (const char* column : {"a", "b", "c", "d"})
+            bytes << row.Fields(QLatin1String(column)).toString();
+        return bytes;
+    };
+    const QStringList before = stored();
+    if (GetParam() == Kind::File) {
+        ASSERT_EQ(before, (QStringList{"20", "20", "20202020", "20202020"}));
+    }
+    ASSERT_TRUE(data::LLENAXICG());
+    ASSERT_TRUE(data::LLENAXEPG());
+    QPointer<gui::ReportWindow> window = A_PCC();
+    ASSERT_NE(window, nullptr);
+    goTo(window->grid(), "cuenta", "6011");
+
+    fillNextDialog({}, "111");
+    EDITPCC(window->grid());
+    EXPECT_EQ(stored(), before) << "saved with nothing changed";
+
+    fillNextDialog({{"185", "6x10"}}, "111");
+    EDITPCC(window->grid());
+    QStringList conceptChanged = before;
+    conceptChanged[2] = QStringLiteral("36583130"); // "6X10"
+    EXPECT_EQ(stored(), conceptChanged) << "saved with the concept changed";
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
 // A month the books left NULL counts as 0 in every sum of months: the account is still classified, the

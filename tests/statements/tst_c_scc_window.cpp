@@ -3,9 +3,10 @@
 // range clears grid and chart and keeps the footers; blank codes never entered give an empty grid without a
 // pick list; another window writing the shared period mode between two runs
 // does not move the figures; "Reporte" prints through "kvtsun" with the footers' totals; "Salir" closes the
-// window's table. The balances per account window fills a table of its own meanwhile. In the pick list of a
-// unit field, and in that of the operating result's unit field, the arrows and Enter typed as the user
-// types them pick the row and close the list, whose grid fills it; the unit field takes the pick at once.
+// window's table; Shift+Tab goes back to "Salir" from a unit field that takes no blank. The balances per
+// account window fills a table of its own meanwhile. In the pick list of a unit field, and in that of the
+// operating result's unit field, the arrows and Enter typed as the user types them pick the row and close the
+// list, whose grid fills it; the unit field takes the pick at once.
 
 #include "app/menupp.h"
 #include "appstate/appstate.h"
@@ -27,6 +28,8 @@
 #include "support/application.h"
 #include "support/appstatescope.h"
 #include "support/bookcompany.h"
+#include "support/keyboard.h"
+#include "support/printers.h"
 #include "support/recordingpresenter.h"
 #include "support/reportwindows.h"
 #include "support/waitfor.h"
@@ -246,6 +249,62 @@ TEST_F(SccWindow, BlankCodesNeverEnteredGiveAnEmptyGridWithoutAPickList) {
     EXPECT_EQ(window->grid().model().rowCount(), 0);
     EXPECT_TRUE(boxes.shown.isEmpty());
     window->salir();
+}
+
+// By keys alone: the window opens on its blank "Código 1", which takes no blank; Shift+Tab goes back to
+// "Salir" without a pick list or a message, whatever the field holds, and from "Código 2" back to "Código 1"
+// alike; Tab on from the field still checks it (the list opens); Space on "Salir" closes the window.
+TEST_F(SccWindow, ShiftTabGoesBackToSalirWithoutCheckingTheUnit) {
+    using tandoril::testing::focusName;
+    using tandoril::testing::focusPath;
+    const std::unique_ptr<QMenuBar> menu = BUILDMENUPP();
+    QAction* item = tandoril::testing::menuBarItem(*menu, QStringLiteral("&Saldo por U.Negocio"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    QPointer<gui::ReportWindow> window = tandoril::testing::shownReportWindow(kSccTitle);
+    ASSERT_FALSE(window.isNull());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(waitFor("the focus in Código 1", [] { return focusName() == "W_CC1"; }));
+    // Every modal window that opens (a pick list, a box) is noted and closed as Esc would.
+    QStringList opened;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened << dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    watch.start();
+    const auto type = [](const char* text) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text));
+    };
+
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"Salir"});
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u'|'));
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{"W_CC1"});
+    tandoril::testing::pressKey(Qt::Key_Tab); // refused: the list, then the field again
+    EXPECT_EQ(opened, QStringList{"Selecion de Registros"});
+    window->activateWindow(); // offscreen, no window takes the place of a closed dialog by itself
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(focusName(), "W_CC1");
+    opened.clear();
+    type("99"); // no unit has it
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 1, Qt::ShiftModifier), QStringList{"Salir"});
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u'|'));
+
+    // 0101 is taken and the focus goes on; from the blank "Código 2" back to "Código 1" asks nothing.
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{"W_CC1"});
+    window->findChild<QLineEdit*>(QStringLiteral("W_CC1"))->selectAll();
+    type("0101");
+    EXPECT_EQ(focusPath(Qt::Key_Tab, 1), QStringList{"W_CC2"});
+    EXPECT_EQ(focusPath(Qt::Key_Backtab, 2, Qt::ShiftModifier), (QStringList{"W_CC1", "Salir"}));
+    EXPECT_TRUE(opened.isEmpty()) << qPrintable(opened.join(u'|'));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    tandoril::testing::pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitFor("the window to close", [&window] { return window.isNull(); }));
 }
 
 TEST_F(SccWindow, EnterInTheUnitPickListPicksTheRowAndClosesIt) {

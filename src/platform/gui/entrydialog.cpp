@@ -99,8 +99,10 @@ std::optional<FilterValues> runEntryDialog(const EntryDialogDefinition& definiti
 
     if (definition.prepare)
         definition.prepare(dialog);
-    // The size it opens with stays while it is used, and its buttons where they are.
-    dialog.setFixedSize(dialog.sizeHint());
+    // The size it opens with stays while it is used, and its buttons where they are. The names' room
+    // counts in the layout's least size only (their hint is ignored), so that size is had as well: below
+    // it the layout would squeeze every column, an option's text among them.
+    dialog.setFixedSize(dialog.sizeHint().expandedTo(dialog.minimumSizeHint()));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::optional<FilterValues>(values());

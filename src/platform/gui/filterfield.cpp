@@ -170,13 +170,12 @@ bool CodeEdit::event(QEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Tab:
+            if (leave())
+                focusNextChild();
+            return true;
         case Qt::Key_Backtab:
-            if (leave()) {
-                if (key->key() == Qt::Key_Backtab)
-                    focusPreviousChild();
-                else
-                    focusNextChild();
-            }
+            if (goesBackUncheckedFrom(*this) || leave())
+                focusPreviousChild();
             return true;
         default:
             break;

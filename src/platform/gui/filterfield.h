@@ -106,12 +106,12 @@ struct WindowStyle {
 // The window's colours (unless it keeps the desktop's own) and font on a window or dialog.
 void applyWindowStyle(QWidget& widget, const WindowStyle& style);
 
-// The edit control of a code field. Leaving it (Enter, Tab, or a click elsewhere) runs its check on the
-// typed text, blank-padded to the field's width; the field then shows the code and the name that the check
-// gave back (the code without its trailing blanks), or, when a pick list picked a row during the check, the
-// picked code and its name. A refused value keeps the focus, and leaving the field again checks what it
-// holds then. A value once accepted is not checked again until it changes. While another code is typed
-// the label shows no name: the name it showed was the accepted code's.
+// The edit control of a code field. Leaving it (Enter, Tab, Shift+Tab unless it goes back unchecked, or a
+// click elsewhere) runs its check on the typed text, blank-padded to the field's width; the field then shows
+// the code and the name that the check gave back (the code without its trailing blanks), or, when a pick list
+// picked a row during the check, the picked code and its name. A refused value keeps the focus, and leaving
+// the field again checks what it holds then. A value once accepted is not checked again until it changes.
+// While another code is typed the label shows no name: the name it showed was the accepted code's.
 class CodeEdit : public QLineEdit {
 public:
     using Check = std::function<bool(QString& code, QString& name)>;

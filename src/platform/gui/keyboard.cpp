@@ -10,6 +10,8 @@ namespace tandoril::gui {
 
 namespace {
 
+constexpr char kBackUnchecked[] = "goesBackUnchecked";
+
 bool isPressKey(const QKeyEvent& key) {
     const bool plain = (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     return plain && (key.key() == Qt::Key_Space || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter);
@@ -113,6 +115,14 @@ void framedOnFocus(QAbstractButton& button) {
 void chainTabOrder(const QList<QWidget*>& controls) {
     for (qsizetype i = 1; i < controls.size(); ++i)
         QWidget::setTabOrder(controls[i - 1], controls[i]);
+}
+
+void goesBackUnchecked(QWidget& field) {
+    field.setProperty(kBackUnchecked, true);
+}
+
+bool goesBackUncheckedFrom(const QWidget& field) {
+    return field.property(kBackUnchecked).toBool();
 }
 
 FocusReturn::FocusReturn(QWidget* control) : m_control(control) {}

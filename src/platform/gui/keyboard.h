@@ -26,6 +26,12 @@ void framedOnFocus(QAbstractButton& button);
 // Tab goes from each control to the next one, in the order given.
 void chainTabOrder(const QList<QWidget*>& controls);
 
+// A field that checks what it holds when it is left (a code, date or amount field): Shift+Tab from it goes
+// back without the check, the way a click on the window's bar leaves it. Moving on from it (Tab, Enter, a
+// click on another field) still checks it, and so does the use of its value.
+void goesBackUnchecked(QWidget& field);
+bool goesBackUncheckedFrom(const QWidget& field);
+
 // Gives the focus back, when it ends, to the control that opened a dialog, a preview or a message: the
 // control's window becomes the active one again when no other window of the program has taken its place.
 // Nothing happens when the control has gone, is hidden or disabled, or while a popup menu is open.

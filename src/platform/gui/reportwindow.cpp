@@ -291,6 +291,9 @@ QWidget* ReportWindow::buildFilter(const FilterField& field, QWidget* panel) {
     if (field.kind != FilterKind::Options && field.kind != FilterKind::Check && !field.label.isEmpty())
         layout->addWidget(new QLabel(field.label, box));
     const FieldControl built = buildFieldControl(field, box);
+    // Shift+Tab goes back through the panel to the bar without checking the fields it leaves: a field
+    // that takes no blank would otherwise keep the keyboard from "Salir". Moving on and PROCESAR check.
+    goesBackUnchecked(*built.control);
     layout->addWidget(built.control);
     if (built.name != nullptr)
         layout->addWidget(built.name); // the code field checks itself when it is left

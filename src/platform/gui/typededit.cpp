@@ -1,5 +1,6 @@
 #include "platform/gui/typededit.h"
 
+#include "platform/gui/keyboard.h"
 #include "platform/gui/msgbox.h"
 #include "platform/text/date.h"
 #include "platform/text/picture.h"
@@ -50,8 +51,11 @@ bool ReadingEdit::event(QEvent* event) {
                 focusNextChild();
             return true;
         case Qt::Key_Tab:
-        case Qt::Key_Backtab:
             if (!leave())
+                return true;
+            break;
+        case Qt::Key_Backtab:
+            if (!goesBackUncheckedFrom(*this) && !leave())
                 return true;
             break;
         default:

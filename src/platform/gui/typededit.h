@@ -13,12 +13,12 @@
 
 namespace tandoril::gui {
 
-// An edit field whose text is read when it is left (Enter, Tab, a click elsewhere) and again before its
-// value is used. Entered by a click, Tab or as its window opens on it, it stands selected whole, so that
-// what is typed replaces it (a click on it while it stands so keeps it so); a further click places the
-// cursor. What cannot be read keeps the focus, selected, and the user
-// is told why; a field left by a click on a button is read by that button's action (PROCESAR, "Aceptar"),
-// "Cancelar" reads nothing.
+// An edit field whose text is read when it is left (Enter, Tab, Shift+Tab unless it goes back unchecked, a
+// click elsewhere) and again before its value is used. Entered by a click, Tab or as its window opens on it,
+// it stands selected whole, so that what is typed replaces it (a click on it while it stands so keeps it so);
+// a further click places the cursor. What cannot be read keeps the focus, selected, and the user is told why;
+// a field left by a click on a button is read by that button's action (PROCESAR, "Aceptar"), "Cancelar" reads
+// nothing.
 class ReadingEdit : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
