@@ -1,5 +1,6 @@
 #include "posting/iv.h"
 
+#include "platform/sql/sqltext.h"
 #include "posting/iv_statements.h"
 
 #include <QTime>
@@ -110,6 +111,7 @@ public:
         }
         m_result.ok = false;
         m_result.keys.clear();
+        m_result.rowsLeftOut.clear();
         return m_result;
     }
 
@@ -305,12 +307,35 @@ public:
 
     // The rows the voucher requires before its lines, each written unless it is there already.
     bool addRequiredRows(const std::vector<RequiredRow>& rows) {
-        for (const RequiredRow& row : rows) {
+        for (std::size_t at = 0; at < rows.size(); ++at) {
+            const RequiredRow& row = rows[at];
             const auto found = run(row.present);
-            if (!found || (found->rows.rowCount() == 0 && !run(row.insert)))
+            if (!found)
+                return false;
+            if (found->rows.rowCount() > 0)
+                continue;
+            if (!(row.optional ? addOptionalRow(row.insert, at) : run(row.insert).has_value()))
                 return false;
         }
         return true;
+    }
+
+    // An optional row's insert, behind a savepoint: a refusal takes the transaction back to the savepoint
+    // and the voucher goes on without the row. A failure that would repeat, or one after which the
+    // transaction cannot be taken back to the savepoint (the engine ended it), refuses the voucher.
+    bool addOptionalRow(const Statement& insert, std::size_t at) {
+        const sql::SavepointStatements savepoint =
+            sql::savepointStatements(m_connection.kind(), QStringLiteral("fila_opcional"));
+        if (!run({savepoint.set, {}}))
+            return false;
+        const sql::Result inserted = m_connection.execute(insert.text, insert.params);
+        if (!inserted.ok) {
+            if (inserted.error.repeats() || inserted.error.connectionLost() ||
+                !m_connection.execute(savepoint.undo).ok)
+                return refuse(inserted.error);
+            m_result.rowsLeftOut.push_back(at);
+        }
+        return savepoint.release.isEmpty() || run({savepoint.release, {}}).has_value();
     }
 
     bool post(const Voucher& voucher, int number) {
@@ -417,6 +442,7 @@ private:
             QStringLiteral("Se perdió la conexión con la base de datos al confirmar %1").arg(m_check->action);
         if (!done) {
             m_result.ok = false;
+            m_result.unknown = true;
             m_result.message = lost + QStringLiteral(" y no se pudo volver a leer los libros: no se sabe si "
                                                      "quedó registrado. Revise en los libros %1 antes de "
                                                      "volver a intentarlo.")
@@ -435,6 +461,7 @@ private:
         m_result.message =
             lost + QStringLiteral(". Revisados los libros, no quedó registrado: no se grabó nada.");
         m_result.keys.clear();
+        m_result.rowsLeftOut.clear();
         return m_result;
     }
 

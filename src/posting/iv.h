@@ -72,10 +72,14 @@ struct VoucherLine {
 
 // A row a voucher requires in the books before its lines (the partner row of an issuer new to the books),
 // written in the voucher's transaction unless `present` finds it there: it is in the books exactly when the
-// voucher is. A refused insert refuses the voucher.
+// voucher is. A refused insert refuses the voucher, unless the row is optional: its insert then runs behind
+// a savepoint, and a refusal undoes that insert alone and the voucher is posted without the row (named in
+// the result). A failure that would repeat (no room, no connection, no rights, rows held by another
+// session) refuses the voucher all the same.
 struct RequiredRow {
     sql::Statement present; // a query that gives a row when it is in the books already
     sql::Statement insert;
+    bool optional = false;
 };
 
 // A whole voucher: its origin (the first two characters are stored), its number and its lines.
@@ -104,7 +108,13 @@ struct PostingResult {
     // was lost at its commit (which the user is told).
     QString message;
     sql::Error error; // the database's words when a statement was refused
-    int number = 0;   // the voucher's number
+    // The connection was lost at the commit and the books could not be read again: the voucher may be in
+    // them or not (`message` says what to look for).
+    bool unknown = false;
+    int number = 0; // the voucher's number
+    // The optional required rows that the books refused, by their place in the voucher's requiredRows: the
+    // voucher was posted without them.
+    std::vector<std::size_t> rowsLeftOut;
     QStringList keys; // the keys of the lines posted, in their order
     QString lastKey;  // the key of the last line posted (WWWMTV)
     // A refused line's values in column order, texts in single quotes (the NoPaso log's dato).

@@ -42,33 +42,6 @@ void keepLines(const QByteArray& bytes) {
     }
 }
 
-QString summary(const FeeReceiptImport& result) {
-    QStringList text;
-    if (result.vouchers.isEmpty())
-        text << QStringLiteral("No se registró ningún recibo por honorarios.");
-    else
-        text << QStringLiteral("Recibos por honorarios registrados: %1 (vouchers %2 al %3).")
-                    .arg(result.vouchers.size())
-                    .arg(result.vouchers.first())
-                    .arg(result.vouchers.last());
-    if (!result.notPosted.isEmpty())
-        text << QStringLiteral("No registrados:") << result.notPosted;
-    return text.join(u'\n');
-}
-
-// Why the import stopped before the end, with what it posted and the first receipt it did not.
-QString feeReceiptStopMessage(qsizetype posted, const FeeReceipt& first, int untried) {
-    return QStringLiteral(
-               "La importación se detuvo: el mismo error se repetiría en los recibos siguientes. Se "
-               "registraron %1 recibos por honorarios; el primero no registrado es el RH %2 (línea "
-               "%3), y los %4 siguientes no se intentaron. Corrija la causa e importe los recibos que "
-               "faltan: los registrados ya están en los libros.")
-        .arg(posted)
-        .arg(first.numero.trimmed())
-        .arg(first.line)
-        .arg(untried);
-}
-
 } // namespace
 
 void U_RHSUNAT() {
@@ -161,39 +134,42 @@ FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& 
         const posting::PostingResult posted =
             posting::IV(feeReceiptVoucher(planned.receipt, *settings, planned.rate));
         if (!posted.ok) {
+            // The connection was lost at the commit and the books could not be read again: the receipt may
+            // be in them, and is never told as not posted.
+            const int unknown = posted.unknown ? posted.number : 0;
+            if (unknown > 0)
+                result.unconfirmed << feeReceiptUnconfirmed(planned.receipt, unknown);
+            else
+                result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
+                                        .arg(planned.receipt.line)
+                                        .arg(planned.receipt.numero, posted.message);
             if (posted.error.repeats()) {
                 // No room, no connection, no rights: every receipt after this one would fail the same way.
                 result.stopped = true;
-                const auto untried = static_cast<int>(std::distance(next, plan.receipts.end()) - 1);
-                result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
-                                        .arg(planned.receipt.line)
-                                        .arg(planned.receipt.numero, posted.message)
-                                 << QStringLiteral("La importación se detuvo: %1 recibos siguientes no se "
-                                                   "intentaron.")
-                                        .arg(untried);
+                result.untried = static_cast<int>(std::distance(next, plan.receipts.end()) - 1);
                 busy.reset();
-                gui::MsgStop(posted.message + QStringLiteral("\n\n") +
-                             feeReceiptStopMessage(result.vouchers.size(), planned.receipt, untried));
+                gui::MsgStop(
+                    posted.message + QStringLiteral("\n\n") +
+                    feeReceiptStopMessage({result.vouchers, planned.receipt, unknown, result.untried}));
                 break;
             }
             gui::MsgStop(posted.message);
             if (const QString values = books ? posting::refusedValuesShown(*books, posted) : QString();
                 !values.isEmpty())
                 gui::MsgAlert(values);
-            result.notPosted << QStringLiteral("Línea %1, RH %2: no se pudo registrar: %3")
-                                    .arg(planned.receipt.line)
-                                    .arg(planned.receipt.numero, posted.message);
             continue;
         }
         if (!posted.message.isEmpty()) // posted, though the answer to its commit was lost: say so
             gui::MsgInfo(posted.message);
         result.vouchers << posted.number;
+        if (!posted.rowsLeftOut.empty()) // the voucher's one required row: its issuer as a partner
+            result.issuersNotAdded << feeReceiptIssuerNotAdded(planned.receipt, posted.number);
     }
     if (!result.stopped)
         skipUpTo(std::numeric_limits<int>::max());
     busy.reset();
     gui::MsgAlert(QStringLiteral("Proceso terminado"));
-    gui::MsgInfo(summary(result));
+    gui::MsgInfo(feeReceiptSummary(result));
     return result;
 }
 

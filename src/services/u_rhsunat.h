@@ -6,29 +6,20 @@
 
 #include "services/u_rhsunat_compute.h"
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 namespace tandoril::services {
-
-// What one import did.
-struct FeeReceiptImport {
-    QList<int> vouchers;   // the numbers posted, in file order
-    QStringList notPosted; // each line left out or refused, with why
-    bool refused = false;  // nothing posted: the file failed a check made before posting
-    bool stopped = false;  // a failure that would repeat (no room, no connection) ended the posting early
-};
 
 // Asks for the file ("Seleccionar el Archivo") and imports it.
 void U_RHSUNAT();
 
 // Imports the file at `path` into the open company: its size and line count against `limits` before its
 // lines are read, its checks first (a refusal shows every fault found and posts nothing), then each receipt
-// in a transaction of its own, a new issuer made a partner in its voucher's, a message for each line the
-// import cannot take, "Proceso terminado" and a summary of what was posted and what not, and why. A failure
-// that would repeat for every receipt after it ends the posting there, saying how many were posted and which
-// was the first not posted.
+// in a transaction of its own, a new issuer made a partner in its voucher's (a refusal of that row alone
+// leaves the receipt posted, and the summary says so), a message for each line the import cannot take,
+// "Proceso terminado" and a summary of what was posted, what may be and what not, and why. A failure that
+// would repeat for every receipt after it ends the posting there, saying what was posted and which was the
+// first receipt not posted, or the one that may be in the books when its commit's answer was lost.
 FeeReceiptImport importFeeReceipts(const QString& path, const FeeReceiptLimits& limits = {});
 
 } // namespace tandoril::services

@@ -410,11 +410,13 @@ posting::Voucher feeReceiptVoucher(const FeeReceipt& receipt, const FeeReceiptSe
     // its balance; its code as the lines keep it, cut to the column.
     const QString rut = receipt.rut.left(15);
     const IssuerName name = splitIssuerName(receipt.nombre);
+    // A refusal of that insert does not refuse the receipt, which is posted without the partner row.
     const posting::RequiredRow partner{
         {QStringLiteral("SELECT rut FROM zep_pc WHERE rut=?"), {rut}},
         {QStringLiteral("INSERT INTO zep_pc (rut, rs, nom1, nom2, ape1, ape2, tipo, pnj, codigo) "
                         "VALUES (?, ?, ?, ?, ?, ?, '6', '6', ?)"),
-         {rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, rut}}};
+         {rut, receipt.nombre.left(60), name.nom1, name.nom2, name.ape1, name.ape2, rut}},
+        true};
 
     posting::Voucher voucher;
     voucher.origin = settings.origin;
@@ -549,6 +551,131 @@ FeeReceiptPlan planFeeReceiptImport(const std::vector<FeeReceipt>& receipts,
     if (!plan.refusals.isEmpty())
         plan.receipts.clear();
     return plan;
+}
+
+namespace {
+
+// "1 recibo por honorarios", "3 recibos por honorarios".
+QString receiptCount(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 recibo por honorarios")
+                      : QStringLiteral("%1 recibos por honorarios").arg(count);
+}
+
+// What an import posted, as the first words of a sentence.
+QString postedSentence(const QList<int>& vouchers) {
+    if (vouchers.isEmpty())
+        return QStringLiteral("No se registró ningún recibo por honorarios");
+    return QStringLiteral("Se %1 %2 (%3)")
+        .arg(vouchers.size() == 1 ? QStringLiteral("registró") : QStringLiteral("registraron"),
+             receiptCount(vouchers.size()), feeReceiptVoucherNames(vouchers));
+}
+
+// The receipts after a stop that were not tried: "el recibo siguiente no se intentó".
+QString untriedReceipts(int untried) {
+    return untried == 1 ? QStringLiteral("el recibo siguiente no se intentó")
+                        : QStringLiteral("los %1 recibos siguientes no se intentaron").arg(untried);
+}
+
+QString receiptName(const FeeReceipt& receipt) {
+    return QStringLiteral("Línea %1, RH %2").arg(receipt.line).arg(receipt.numero.trimmed());
+}
+
+} // namespace
+
+QString feeReceiptVoucherNames(const QList<int>& vouchers) {
+    QStringList runs;
+    for (qsizetype first = 0; first < vouchers.size();) {
+        qsizetype last = first;
+        while (last + 1 < vouchers.size() && vouchers[last + 1] == vouchers[last] + 1)
+            ++last;
+        if (last == first)
+            runs << QString::number(vouchers[first]);
+        else if (last == first + 1) // two numbers are written as two
+            runs << QString::number(vouchers[first]) << QString::number(vouchers[last]);
+        else
+            runs << QStringLiteral("%1 al %2").arg(vouchers[first]).arg(vouchers[last]);
+        first = last + 1;
+    }
+    if (runs.isEmpty())
+        return {};
+    const QString numbers = runs.size() == 1 ? runs.front()
+                                             : runs.first(runs.size() - 1).join(QStringLiteral(", ")) +
+                                                   QStringLiteral(" y ") + runs.back();
+    return (vouchers.size() == 1 ? QStringLiteral("voucher ") : QStringLiteral("vouchers ")) + numbers;
+}
+
+QString feeReceiptUnconfirmed(const FeeReceipt& receipt, int voucher) {
+    return receiptName(receipt) + QStringLiteral(": voucher %1").arg(voucher);
+}
+
+QString feeReceiptIssuerNotAdded(const FeeReceipt& receipt, int voucher) {
+    return receiptName(receipt) +
+           QStringLiteral(" (voucher %1): no se pudo agregar el emisor %2 a los clientes y proveedores.")
+               .arg(voucher)
+               .arg(receipt.rut.trimmed());
+}
+
+QString feeReceiptSummary(const FeeReceiptImport& result) {
+    QStringList text;
+    if (!result.vouchers.isEmpty())
+        text << QStringLiteral("Recibos por honorarios registrados: %1 (%2).")
+                    .arg(result.vouchers.size())
+                    .arg(feeReceiptVoucherNames(result.vouchers));
+    else if (result.unconfirmed.isEmpty())
+        text << QStringLiteral("No se registró ningún recibo por honorarios.");
+    else
+        text << QStringLiteral("No se registró con certeza ningún recibo por honorarios.");
+    text << result.issuersNotAdded;
+    if (!result.unconfirmed.isEmpty())
+        text << (result.unconfirmed.size() == 1
+                     ? QStringLiteral(
+                           "No se sabe si quedó registrado (revíselo en los libros antes de volver a "
+                           "importar):")
+                     : QStringLiteral("No se sabe si quedaron registrados (revíselos en los libros antes de "
+                                      "volver a importar):"))
+             << result.unconfirmed;
+    if (!result.notPosted.isEmpty())
+        text << QStringLiteral("No registrados:") << result.notPosted;
+    if (result.stopped && result.untried > 0)
+        text << QStringLiteral("La importación se detuvo: %1.").arg(untriedReceipts(result.untried));
+    return text.join(u'\n');
+}
+
+QString feeReceiptStopMessage(const FeeReceiptStop& stop) {
+    const QString receipt = QStringLiteral("RH %1").arg(stop.receipt.numero.trimmed());
+    // Only when receipts were left untried is it told why they were.
+    QString text = stop.untried > 0
+                       ? QStringLiteral("La importación se detuvo: el mismo error se repetiría en "
+                                        "los recibos siguientes. ")
+                       : QString();
+    text += postedSentence(stop.posted);
+    if (stop.voucher > 0)
+        text += QStringLiteral("; no se sabe si quedó registrado el %1 (línea %2, voucher %3)")
+                    .arg(receipt)
+                    .arg(stop.receipt.line)
+                    .arg(stop.voucher);
+    else if (stop.untried > 0)
+        text += QStringLiteral("; el primero no registrado es el %1 (línea %2)")
+                    .arg(receipt)
+                    .arg(stop.receipt.line);
+    else
+        text += QStringLiteral("; el %1 (línea %2) no se pudo registrar").arg(receipt).arg(stop.receipt.line);
+    if (stop.untried > 0)
+        text += QStringLiteral(", y ") + untriedReceipts(stop.untried);
+    text += QStringLiteral(". ");
+    const QString registered = stop.posted.isEmpty()
+                                   ? QStringLiteral(".")
+                                   : QStringLiteral(": los registrados ya están en los libros.");
+    if (stop.voucher > 0)
+        text += QStringLiteral("Revise en los libros si está el voucher %1 antes de volver a importar, e "
+                               "importe solo los recibos que faltan")
+                    .arg(stop.voucher) +
+                registered;
+    else if (stop.posted.isEmpty())
+        text += QStringLiteral("Corrija la causa y vuelva a importar el archivo.");
+    else
+        text += QStringLiteral("Corrija la causa e importe solo los recibos que faltan") + registered;
+    return text;
 }
 
 } // namespace tandoril::services

@@ -12,7 +12,9 @@
 
 #include <QByteArrayView>
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <vector>
@@ -151,8 +153,9 @@ std::optional<FeeReceiptSettings> feeReceiptSettings(const sql::RecordSet& param
 
 // The voucher of one receipt at its date's rate: the expense on the receipt's account and unit, the
 // withholding (register kind "H") and the payable account of its currency, with the issuer's partner row
-// (zep_pc) as a row it requires, so that a new issuer is made a partner in the voucher's own transaction. The
-// number is left to the posting, which draws it from the origin's counter of the month.
+// (zep_pc) as an optional row it requires (its only one), so that a new issuer is made a partner in the
+// voucher's own transaction, and a refusal of that row leaves the voucher posted without it. The number is
+// left to the posting, which draws it from the origin's counter of the month.
 posting::Voucher feeReceiptVoucher(const FeeReceipt& receipt, const FeeReceiptSettings& settings,
                                    const Decimal& rate);
 
@@ -176,5 +179,39 @@ sql::Statement importedReceiptQuery(const FeeReceipt& receipt);
 sql::Statement sellingRateQuery(const QDate& date);
 FeeReceiptPlan planFeeReceiptImport(const std::vector<FeeReceipt>& receipts,
                                     const FeeReceiptSettings& settings, const sql::Query& query);
+
+// What one import did, as its summary tells it.
+struct FeeReceiptImport {
+    QList<int> vouchers;   // the numbers posted, in file order
+    QStringList notPosted; // each line left out or refused, with why
+    // The receipts that may be in the books or not (the connection was lost at the commit and the books
+    // could not be read again), each as feeReceiptUnconfirmed() gives it.
+    QStringList unconfirmed;
+    // The receipts posted without their new issuer as a partner, each as feeReceiptIssuerNotAdded() gives it.
+    QStringList issuersNotAdded;
+    bool refused = false; // nothing posted: the file failed a check made before posting
+    bool stopped = false; // a failure that would repeat (no room, no connection) ended the posting early
+    int untried = 0;      // when stopped: the receipts after the one it stopped at, not tried
+};
+
+// Voucher numbers as a person writes them: "voucher 42", "vouchers 42 y 43", "vouchers 42 al 44",
+// "vouchers 42 al 44 y 47" (each run of consecutive numbers once).
+QString feeReceiptVoucherNames(const QList<int>& vouchers);
+// The summary's line of a receipt that may be in the books as `voucher`, or not.
+QString feeReceiptUnconfirmed(const FeeReceipt& receipt, int voucher);
+// The summary's line of a receipt posted as `voucher` whose new issuer could not be made a partner.
+QString feeReceiptIssuerNotAdded(const FeeReceipt& receipt, int voucher);
+// The summary at the end of an import: what was posted, what may be, what was not and why.
+QString feeReceiptSummary(const FeeReceiptImport& result);
+
+// An import stopped at a failure that would repeat for every receipt after it.
+struct FeeReceiptStop {
+    QList<int> posted;  // the vouchers posted before it
+    FeeReceipt receipt; // the receipt it stopped at
+    int voucher = 0;    // when that receipt may be in the books or not: the voucher it may be; else 0
+    int untried = 0;    // the receipts after it, not tried
+};
+// Why the import stopped, what it posted, the receipt it stopped at and what the user does next.
+QString feeReceiptStopMessage(const FeeReceiptStop& stop);
 
 } // namespace tandoril::services

@@ -92,8 +92,9 @@ TEST_F(FullDisk, FeeReceiptImportStopsAtTheFirstReceiptThatFindsNoRoom) {
         services::importFeeReceipts(local.filePath(QStringLiteral("rh.txt")));
     const auto posted = static_cast<int>(result.vouchers.size());
     EXPECT_TRUE(result.stopped);
-    EXPECT_GT(posted, 0);
-    EXPECT_LT(posted, kReceipts);
+    // The room takes several receipts and leaves several untried (the words below are those of many).
+    ASSERT_GT(posted, 2);
+    EXPECT_LT(posted, kReceipts - 1);
     ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
     const sql::Result vouchers = books->execute(QStringLiteral("SELECT COUNT(DISTINCT vou) FROM zep_vou"));
     ASSERT_TRUE(vouchers.ok);
@@ -108,16 +109,18 @@ TEST_F(FullDisk, FeeReceiptImportStopsAtTheFirstReceiptThatFindsNoRoom) {
     ASSERT_EQ(stops.size(), 1) << qPrintable(stops.join(u"\n---\n"));
     EXPECT_TRUE(stops[0].startsWith(sql::advice(sql::ErrorKind::Full))) << qPrintable(stops[0]);
     EXPECT_TRUE(
-        stops[0].contains(QStringLiteral("Se registraron %1 recibos por honorarios; el primero no "
-                                         "registrado es el RH E001-%2 (línea %3), y los %4 siguientes "
-                                         "no se intentaron.")
+        stops[0].contains(QStringLiteral("Se registraron %1 recibos por honorarios (vouchers 42 al %2); el "
+                                         "primero no registrado es el RH E001-%3 (línea %4), y los %5 "
+                                         "recibos siguientes no se intentaron.")
                               .arg(posted)
+                              .arg(41 + posted)
                               .arg(posted + 1)
                               .arg(posted + 2)
                               .arg(kReceipts - posted - 1)))
         << qPrintable(stops[0]);
     EXPECT_EQ(boxes.shown.size(), 3); // the stop, "Proceso terminado" and the summary
-    ASSERT_EQ(result.notPosted.size(), 2);
+    EXPECT_EQ(result.untried, kReceipts - posted - 1);
+    ASSERT_EQ(result.notPosted.size(), 1);
     EXPECT_TRUE(result.notPosted[0].startsWith(
         QStringLiteral("Línea %1, RH E001-%2: no se pudo registrar: ").arg(posted + 2).arg(posted + 1)));
 }

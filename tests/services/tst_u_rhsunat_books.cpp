@@ -1,8 +1,10 @@
 // The fee-receipt import into small books of the fixture's MariaDB and of a file company alike: three paid
 // receipts of the month after a counter of 41 become vouchers 42 to 44 of three lines each at the rate of
-// each receipt's date, the month totals move by hand-worked amounts, a new issuer becomes a partner; and
-// each check made before posting (a file already imported, an account that takes no postings, a business
-// unit that does not exist, a date without rate, a missing file) posts nothing.
+// each receipt's date, the month totals move by hand-worked amounts, a new issuer becomes a partner (or,
+// when the books refuse its row, its receipt is posted without it and the summary says so); each check made
+// before posting (a file already imported, an account that takes no postings, a business unit that does not
+// exist, a date without rate, a missing file) posts nothing; and a receipt whose commit's answer was lost is
+// told as the books hold it, or as perhaps posted.
 
 #include "appstate/appstate.h"
 #include "data/worktables.h"
@@ -289,7 +291,7 @@ TEST_P(FeeImportLostCommit, TheNewPartnerIsInTheBooksExactlyWhenItsVoucherIs) {
         const FeeReceiptImport result = importFeeReceipts(file({receipt(
             "11/03/2026", "E" + rut, rut, "GARCIA RUIZ ANA MARIA", "DOLARES", "1000|80|920|0.00", "|6321")}));
         EXPECT_EQ(result.vouchers, c.vouchers);
-        const QString told = c.vouchers.isEmpty() ? result.notPosted.value(0) : texts(m_boxes.shown).value(0);
+        const QString told = texts(m_boxes.shown).value(0).section(QStringLiteral("\n\n"), 0, 0);
         EXPECT_TRUE(told.endsWith(QString::fromUtf8(c.told))) << qPrintable(told);
         EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM zep_vou WHERE rut='%1'").arg(rut)),
                   QStringList{c.lines});
@@ -298,8 +300,101 @@ TEST_P(FeeImportLostCommit, TheNewPartnerIsInTheBooksExactlyWhenItsVoucherIs) {
     }
 }
 
+// The second of three receipts loses the answer to its commit and the books cannot be read back at once:
+// the server has done it, so it is named as perhaps posted (never as not posted), with what to look at
+// before importing again, which would refuse the file whole.
+TEST_P(FeeImportLostCommit, AReceiptThatMayBeInTheBooksIsNamedAsSuch) {
+    const auto books = std::make_shared<tandoril::testing::CommitLosingConnection>(m_books);
+    tandoril::testing::useCompany(books);
+    books->loseConnectionAfterNextCommit(tandoril::testing::CommitLosingConnection::Loss::AfterTheCommit, 1,
+                                         1);
+    const FeeReceiptImport result = importFeeReceipts(file(m_good));
+    EXPECT_EQ(result.vouchers, QList<int>{42});
+    EXPECT_TRUE(result.stopped);
+    EXPECT_TRUE(result.notPosted.isEmpty()) << qPrintable(result.notPosted.join(u'\n'));
+    EXPECT_EQ(
+        texts(m_boxes.shown),
+        (QStringList{
+            "Se perdió la conexión con la base de datos al confirmar la grabación del voucher 43 del "
+            "origen 03 en el mes 03 y no se pudo volver a leer los libros: no se sabe si quedó "
+            "registrado. Revise en los libros el voucher 43 del origen 03 en el mes 03 (claves ANA  "
+            "03200003 a ANA  03200005) antes de volver a intentarlo.\n\nLa importación se detuvo: el "
+            "mismo error se repetiría en los recibos siguientes. Se registró 1 recibo por honorarios "
+            "(voucher 42); no se sabe si quedó registrado el RH E001-2 (línea 3, voucher 43), y el "
+            "recibo siguiente no se intentó. Revise en los libros si está el voucher 43 antes de volver "
+            "a importar, e importe solo los recibos que faltan: los registrados ya están en los libros.",
+            "Proceso terminado",
+            "Recibos por honorarios registrados: 1 (voucher 42).\nNo se sabe si quedó registrado "
+            "(revíselo en los libros antes de volver a importar):\nLínea 3, RH E001-2: voucher 43\nLa "
+            "importación se detuvo: el recibo siguiente no se intentó."}));
+    // The books, read again: the receipt is in them whole.
+    EXPECT_EQ(rows(QStringLiteral("SELECT vou, COUNT(*) FROM zep_vou GROUP BY vou ORDER BY vou")),
+              (QStringList{"42|3", "43|3"}));
+    EXPECT_EQ(counter(), QStringLiteral("43"));
+}
+
 INSTANTIATE_TEST_SUITE_P(OnMariaDb, FeeImportLostCommit, ::testing::Values(sql::Kind::MySql),
                          tandoril::testing::kindName);
+
+// The books refuse a new issuer's partner row (a trigger here): its receipt is posted all the same, without
+// the row, and the summary names the issuer.
+TEST_P(FeeImportBooks, ARefusedIssuerRowLeavesItsReceiptPosted) {
+    const bool maria = GetParam() == sql::Kind::MySql;
+    ASSERT_TRUE(runOnBooks(
+        *m_books,
+        maria ? QStringLiteral("CREATE TRIGGER refuse_issuer BEFORE INSERT ON zep_pc FOR EACH ROW BEGIN "
+                               "IF rtrim(NEW.rut) = '10999999' THEN SIGNAL SQLSTATE '45000' SET "
+                               "MESSAGE_TEXT = 'refused'; END IF; END")
+              : QStringLiteral("CREATE TRIGGER refuse_issuer BEFORE INSERT ON zep_pc WHEN rtrim(NEW.rut) "
+                               "= '10999999' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    const FeeReceiptImport result = importFeeReceipts(file(m_good));
+    EXPECT_EQ(result.vouchers, (QList<int>{42, 43, 44}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT vou, COUNT(*) FROM zep_vou GROUP BY vou ORDER BY vou")),
+              (QStringList{"42|3", "43|3", "44|3"}));
+    EXPECT_EQ(counter(), QStringLiteral("44"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldos FROM zep_pc ORDER BY rut")),
+              QStringList{"10203040|-1380"});
+    EXPECT_EQ(
+        texts(m_boxes.shown),
+        (QStringList{"Falta cuenta de gasto al RH E001-4", "Proceso terminado",
+                     "Recibos por honorarios registrados: 3 (vouchers 42 al 44).\nLínea 4, RH E001-9 "
+                     "(voucher 44): no se pudo agregar el emisor 10999999 a los clientes y proveedores.\nNo "
+                     "registrados:\nLínea 5, RH E001-4: falta la cuenta de gasto\nLínea 6, RH E001-3: RH "
+                     "pendiente de pago"}));
+}
+
+// A refusal of the issuer's row that the receipt cannot go on from refuses the receipt whole: on MariaDB one
+// that would repeat (a full table, as a trigger says it), which stops the import there; on a file company
+// one that ends the transaction (a trigger's ROLLBACK), after which nothing of the receipt may be written.
+TEST_P(FeeImportBooks, AnIssuerRowRefusalThatEndsTheReceipt) {
+    const bool maria = GetParam() == sql::Kind::MySql;
+    ASSERT_TRUE(runOnBooks(
+        *m_books, maria ? QStringLiteral("CREATE TRIGGER full_partners BEFORE INSERT ON zep_pc FOR EACH ROW "
+                                         "SIGNAL SQLSTATE 'HY000' SET MYSQL_ERRNO = 1114, MESSAGE_TEXT = "
+                                         "'The table ''zep_pc'' is full'")
+                        : QStringLiteral("CREATE TRIGGER end_partners BEFORE INSERT ON zep_pc BEGIN SELECT "
+                                         "RAISE(ROLLBACK, 'refused'); END")));
+    const FeeReceiptImport result = importFeeReceipts(file(m_good));
+    EXPECT_EQ(result.vouchers, (QList<int>{42, 43}));
+    EXPECT_EQ(result.stopped, maria);
+    EXPECT_TRUE(result.issuersNotAdded.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT vou, COUNT(*) FROM zep_vou GROUP BY vou ORDER BY vou")),
+              (QStringList{"42|3", "43|3"}));
+    EXPECT_EQ(counter(), QStringLiteral("43"));
+    EXPECT_EQ(rows(QStringLiteral("SELECT rut, saldos, saldod FROM zep_pc")),
+              QStringList{"10203040|-1380|NULL"});
+    ASSERT_FALSE(result.notPosted.isEmpty());
+    EXPECT_TRUE(result.notPosted[0].startsWith(QStringLiteral("Línea 4, RH E001-9: no se pudo registrar: ")))
+        << qPrintable(result.notPosted[0]);
+    if (maria) {
+        EXPECT_EQ(texts(m_boxes.shown).value(0),
+                  sql::advice(sql::ErrorKind::Full) +
+                      QStringLiteral("\nThe table 'zep_pc' is full\n\nSe registraron 2 recibos por "
+                                     "honorarios (vouchers 42 y 43); el RH E001-9 (línea 4) no se pudo "
+                                     "registrar. Corrija la causa e importe solo los recibos que faltan: los "
+                                     "registrados ya están en los libros."));
+    }
+}
 
 TEST_P(FeeImportBooks, AFileInUtf8WithoutAMark) {
     const FeeReceiptImport result =

@@ -1,7 +1,7 @@
 // The fee-receipt file on hand-made bytes: the splitting rule as a table of lines (short lines, a "|" at
 // the end, a 17th separator or none, further separators, trailing blanks, columns carried from the line
-// before), the file's lines in either character set and line ending, the issuer's name, and which lines
-// become receipts and why the others do not.
+// before), the file's lines in either character set and line ending, the issuer's name, which lines
+// become receipts and why the others do not, and the words that end an import.
 
 #include "platform/text/cp1252.h"
 #include "services/u_rhsunat_compute.h"
@@ -297,4 +297,71 @@ TEST(RhsunatCompute, FileSizeAndLinesBounded) {
     EXPECT_EQ(feeReceiptFileTooManyLines(QByteArray(defaults.lines, '\n')), QString());
     EXPECT_FALSE(feeReceiptFileTooLarge(200LL * 1000 * 1000).isEmpty());
     EXPECT_EQ(feeReceiptFileTooLarge(defaults.bytes), QString());
+}
+
+// The words of the end of an import as a person writes them: one voucher or many, runs of numbers, no
+// receipts left untried, a receipt that may be in the books.
+TEST(RhsunatCompute, ImportWordsForOneOrManyAndNoneFollowing) {
+    const std::pair<QList<int>, const char*> names[] = {
+        {{42}, "voucher 42"},
+        {{42, 43}, "vouchers 42 y 43"},
+        {{42, 43, 44}, "vouchers 42 al 44"},
+        {{40, 42, 43, 44, 47, 48}, "vouchers 40, 42 al 44, 47 y 48"},
+    };
+    for (const auto& [vouchers, words] : names)
+        EXPECT_EQ(feeReceiptVoucherNames(vouchers), QString::fromUtf8(words));
+
+    FeeReceipt second;
+    second.line = 3;
+    second.numero = QStringLiteral("E001-2");
+    const QString tried =
+        QStringLiteral("La importación se detuvo: el mismo error se repetiría en los recibos "
+                       "siguientes. ");
+    const QString rest = QStringLiteral("los registrados ya están en los libros.");
+    const struct {
+        FeeReceiptStop stop;
+        QString message;
+    } stops[] = {
+        {{{}, second, 0, 0},
+         "No se registró ningún recibo por honorarios; el RH E001-2 (línea 3) no se pudo registrar. "
+         "Corrija la causa y vuelva a importar el archivo."},
+        {{{42}, second, 0, 1},
+         tried +
+             "Se registró 1 recibo por honorarios (voucher 42); el primero no registrado es el RH E001-2 "
+             "(línea 3), y el recibo siguiente no se intentó. Corrija la causa e importe solo los recibos "
+             "que faltan: " +
+             rest},
+        {{{42, 43, 44}, second, 0, 5},
+         tried +
+             "Se registraron 3 recibos por honorarios (vouchers 42 al 44); el primero no registrado es el RH "
+             "E001-2 (línea 3), y los 5 recibos siguientes no se intentaron. Corrija la causa e importe "
+             "solo los recibos que faltan: " +
+             rest},
+        {{{}, second, 42, 0},
+         "No se registró ningún recibo por honorarios; no se sabe si quedó registrado el RH E001-2 (línea 3, "
+         "voucher 42). Revise en los libros si está el voucher 42 antes de volver a importar, e importe solo "
+         "los recibos que faltan."},
+    };
+    for (const auto& [stop, message] : stops)
+        EXPECT_EQ(feeReceiptStopMessage(stop), message);
+
+    FeeReceiptImport nothing;
+    EXPECT_EQ(feeReceiptSummary(nothing), QStringLiteral("No se registró ningún recibo por honorarios."));
+    FeeReceiptImport unsure;
+    unsure.unconfirmed = {feeReceiptUnconfirmed(second, 42)};
+    unsure.stopped = true;
+    unsure.untried = 2;
+    EXPECT_EQ(feeReceiptSummary(unsure),
+              QStringLiteral("No se registró con certeza ningún recibo por honorarios.\nNo se sabe si quedó "
+                             "registrado (revíselo en los libros antes de volver a importar):\nLínea 3, RH "
+                             "E001-2: voucher 42\nLa importación se detuvo: los 2 recibos siguientes no se "
+                             "intentaron."));
+    FeeReceiptImport last; // stopped at the last receipt: nothing was left untried
+    last.vouchers = {42};
+    last.notPosted = {QStringLiteral("Línea 3, RH E001-2: no se pudo registrar: sin espacio")};
+    last.stopped = true;
+    EXPECT_EQ(
+        feeReceiptSummary(last),
+        QStringLiteral("Recibos por honorarios registrados: 1 (voucher 42).\nNo registrados:\nLínea 3, RH "
+                       "E001-2: no se pudo registrar: sin espacio"));
 }

@@ -23,13 +23,15 @@ public:
     // `books`: a connection to the fixture's server.
     explicit CommitLosingConnection(std::shared_ptr<sql::Connection> books) : m_books(std::move(books)) {}
 
-    // The next commit loses the connection as `loss` says; the `unreachable` steps after it (begins,
-    // statements and commits; a rollback still reaches the books) answer a lost connection too, as from a
-    // server that cannot be reached for a while.
-    void loseConnectionAfterNextCommit(Loss loss = Loss::AfterTheCommit, int unreachable = 0) {
+    // The next commit (or the one after `passing` more commits have gone through) loses the connection as
+    // `loss` says; the `unreachable` steps after it (begins, statements and commits; a rollback still
+    // reaches the books) answer a lost connection too, as from a server that cannot be reached for a while.
+    void loseConnectionAfterNextCommit(Loss loss = Loss::AfterTheCommit, int unreachable = 0,
+                                       int passing = 0) {
         m_loss = loss;
         m_armed = true;
         m_unreachableAfter = unreachable;
+        m_passing = passing;
     }
 
     sql::Kind kind() const override { return m_books->kind(); }
@@ -55,6 +57,10 @@ public:
             return lost(error);
         if (!m_armed)
             return m_books->commit(error);
+        if (m_passing > 0) {
+            --m_passing;
+            return m_books->commit(error);
+        }
         m_armed = false;
         const sql::Result session = m_books->execute(QStringLiteral("SELECT CONNECTION_ID()"));
         if (!session.ok || session.rows.rowCount() != 1) {
@@ -100,6 +106,7 @@ private:
     Loss m_loss = Loss::AfterTheCommit;
     bool m_armed = false;
     int m_unreachableAfter = 0;
+    int m_passing = 0;
     int m_unreachable = 0;
 };
 

@@ -84,6 +84,14 @@ QString likePrefix(const QString& prefix) {
     return pattern + QLatin1Char('%');
 }
 
+SavepointStatements savepointStatements(Kind kind, const QString& name) {
+    if (kind == Kind::SqlServer)
+        return {
+            QStringLiteral("SAVE TRANSACTION ") + name, QStringLiteral("ROLLBACK TRANSACTION ") + name, {}};
+    return {QStringLiteral("SAVEPOINT ") + name, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name,
+            QStringLiteral("RELEASE SAVEPOINT ") + name};
+}
+
 QString monthColumn(const QString& stem, const QString& monthCode) {
     if (monthCode.size() != 2 || !monthCode.at(0).isDigit() || !monthCode.at(1).isDigit() ||
         monthCode.at(0).unicode() > '9' || monthCode.at(1).unicode() > '9')

@@ -30,6 +30,18 @@ QString monthColumn(const QString& stem, const QString& monthCode);
 // no movement.
 QString monthSum(const QStringList& stems, int first, int last);
 
+// The statements of a savepoint inside the open transaction, so that one statement's failure can be undone
+// alone and the transaction goes on: `set` marks the point, `undo` takes the transaction back to it (the
+// point stays set), `release` forgets it, keeping what was done after it. SQL Server saves and rolls back a
+// named transaction and has no release (empty here); MariaDB and SQLite take the standard statements. `name`
+// is a plain identifier.
+struct SavepointStatements {
+    QString set;
+    QString undo;
+    QString release;
+};
+SavepointStatements savepointStatements(Kind kind, const QString& name);
+
 // The ODBC connection text for SQL Server through FreeTDS. Every value is written between braces (a "}" in it
 // doubled), so that ";", "=" or "}" in a password neither breaks the text nor adds an option.
 QString odbcConnectionString(const ConnectionOptions& options);

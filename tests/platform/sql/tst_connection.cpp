@@ -436,6 +436,46 @@ TEST_F(Connections, TransactionsCommitAndRollBackOnBothKinds) {
     }
 }
 
+// A savepoint undoes what was done after it and nothing before it; released, what was done after it stays
+// in the transaction.
+TEST_F(Connections, ASavepointUndoesWhatFollowsItAloneOnBothKinds) {
+    for (Connection* connection : {s_maria.get(), s_file->connection.get()}) {
+        SCOPED_TRACE(connection->kind() == Kind::MySql ? "MariaDB" : "file");
+        const SavepointStatements savepoint = savepointStatements(connection->kind(), QStringLiteral("fila"));
+        const auto run = [&](const QString& statement, const QVariantList& params = {}) {
+            const Result result = connection->execute(statement, params);
+            EXPECT_TRUE(result.ok) << qPrintable(statement) << "\n" << qPrintable(result.error.report());
+        };
+        const auto add = [&](const char* code) {
+            run(QStringLiteral("INSERT INTO zep_cc (codigo, nom) VALUES (?, 'PRUEBA')"),
+                {QString::fromLatin1(code)});
+        };
+        const auto added = [&] {
+            QStringList codes;
+            for (RecordSet found =
+                     rows(*connection, QStringLiteral("SELECT codigo FROM zep_cc WHERE nom='PRUEBA' "
+                                                      "ORDER BY codigo"));
+                 !found.Eof(); found.MoveNext())
+                codes << found.Fields(u"codigo").toString().trimmed();
+            return codes.join(u',');
+        };
+        ASSERT_TRUE(connection->begin());
+        add("98");
+        run(savepoint.set);
+        add("97");
+        EXPECT_FALSE(connection->execute(QStringLiteral("INSERT INTO zep_cc (nocol) VALUES ('x')"), {}).ok);
+        run(savepoint.undo);
+        run(savepoint.release);
+        EXPECT_EQ(added(), QStringLiteral("98"));
+        run(savepoint.set);
+        add("96");
+        run(savepoint.release);
+        EXPECT_EQ(added(), QStringLiteral("96,98"));
+        ASSERT_TRUE(connection->rollback());
+        EXPECT_EQ(added(), QString());
+    }
+}
+
 TEST_F(Connections, PasswordWithSeparatorsConnectsAndChangesNothingElse) {
     ConnectionOptions options = tandoril::testing::fixtureOptions();
     options.user = tandoril::testing::kTrickyUser;
