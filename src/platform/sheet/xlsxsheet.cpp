@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace tandoril::sheet {
 namespace {
 
 constexpr qsizetype kSheetNameLength = 31;
+// Why a workbook whose rows did not all reach the library's scratch file is refused.
+constexpr QStringView kRowsLost = u"no se pudieron escribir todas sus filas: falta espacio en el disco";
 
 QString trimmedName(const QString& name) {
     qsizetype begin = 0;
@@ -331,12 +334,16 @@ struct XlsxSheet::State {
         rows.reset();
         const std::vector<ScratchFile> left = besides(openScratchFiles(scratchFolder), others);
         if (!left.empty()) {
-            // What the dropped streams still buffer is written out first (flushing every stream is the only
-            // way to reach them), so that the end of the program writes none of it to whichever file then
-            // has the descriptor.
-            std::fflush(nullptr);
+            // The dropped streams may still hold bytes they could not write, which the end of the program
+            // flushes: their descriptors are turned to the null device rather than closed, so that those
+            // bytes go nowhere instead of into whichever file would later get the descriptor, while the
+            // scratch files themselves are closed and their room given back.
+            const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
             for (const ScratchFile& file : left)
-                ::close(file.fd);
+                if (nowhere < 0 || ::dup2(nowhere, file.fd) < 0)
+                    ::close(file.fd);
+            if (nowhere >= 0)
+                ::close(nowhere);
         }
         return {closing, systemError};
     }
@@ -448,10 +455,18 @@ std::optional<QString> XlsxSheet::finish() {
             s.part.fail(libraryFailure(s.error, s.systemError));
         return s.part.commit(); // the reason the file could not be made
     }
+    // The library writes the rows to its scratch file without looking at the outcome: a row that found no
+    // room there would be missing from a workbook that still ends with its last row.
+    FILE* const rows = s.sheet != nullptr ? s.sheet->optimize_tmpfile : nullptr;
+    const bool rowsLost = rows != nullptr && std::ferror(rows) != 0;
     const auto [closing, systemError] = s.closeWorkbook();
     if (s.error == LXW_NO_ERROR && closing != LXW_NO_ERROR) {
         s.error = closing;
         s.systemError = systemError;
+    }
+    if (s.error == LXW_NO_ERROR && rowsLost) {
+        s.part.fail(kRowsLost.toString());
+        return s.part.commit();
     }
     if (s.error != LXW_NO_ERROR) {
         s.part.fail(libraryFailure(s.error, s.systemError));
@@ -470,7 +485,7 @@ std::optional<QString> XlsxSheet::finish() {
             : cleanNumbers(s.part.temporaryPath(), clean.temporaryPath(), s.lastFilled, partComplete);
     const int cleanError = errno;
     if (!partComplete) {
-        s.part.fail(QStringLiteral("no se pudieron escribir todas sus filas: falta espacio en el disco"));
+        s.part.fail(kRowsLost.toString());
         return s.part.commit();
     }
     if (members && wholeMembers(clean.temporaryPath(), s.lastFilled) == members && !clean.commit())

@@ -203,6 +203,33 @@ TEST(XlsxSheet, RefusedWorkbookGivesBackItsRoom) {
     }
 }
 
+// Rows that found no room in the library's scratch file while the sheet was being filled make the workbook
+// refused, even when the room is back by its end and the last row got written.
+TEST(XlsxSheet, RowsThatFoundNoRoomRefuseTheWorkbook) {
+    tandoril::testing::SmallDisk disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const QString path = disk.filePath(QStringLiteral("libro.xlsx"));
+    std::optional<QString> refused;
+    {
+        sheet::XlsxSheet book(path, {{QStringLiteral("Glosa")}, {QStringLiteral("Monto"), 2, 0}});
+        ASSERT_TRUE(disk.fill(0));
+        for (int n = 0; n < 2000; ++n)
+            book.addRow({QStringLiteral("LINEA %1 DEL LIBRO").arg(n), Decimal::fromString("674097.31")});
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
+        book.addRow({QStringLiteral("ULTIMA LINEA"), Decimal::fromString("1.00")});
+        refused = book.finish();
+    }
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(
+        *refused,
+        QStringLiteral("No se pudo escribir el archivo %1: no se pudieron escribir todas sus filas: falta "
+                       "espacio en el disco.")
+            .arg(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(descriptorsInto(disk.path()), 0);
+}
+
 TEST(XlsxSheet, UnwritableFolderIsReported) {
     QTemporaryDir dir;
     // A "folder" that is a plain file cannot take a file, whoever runs the test.
