@@ -1,5 +1,6 @@
 #include "services/zip_xml_compute.h"
 
+#include "platform/shell/wholefile.h"
 #include "services/utilities_compute.h"
 
 #include <QDir>
@@ -131,12 +132,15 @@ private:
     int m_fd;
 };
 
+// Whether all of `data` was written; errno says why not.
 bool writeAll(int fd, const QByteArray& data) {
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t written = ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = ENOSPC;
         if (written <= 0)
             return false;
         done += written;
@@ -145,8 +149,10 @@ bool writeAll(int fd, const QByteArray& data) {
 }
 
 // A new file of the folder under a name no entry has, made anew (never an existing file, never through a
-// link) and filled with `data`; its name, or empty when it could not be made or written.
-QByteArray writeTemporary(int folder, const QByteArray& data, const QSet<QByteArray>& taken) {
+// link) and filled with `data`; its name, or empty when it could not be made or written, `error` then
+// holding what the system said.
+QByteArray writeTemporary(int folder, const QByteArray& data, const QSet<QByteArray>& taken, int& error) {
+    error = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name =
             ".~zip-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
@@ -157,9 +163,11 @@ QByteArray writeTemporary(int folder, const QByteArray& data, const QSet<QByteAr
         if (!file.valid()) {
             if (errno == EEXIST)
                 continue;
+            error = errno;
             return {};
         }
         if (!writeAll(file.get(), data) || !file.close()) {
+            error = errno;
             ::unlinkat(folder, name.constData(), 0);
             return {};
         }
@@ -281,14 +289,17 @@ QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& fol
                 ::renameat(dir.get(), setAside[i].constData(), dir.get(), name.constData());
         }
     };
-    const auto failed = [&](const ZipEntry& entry) {
+    // The file named with what the system said (a folder in the way, no room, a file that cannot be
+    // replaced), as the exports word it.
+    const auto failed = [&](const ZipEntry& entry, int error) {
         undo();
-        return QStringLiteral("No se pudo escribir el archivo %1").arg(QDir(folder).filePath(entry.name));
+        return shell::unwritableFile(QDir(folder).filePath(entry.name), shell::fileSystemError(error));
     };
+    int error = 0;
     for (const ZipEntry& entry : entries) {
-        const QByteArray temporary = writeTemporary(dir.get(), entry.data, names);
+        const QByteArray temporary = writeTemporary(dir.get(), entry.data, names, error);
         if (temporary.isEmpty())
-            return failed(entry);
+            return failed(entry, error);
         temporaries.push_back(temporary);
     }
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -298,21 +309,23 @@ QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& fol
         if (::fstatat(dir.get(), name.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
             // A folder of that name is never replaced: the naming below is refused.
             if (!S_ISDIR(earlier.st_mode)) {
-                aside = writeTemporary(dir.get(), {}, names);
+                aside = writeTemporary(dir.get(), {}, names, error);
                 if (aside.isEmpty())
-                    return failed(entries[i]);
+                    return failed(entries[i], error);
                 if (::renameat(dir.get(), name.constData(), dir.get(), aside.constData()) != 0) {
+                    error = errno;
                     ::unlinkat(dir.get(), aside.constData(), 0);
-                    return failed(entries[i]);
+                    return failed(entries[i], error);
                 }
             }
         } else if (errno != ENOENT) {
-            return failed(entries[i]);
+            return failed(entries[i], errno);
         }
         if (::renameat(dir.get(), temporaries[i].constData(), dir.get(), name.constData()) != 0) {
+            error = errno;
             if (!aside.isEmpty())
                 ::renameat(dir.get(), aside.constData(), dir.get(), name.constData());
-            return failed(entries[i]);
+            return failed(entries[i], error);
         }
         setAside.push_back(aside);
     }

@@ -38,8 +38,9 @@ ZipContents readZipArchive(const QByteArray& bytes, const ZipLimits& limits = {}
 
 // Writes the entries into `folder` (made when missing, and refused when it is a link). Each file is made anew
 // and then named, so a link already in the folder is replaced, never followed. A file that cannot be written
-// (a folder of its name is never replaced) gives its message and leaves the folder as it was: the files this
-// call wrote removed, the earlier files of their names back in place. Empty when all were written.
+// (a folder of its name is never replaced) gives its message, naming the file and the reason ("No se pudo
+// escribir el archivo /x/b.xml: hay una carpeta con ese nombre."), and leaves the folder as it was: the files
+// this call wrote removed, the earlier files of their names back in place. Empty when all were written.
 QString writeZipEntries(const std::vector<ZipEntry>& entries, const QString& folder);
 
 // The folder an archive extracts into: "zip/<archive name without extension>" under the work folder.

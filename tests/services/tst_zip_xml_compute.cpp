@@ -5,11 +5,16 @@
 
 #include "services/ziparchives.h"
 #include "support/printers.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 using namespace tandoril::services;
 using tandoril::testing::withDeclaredSize;
@@ -185,7 +190,8 @@ TEST(WriteZipEntries, ARefusedExtractionLeavesTheEarlierFilesAsTheyWere) {
         zipArchive({{"a.xml", "<a>nuevo</a>"}, {"c.xml", "<c/>"}, {"n.xml", "<n/>"}, {"b.xml", "<b/>"}}));
     ASSERT_TRUE(contents.ok()) << qPrintable(contents.error);
     EXPECT_EQ(writeZipEntries(contents.entries, folder.path()),
-              QStringLiteral("No se pudo escribir el archivo ") + folder.filePath(QStringLiteral("b.xml")));
+              QStringLiteral("No se pudo escribir el archivo %1: hay una carpeta con ese nombre.")
+                  .arg(folder.filePath(QStringLiteral("b.xml"))));
 
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("a.xml"))), earlier);
@@ -199,4 +205,71 @@ TEST(WriteZipEntries, ARefusedExtractionLeavesTheEarlierFilesAsTheyWere) {
     EXPECT_EQ(listing(), (QStringList{"a.xml", "b.xml", "c.xml", "n.xml"}));
     EXPECT_EQ(contentOf(folder.filePath(QStringLiteral("a.xml"))), QByteArray("<a>nuevo</a>"));
     EXPECT_FALSE(QFileInfo(folder.filePath(QStringLiteral("c.xml"))).isSymLink());
+}
+
+namespace {
+
+// A file marked immutable while this lives: it can be neither renamed nor removed, not even by root.
+// `marked` is false where the system does not allow it.
+class Immutable {
+public:
+    explicit Immutable(const QString& path)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC)) {
+        marked = m_fd >= 0 && setFlag(true);
+    }
+    ~Immutable() {
+        if (marked)
+            setFlag(false);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Immutable(const Immutable&) = delete;
+    Immutable& operator=(const Immutable&) = delete;
+
+    bool marked = false;
+
+private:
+    bool setFlag(bool on) {
+        int flags = 0;
+        if (::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) != 0)
+            return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int m_fd;
+};
+
+} // namespace
+
+// A refused extraction names the file and says why, as the exports do: no room left on the disk, an earlier
+// file of the name that cannot be replaced. The folder stays as it was.
+TEST(WriteZipEntries, ARefusedExtractionSaysWhy) {
+    const std::vector<ZipEntry> entries = {{"a.xml", QByteArray(16 * 1024, 'a')}, {"b.xml", "<b/>"}};
+    {
+        tandoril::testing::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.error.toStdString();
+        ASSERT_TRUE(disk.fill());
+        EXPECT_EQ(writeZipEntries(entries, disk.path()),
+                  QStringLiteral("No se pudo escribir el archivo %1: no queda espacio en el disco.")
+                      .arg(disk.filePath(QStringLiteral("a.xml"))));
+        EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("relleno")});
+    }
+    {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString earlier = root.filePath(QStringLiteral("a.xml"));
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<a>anterior</a>");
+        file.close();
+        const Immutable locked(earlier);
+        if (!locked.marked)
+            GTEST_SKIP() << "no se puede marcar un archivo como inmutable (hace falta ser root)";
+        EXPECT_EQ(writeZipEntries(entries, root.path()),
+                  QStringLiteral("No se pudo escribir el archivo %1: permiso denegado.").arg(earlier));
+        EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("a.xml")});
+        EXPECT_EQ(contentOf(earlier), QByteArray("<a>anterior</a>"));
+    }
 }

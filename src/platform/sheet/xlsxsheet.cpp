@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <utility>
 #include <xlsxwriter.h>
@@ -17,6 +22,8 @@ namespace tandoril::sheet {
 namespace {
 
 constexpr qsizetype kSheetNameLength = 31;
+// Why a workbook whose rows did not all reach the library's scratch file is refused.
+constexpr QStringView kRowsLost = u"no se pudieron escribir todas sus filas: falta espacio en el disco";
 
 QString trimmedName(const QString& name) {
     qsizetype begin = 0;
@@ -194,6 +201,61 @@ std::optional<qint64> wholeMembers(const QString& path, int lastRow) {
     return ok ? std::optional<qint64>(members) : std::nullopt;
 }
 
+// An open descriptor of a file that is no longer in its folder, as each of the library's scratch files is
+// from the moment it is made.
+struct ScratchFile {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const ScratchFile&) const = default;
+};
+
+// The process's descriptors of unlinked files made directly in `folder` (a path without symbolic links).
+std::vector<ScratchFile> openScratchFiles(const QByteArray& folder) {
+    std::vector<ScratchFile> found;
+    if (folder.isEmpty())
+        return found;
+    DIR* descriptors = ::opendir("/proc/self/fd");
+    if (descriptors == nullptr)
+        return found;
+    const int listing = ::dirfd(descriptors);
+    const QByteArray prefix = folder + '/';
+    while (const dirent* entry = ::readdir(descriptors)) {
+        bool number = false;
+        const int fd = QByteArray(entry->d_name).toInt(&number);
+        if (!number || fd == listing)
+            continue;
+        char target[4096];
+        const ssize_t length = ::readlinkat(listing, entry->d_name, target, sizeof target);
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target)
+            continue;
+        const QByteArrayView link(target, length);
+        if (!link.startsWith(prefix) || link.sliced(prefix.size()).contains('/'))
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 0)
+            found.push_back({fd, info.st_dev, info.st_ino});
+    }
+    ::closedir(descriptors);
+    return found;
+}
+
+// The scratch file open as `stream`.
+std::optional<ScratchFile> scratchFile(FILE* stream) {
+    struct stat info {};
+    const int fd = stream != nullptr ? ::fileno(stream) : -1;
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return ScratchFile{fd, info.st_dev, info.st_ino};
+}
+
+// `files` but those among `known`.
+std::vector<ScratchFile> besides(std::vector<ScratchFile> files, const std::vector<ScratchFile>& known) {
+    std::erase_if(files,
+                  [&](const ScratchFile& file) { return std::ranges::find(known, file) != known.end(); });
+    return files;
+}
+
 // Why the library could not write the workbook: what the system said when it said something, else the
 // library's own account.
 QString libraryFailure(lxw_error error, int systemError) {
@@ -226,6 +288,8 @@ struct XlsxSheet::State {
     QString path;
     shell::WholeFile part; // the library's workbook, written beside the target first
     QByteArray partPathBytes;
+    QByteArray scratchFolder;        // where the library makes its scratch files, without symbolic links
+    std::optional<ScratchFile> rows; // the worksheet's rows, kept by the library in a scratch file
     std::vector<SheetColumn> columns;
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
@@ -254,6 +318,36 @@ struct XlsxSheet::State {
         return format;
     }
 
+    // Closes the workbook: the library's error and what the system said. When the library fails part-way
+    // (a member of the archive finds no room) it drops the streams of scratch files it has not closed, the
+    // worksheet's rows among them: unlinked, they keep their room on the disk until the program ends, and
+    // a retry finds the disk as full as before. Every scratch file of this workbook still open afterwards
+    // is closed here; those of another workbook in the same folder are left alone.
+    std::pair<lxw_error, int> closeWorkbook() {
+        std::vector<ScratchFile> others = openScratchFiles(scratchFolder);
+        if (rows)
+            std::erase(others, *rows);
+        errno = 0;
+        const lxw_error closing = workbook_close(std::exchange(workbook, nullptr));
+        const int systemError = errno;
+        sheet = nullptr; // gone with the workbook
+        rows.reset();
+        const std::vector<ScratchFile> left = besides(openScratchFiles(scratchFolder), others);
+        if (!left.empty()) {
+            // The dropped streams may still hold bytes they could not write, which the end of the program
+            // flushes: their descriptors are turned to the null device rather than closed, so that those
+            // bytes go nowhere instead of into whichever file would later get the descriptor, while the
+            // scratch files themselves are closed and their room given back.
+            const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+            for (const ScratchFile& file : left)
+                if (nowhere < 0 || ::dup2(nowhere, file.fd) < 0)
+                    ::close(file.fd);
+            if (nowhere >= 0)
+                ::close(nowhere);
+        }
+        return {closing, systemError};
+    }
+
     void note(lxw_error result) {
         if (error == LXW_NO_ERROR && result != LXW_NO_ERROR)
             error = result;
@@ -276,8 +370,10 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     // The library's scratch files beside the workbook, not in a folder of their own.
-    const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray tmpdir = QFile::encodeName(folder);
     options.tmpdir = const_cast<char*>(tmpdir.constData());
+    s.scratchFolder = QFile::encodeName(QFileInfo(folder).canonicalFilePath());
     s.workbook = workbook_new_opt(s.partPathBytes.constData(), &options);
     if (s.workbook == nullptr) {
         s.error = LXW_ERROR_CREATING_XLSX_FILE;
@@ -294,6 +390,7 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
         s.systemError = errno;
         return;
     }
+    s.rows = scratchFile(s.sheet->optimize_tmpfile);
     s.heading = workbook_add_format(s.workbook);
     format_set_bold(s.heading);
     s.date = workbook_add_format(s.workbook);
@@ -314,7 +411,7 @@ XlsxSheet::XlsxSheet(const QString& path, std::vector<SheetColumn> columns, cons
 
 XlsxSheet::~XlsxSheet() {
     if (m_state->workbook != nullptr)
-        workbook_close(m_state->workbook); // its file goes with the part's
+        m_state->closeWorkbook(); // its file goes with the part's
 }
 
 void XlsxSheet::addRow(const std::vector<Cell>& cells) {
@@ -358,12 +455,18 @@ std::optional<QString> XlsxSheet::finish() {
             s.part.fail(libraryFailure(s.error, s.systemError));
         return s.part.commit(); // the reason the file could not be made
     }
-    lxw_workbook* workbook = std::exchange(s.workbook, nullptr);
-    errno = 0;
-    const lxw_error closing = workbook_close(workbook);
+    // The library writes the rows to its scratch file without looking at the outcome: a row that found no
+    // room there would be missing from a workbook that still ends with its last row.
+    FILE* const rows = s.sheet != nullptr ? s.sheet->optimize_tmpfile : nullptr;
+    const bool rowsLost = rows != nullptr && std::ferror(rows) != 0;
+    const auto [closing, systemError] = s.closeWorkbook();
     if (s.error == LXW_NO_ERROR && closing != LXW_NO_ERROR) {
         s.error = closing;
-        s.systemError = errno;
+        s.systemError = systemError;
+    }
+    if (s.error == LXW_NO_ERROR && rowsLost) {
+        s.part.fail(kRowsLost.toString());
+        return s.part.commit();
     }
     if (s.error != LXW_NO_ERROR) {
         s.part.fail(libraryFailure(s.error, s.systemError));
@@ -382,7 +485,7 @@ std::optional<QString> XlsxSheet::finish() {
             : cleanNumbers(s.part.temporaryPath(), clean.temporaryPath(), s.lastFilled, partComplete);
     const int cleanError = errno;
     if (!partComplete) {
-        s.part.fail(QStringLiteral("no se pudieron escribir todas sus filas: falta espacio en el disco"));
+        s.part.fail(kRowsLost.toString());
         return s.part.commit();
     }
     if (members && wholeMembers(clean.temporaryPath(), s.lastFilled) == members && !clean.commit())

@@ -40,8 +40,9 @@ public:
 
     void addRow(const std::vector<Cell>& cells);
     // Writes the file. Gives the reason in Spanish, naming the file, when it could not be written (a folder
-    // that cannot be written, a full disk, too many rows); nothing is then left behind, and a file of an
-    // earlier export under the same name is replaced only by a finished workbook.
+    // that cannot be written, a full disk, too many rows); nothing is then left behind nor held open (the
+    // library's scratch files included), and a file of an earlier export under the same name is replaced
+    // only by a finished workbook.
     std::optional<QString> finish();
 
 private:

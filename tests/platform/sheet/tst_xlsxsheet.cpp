@@ -6,12 +6,38 @@
 #include "support/smalldisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/statvfs.h>
 
 using namespace tandoril;
 using tandoril::text::Decimal;
+
+namespace {
+
+// The descriptors of this process open on files of `folder`, whether their names are still there or not.
+int descriptorsInto(const QString& folder) {
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    int count = 0;
+    QDirIterator entries(QStringLiteral("/proc/self/fd"), QDir::AllEntries | QDir::System);
+    while (entries.hasNext())
+        count += QFile::symLinkTarget(entries.next()).startsWith(prefix) ? 1 : 0;
+    return count;
+}
+
+// The room left on the disk that holds `folder`, in bytes.
+qint64 roomLeft(const QString& folder) {
+    struct statvfs disk {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return -1;
+    return static_cast<qint64>(disk.f_bavail) * static_cast<qint64>(disk.f_frsize);
+}
+
+} // namespace
 
 TEST(XlsxSheet, CellsReadBack) {
     QTemporaryDir dir;
@@ -121,6 +147,87 @@ TEST(XlsxSheet, FullDiskKeepsTheEarlierWorkbook) {
         earlier.close();
         EXPECT_EQ(disk.entries(), (QStringList{"libro.xlsx", "relleno"}));
     }
+}
+
+// A workbook refused for want of room gives back all it took, the library's scratch files too: the room
+// and the descriptors are the disk's again after each refusal, so that the retry the message suggests
+// succeeds once room is made. Another workbook being written in the same folder keeps its own.
+TEST(XlsxSheet, RefusedWorkbookGivesBackItsRoom) {
+    const struct {
+        int diskKilobytes;
+        int leftKilobytes;
+        int rows;
+    } cases[] = {
+        {128, 0, 40},      // the archive's first members find no room
+        {1024, 160, 2000}, // a larger archive finds none part-way
+        {1024, 400, 2000}, // the archive is closed, short of rows the scratch file had no room for
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.leftKilobytes);
+        tandoril::testing::SmallDisk disk(c.diskKilobytes);
+        if (!disk.mounted())
+            GTEST_SKIP() << disk.error.toStdString();
+        const QString path = disk.filePath(QStringLiteral("libro.xlsx"));
+        const auto write = [&] {
+            sheet::XlsxSheet book(path, {{QStringLiteral("Glosa")}, {QStringLiteral("Monto"), 2, 0}});
+            for (int n = 0; n < c.rows; ++n)
+                book.addRow({QStringLiteral("LINEA %1 DEL LIBRO").arg(n), Decimal::fromString("674097.31")});
+            return book.finish();
+        };
+        std::optional<sheet::XlsxSheet> other;
+        other.emplace(disk.filePath(QStringLiteral("otro.xlsx")),
+                      std::vector<sheet::SheetColumn>{{QStringLiteral("Cuenta")}});
+        const int held = descriptorsInto(disk.path()); // the other workbook's
+        ASSERT_TRUE(disk.fill(c.leftKilobytes));
+        const qint64 room = roomLeft(disk.path());
+        const QStringList entries = disk.entries();
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            SCOPED_TRACE(attempt);
+            const std::optional<QString> refused = write();
+            ASSERT_TRUE(refused.has_value());
+            EXPECT_TRUE(refused->startsWith(QStringLiteral("No se pudo escribir el archivo %1: ").arg(path)));
+            EXPECT_EQ(disk.entries(), entries);
+            EXPECT_EQ(descriptorsInto(disk.path()), held);
+            EXPECT_EQ(roomLeft(disk.path()), room);
+        }
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
+        ASSERT_EQ(write(), std::nullopt);
+        const auto cells = tandoril::testing::sheetCells(path);
+        EXPECT_EQ(cells.value(QStringLiteral("A%1").arg(c.rows + 1)).value,
+                  QStringLiteral("LINEA %1 DEL LIBRO").arg(c.rows - 1));
+        EXPECT_EQ(other->finish(), std::nullopt);
+        other.reset();
+        EXPECT_EQ(tandoril::testing::sheetCells(disk.filePath(QStringLiteral("otro.xlsx"))).value("A1").value,
+                  QStringLiteral("Cuenta"));
+        EXPECT_EQ(descriptorsInto(disk.path()), 0);
+    }
+}
+
+// Rows that found no room in the library's scratch file while the sheet was being filled make the workbook
+// refused, even when the room is back by its end and the last row got written.
+TEST(XlsxSheet, RowsThatFoundNoRoomRefuseTheWorkbook) {
+    tandoril::testing::SmallDisk disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error.toStdString();
+    const QString path = disk.filePath(QStringLiteral("libro.xlsx"));
+    std::optional<QString> refused;
+    {
+        sheet::XlsxSheet book(path, {{QStringLiteral("Glosa")}, {QStringLiteral("Monto"), 2, 0}});
+        ASSERT_TRUE(disk.fill(0));
+        for (int n = 0; n < 2000; ++n)
+            book.addRow({QStringLiteral("LINEA %1 DEL LIBRO").arg(n), Decimal::fromString("674097.31")});
+        ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("relleno"))));
+        book.addRow({QStringLiteral("ULTIMA LINEA"), Decimal::fromString("1.00")});
+        refused = book.finish();
+    }
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(
+        *refused,
+        QStringLiteral("No se pudo escribir el archivo %1: no se pudieron escribir todas sus filas: falta "
+                       "espacio en el disco.")
+            .arg(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(descriptorsInto(disk.path()), 0);
 }
 
 TEST(XlsxSheet, UnwritableFolderIsReported) {
