@@ -178,8 +178,7 @@ void MainWindow::startCalculator() {
 
 void MainWindow::setUpPrinter() {
     QPrinter printer;
-    const report::PrinterChoice kept = output::keptPrinterChoice();
-    report::preselectPrinter(printer, kept);
+    const report::PrintDialogsOpenOn openOn(printer, output::keptPrinterChoice());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Selección de Impresora"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
@@ -188,7 +187,6 @@ void MainWindow::setUpPrinter() {
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("&Aceptar"));
     report::fitPrintDialog(dialog);
-    const report::PrintDialogsOpenOn openOn(printer, kept);
     // Every later print opens on the printer or PDF file chosen here.
     if (dialog.exec() == QDialog::Accepted)
         output::keepPrinterChoice(report::printerChoice(printer));

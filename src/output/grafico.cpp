@@ -177,10 +177,8 @@ TGraph* windowChart(const QWidget* window) {
 void showChartPreview(QPrinter& printer, const std::function<void(QPrinter&)>& paintPage) {
     // The printer chosen last, on the paper's orientation the print asked for.
     const QPageLayout::Orientation orientation = printer.pageLayout().orientation();
-    const report::PrinterChoice choice = keptPrinterChoice();
-    report::preselectPrinter(printer, choice);
+    const report::PrintDialogsOpenOn openOn(printer, keptPrinterChoice());
     printer.setPageOrientation(orientation);
-    const report::PrintDialogsOpenOn openOn(printer, choice);
     QPrintPreviewDialog dialog(&printer);
     dialog.setWindowTitle(printer.docName());
     std::optional<QString> unwritten; // why the PDF file the print went to could not be written

@@ -269,7 +269,7 @@ void PreviewDialog::print() {
 PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* parent,
                                             PrinterChoice& choice) {
     QPrinter printer(QPrinter::HighResolution);
-    preselectPrinter(printer, choice);
+    const PrintDialogsOpenOn openOn(printer, choice);
     setUpDevice(printer, document);
     printer.setFullPage(true);
     printer.setDocName(document.title);
@@ -278,7 +278,6 @@ PrintOutcome PreviewDialog::printWithDialog(const Document& document, QWidget* p
     dialog.setMinMax(1, std::max(document.pageCount(), 1));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     fitPrintDialog(dialog);
-    const PrintDialogsOpenOn openOn(printer, choice);
     if (dialog.exec() != QDialog::Accepted)
         return {PrintOutcome::Kind::Cancelled, QString()};
     choice = report::printerChoice(printer);

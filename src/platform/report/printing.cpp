@@ -176,8 +176,9 @@ void preselectPrinter(QPrinter& printer, const PrinterChoice& choice) {
     }
 }
 
-PrintDialogsOpenOn::PrintDialogsOpenOn(const QPrinter& printer, PrinterChoice choice)
+PrintDialogsOpenOn::PrintDialogsOpenOn(QPrinter& printer, PrinterChoice choice)
     : m_printer(&printer), m_choice(std::move(choice)) {
+    preselectPrinter(printer, m_choice);
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
 }

@@ -35,12 +35,13 @@ struct PrinterChoice {
 // system's default), or the PDF file.
 void preselectPrinter(QPrinter& printer, const PrinterChoice& choice);
 
-// While it lives, every print dialog that opens on `printer` (also a print preview's own, opened by its
-// print button) opens on `choice`. A print dialog opens on a printer of its list even when its printer was
-// set to a PDF file; this puts it on its own PDF entry, with the file, as it shows.
+// Sets `printer` to `choice` (as preselectPrinter does) and, while it lives, has every print dialog that
+// opens on `printer` (also a print preview's own, opened by its print button) open on `choice`. A print
+// dialog opens on a printer of its list even when its printer was set to a PDF file; this puts it on its own
+// PDF entry, with the file, as it shows.
 class PrintDialogsOpenOn : public QObject {
 public:
-    PrintDialogsOpenOn(const QPrinter& printer, PrinterChoice choice);
+    PrintDialogsOpenOn(QPrinter& printer, PrinterChoice choice);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
